@@ -1,0 +1,21 @@
+#pragma once
+// A private interface of the control for scripting hosts (quarnsh) and
+// tests: direct access to the shared buffers and delivery of timer
+// messages. Hosts get it with QueryInterface; it is not in the type library.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/automation/interfaces.h"
+
+namespace quarn::control {
+
+struct IQuarnocxHostAccess : automation::IUnknown {
+  static constexpr automation::IID kIID = automation::MakeGuid("{6C1D2E5A-8F3B-4C7E-9A41-2B7D9E0F4C13}");
+  // The EngineBlock (34048 bytes) and the TimeFillBuffer (128000 bytes).
+  virtual uint8_t* EngineBlockData() = 0;
+  virtual uint8_t* TimeFillData() = 0;
+  // Runs what a timer message with this id runs (the widget sweep).
+  virtual void DeliverTimer(int timerId) = 0;
+};
+
+}  // namespace quarn::control

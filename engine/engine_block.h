@@ -1,0 +1,209 @@
+#pragma once
+// The memory shared with the engine driver: every offset, once.
+//
+// The block holds offsets, never pointers: the driver maps the same pages at
+// another address. There is no lock. Every access from our side is one
+// relaxed atomic load or store of a naturally aligned byte, 16-bit or 32-bit
+// field; a jog is started by storing its parameters first and the jog-active
+// byte last, with release order. Who writes what:
+//   driver  - axis positions, encoder counts, heartbeat, jog-active clear
+//   loader  - every configuration field, the work area, the flags
+//   widgets - encoder counts/memories (encoder methods), outputs' states and
+//             the emergency flag (emergency buttons), jog fields (jog pad,
+//             motor tuning), colours
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
+namespace quarn::engine {
+
+inline constexpr size_t kEngineBlockSize = 34048;
+inline constexpr size_t kTimeFillSize = 128000;
+// Last 32-bit word of the time-fill buffer.
+inline constexpr size_t kTimeFillStatus = kTimeFillSize - 4;
+
+// Block map.
+namespace block {
+inline constexpr size_t kWorkArea = 0;
+inline constexpr size_t kWorkAreaSize = 32768;
+inline constexpr size_t kPulseWidth = 32776;  // i32, processor clock ticks
+inline constexpr size_t kDirPulse = 32780;    // i32, processor clock ticks
+inline constexpr size_t kConfigured = 32784;  // 0 while a load runs, 1 after
+inline constexpr size_t kPort1On = 32789;
+inline constexpr size_t kPort2On = 32790;
+inline constexpr size_t kPort1Address = 32792;  // u16
+inline constexpr size_t kPort2Address = 32794;  // u16
+inline constexpr size_t kAxes = 32796;
+inline constexpr size_t kInputs = 33300;
+inline constexpr size_t kOutputs = 33612;
+inline constexpr size_t kEncoders = 33664;
+inline constexpr size_t kHeartbeat = 33984;     // u32, driver beats it non-zero
+inline constexpr size_t kTimeFillBusy = 33997;
+inline constexpr size_t kLoadDone = 33998;      // 1 after every load; only the driver reads it
+inline constexpr size_t kEmergency = 33999;     // 1 latches the emergency state
+}  // namespace block
+
+// AxisRecord: 0..5 are X, Y, Z, A, B, C; 6 is the spindle.
+namespace axis {
+inline constexpr size_t kSize = 72;
+inline constexpr int kCount = 7;
+inline constexpr int kSpindle = 6;
+inline constexpr size_t kPosition = 0;    // i32 steps, driver
+inline constexpr size_t kStepPin = 4;
+inline constexpr size_t kDirPin = 5;
+inline constexpr size_t kStepPort = 6;
+inline constexpr size_t kDirPort = 7;
+inline constexpr size_t kStepNeg = 8;
+inline constexpr size_t kDirNeg = 9;
+inline constexpr size_t kDriver12 = 12;    // i32, cleared by a load
+inline constexpr size_t kJogSpeed = 16;    // i32
+inline constexpr size_t kJogTarget = 20;   // i32, not cleared by a load
+inline constexpr size_t kJogAccel = 24;    // i32
+inline constexpr size_t kDriver28 = 28;    // 2 bytes, cleared by a load
+inline constexpr size_t kJogStop = 30;     // 1 asks a running jog to stop
+inline constexpr size_t kOn = 31;          // axis on / spindle control on
+inline constexpr size_t kJogActive = 32;   // set by the front end, cleared by the driver
+inline constexpr size_t kJogDir = 36;      // i32, 1 "++", 0 "--"
+inline constexpr size_t kMemories = 40;    // 6 x i32
+inline constexpr int kMemoryCount = 6;
+inline constexpr size_t kActiveMemory = 64;  // i32
+inline constexpr size_t kColor = 68;         // 0x00BBGGRR
+}  // namespace axis
+
+// InputSignal: limits +/-/home for X..C (0-17), activation 1-4 (18-21),
+// digitize 22, index 23, limits override 24, emergency 25.
+namespace input {
+inline constexpr size_t kSize = 12;
+inline constexpr int kCount = 26;
+inline constexpr int kEmergencyEntry = 25;
+inline constexpr size_t kActive = 0;
+inline constexpr size_t kPin = 1;
+inline constexpr size_t kPort = 2;
+inline constexpr size_t kNeg = 3;
+inline constexpr size_t kDriver4 = 4;  // 32-bit, cleared by a load
+inline constexpr size_t kDriver8 = 8;  // byte, cleared by a load
+}  // namespace input
+
+// OutputSignal: 0 digitize trigger, 1-6 enables, 7-9 activation pulses. Packed.
+namespace output {
+inline constexpr size_t kSize = 5;
+inline constexpr int kCount = 10;
+inline constexpr int kFirstEnable = 1;
+inline constexpr int kLastEnable = 6;
+inline constexpr size_t kActive = 0;
+inline constexpr size_t kPin = 1;
+inline constexpr size_t kPort = 2;
+inline constexpr size_t kNeg = 3;
+inline constexpr size_t kState = 4;
+}  // namespace output
+
+// EncoderRecord: record 0 is "encoder 1" of the settings and dialogs.
+namespace encoder {
+inline constexpr size_t kSize = 104;
+inline constexpr int kCount = 3;
+inline constexpr size_t kEnabled = 0;
+inline constexpr size_t kPinA = 4;    // i32
+inline constexpr size_t kPinB = 8;    // i32
+inline constexpr size_t kPortA = 12;  // i32
+inline constexpr size_t kPortB = 16;  // i32
+inline constexpr size_t kDriver20 = 20;  // byte, 0 after a load
+inline constexpr size_t kDriver21 = 21;  // byte, 1 after a load
+inline constexpr size_t kAbs = 24;       // i32
+inline constexpr size_t kInc = 28;       // i32
+inline constexpr size_t kMemories = 32;  // 16 x i32
+inline constexpr int kMemoryCount = 16;
+inline constexpr size_t kActiveMemory = 96;  // i32
+inline constexpr size_t kColor = 100;
+}  // namespace encoder
+
+constexpr size_t AxisField(int a, size_t field) { return block::kAxes + axis::kSize * size_t(a) + field; }
+constexpr size_t InputField(int n, size_t field) { return block::kInputs + input::kSize * size_t(n) + field; }
+constexpr size_t OutputField(int n, size_t field) { return block::kOutputs + output::kSize * size_t(n) + field; }
+constexpr size_t EncoderField(int e, size_t field) { return block::kEncoders + encoder::kSize * size_t(e) + field; }
+constexpr size_t AxisMemory(int a, int m) { return AxisField(a, axis::kMemories + 4 * size_t(m)); }
+constexpr size_t EncoderMemory(int e, int m) { return EncoderField(e, encoder::kMemories + 4 * size_t(m)); }
+
+// Layout checks: tables meet where the map says, and every wide field is aligned.
+static_assert(AxisField(axis::kCount, 0) == block::kInputs);
+static_assert(InputField(input::kCount, 0) == block::kOutputs);
+static_assert(OutputField(output::kCount, 0) == 33662 && block::kEncoders == 33664);
+static_assert(EncoderField(encoder::kCount, 0) == 33976);
+static_assert(block::kHeartbeat + 4 <= block::kTimeFillBusy && block::kEmergency < kEngineBlockSize);
+static_assert(axis::kMemories + 4 * axis::kMemoryCount == axis::kActiveMemory);
+static_assert(encoder::kMemories + 4 * encoder::kMemoryCount == encoder::kActiveMemory);
+static_assert(block::kAxes % 4 == 0 && axis::kSize % 4 == 0);
+static_assert(block::kEncoders % 4 == 0 && encoder::kSize % 4 == 0);
+static_assert(block::kPulseWidth % 4 == 0 && block::kDirPulse % 4 == 0 && block::kHeartbeat % 4 == 0);
+static_assert(block::kPort1Address % 2 == 0 && block::kPort2Address % 2 == 0);
+static_assert(InputField(0, input::kDriver4) % 4 == 0 && input::kSize % 4 == 0);
+static_assert(kTimeFillStatus % 4 == 0);
+static_assert(kEngineBlockSize % 8 == 0);
+
+// The one way to touch a field: a single relaxed atomic access.
+template <class T>
+concept BlockField = std::is_integral_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+
+template <BlockField T>
+inline T Load(const uint8_t* base, size_t offset) {
+  return std::atomic_ref<T>(*reinterpret_cast<T*>(const_cast<uint8_t*>(base) + offset))
+      .load(std::memory_order_relaxed);
+}
+template <BlockField T>
+inline void Store(uint8_t* base, size_t offset, T value, std::memory_order order = std::memory_order_relaxed) {
+  std::atomic_ref<T>(*reinterpret_cast<T*>(base + offset)).store(value, order);
+}
+
+// For offsets that come from outside (scripts, tools): in range and aligned.
+template <BlockField T>
+constexpr bool FieldFits(size_t offset, size_t regionSize) {
+  return offset <= regionSize && regionSize - offset >= sizeof(T) && offset % sizeof(T) == 0;
+}
+
+// A view of a block (or fill buffer) by its first byte. Index arguments are
+// preconditions here; code that takes them from outside checks them first.
+class EngineBlock {
+ public:
+  explicit EngineBlock(uint8_t* base) : base_(base) {}
+  uint8_t* data() const { return base_; }
+
+  template <BlockField T>
+  T Get(size_t offset) const { return Load<T>(base_, offset); }
+  template <BlockField T>
+  void Set(size_t offset, T value) const { Store<T>(base_, offset, value); }
+
+  uint8_t Byte(size_t offset) const { return Get<uint8_t>(offset); }
+  void SetByte(size_t offset, uint8_t v) const { Set<uint8_t>(offset, v); }
+  int32_t I32(size_t offset) const { return Get<int32_t>(offset); }
+  void SetI32(size_t offset, int32_t v) const { Set<int32_t>(offset, v); }
+  uint32_t U32(size_t offset) const { return Get<uint32_t>(offset); }
+  void SetU32(size_t offset, uint32_t v) const { Set<uint32_t>(offset, v); }
+
+  int32_t AxisPosition(int a) const { return I32(AxisField(a, axis::kPosition)); }
+  int32_t AxisActiveMemory(int a) const { return I32(AxisField(a, axis::kActiveMemory)); }
+  uint32_t AxisColor(int a) const { return U32(AxisField(a, axis::kColor)); }
+  int32_t EncoderAbs(int e) const { return I32(EncoderField(e, encoder::kAbs)); }
+  int32_t EncoderInc(int e) const { return I32(EncoderField(e, encoder::kInc)); }
+  int32_t EncoderActiveMemory(int e) const { return I32(EncoderField(e, encoder::kActiveMemory)); }
+  uint32_t EncoderColor(int e) const { return U32(EncoderField(e, encoder::kColor)); }
+  uint32_t Heartbeat() const { return U32(block::kHeartbeat); }
+  bool Emergency() const { return Byte(block::kEmergency) != 0; }
+  void SetEmergency(bool on) const { SetByte(block::kEmergency, on ? 1 : 0); }
+  void SetOutputState(int n, bool on) const { SetByte(OutputField(n, output::kState), on ? 1 : 0); }
+
+  // Starts a jog: parameters first, then jog active with release order.
+  void StartJog(int a, int32_t speed, int32_t target, int32_t accel, int32_t dir) const {
+    SetI32(AxisField(a, axis::kJogSpeed), speed);
+    SetI32(AxisField(a, axis::kJogTarget), target);
+    SetI32(AxisField(a, axis::kJogAccel), accel);
+    SetI32(AxisField(a, axis::kJogDir), dir);
+    SetByte(AxisField(a, axis::kJogStop), 0);
+    Store<uint8_t>(base_, AxisField(a, axis::kJogActive), 1, std::memory_order_release);
+  }
+
+ private:
+  uint8_t* base_;
+};
+
+}  // namespace quarn::engine

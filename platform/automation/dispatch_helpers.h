@@ -1,0 +1,27 @@
+#pragma once
+// IDispatch plumbing over a descriptor: a server describes its dispatch
+// table as an InterfaceInfo and gets name lookup, argument-count checks and
+// argument coercion from here.
+#include <functional>
+#include <span>
+#include <string>
+
+#include "platform/automation/typelib.h"
+
+namespace quarn::automation {
+
+HRESULT GetIDsOfNamesFrom(const InterfaceInfo& table, std::span<const std::string> names,
+                          std::span<DISPID> ids);
+
+// Finds the method (DISP_E_MEMBERNOTFOUND), checks the count
+// (DISP_E_BADPARAMCOUNT), coerces each argument to its declared type
+// (DISP_E_TYPEMISMATCH / DISP_E_OVERFLOW with *argErr = index); a declared
+// string parameter accepts a by-reference string and is passed on as given.
+// Then calls `call` with the coerced arguments; `call` sets *result when the
+// method has one (result is never null inside `call`). The result is copied
+// out only when the caller asked for it.
+using DispatchBody = std::function<HRESULT(const MethodInfo& method, std::span<Variant> args, Variant& result)>;
+HRESULT InvokeFrom(const InterfaceInfo& table, DISPID id, DispParams& params, Variant* result,
+                   uint32_t* argErr, const DispatchBody& call);
+
+}  // namespace quarn::automation

@@ -1,0 +1,102 @@
+#pragma once
+// Device interfaces and device I/O over Unix sockets: the client side that a
+// control uses to reach an engine driver process.
+//
+// Device interfaces of a class are the sockets in
+// ${QUARN_DEVICE_DIR:-$XDG_RUNTIME_DIR/quarn/devices}/{class-guid}/, listed in
+// name order. Buffered requests carry input and output bytes; direct-output
+// requests pass the SharedRegion's file descriptor, offset and length so the
+// driver maps the caller's memory. Every request has a sequence number; a
+// reply that does not arrive within the timeout fails the call as pending.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/automation/guid.h"
+
+namespace quarn::device {
+
+using automation::GUID;
+
+// Transfer methods, from a control code's low two bits.
+enum TransferMethod : uint32_t { METHOD_BUFFERED = 0, METHOD_IN_DIRECT = 1, METHOD_OUT_DIRECT = 2, METHOD_NEITHER = 3 };
+constexpr uint32_t CtlCode(uint32_t deviceType, uint32_t function, uint32_t method, uint32_t access) {
+  return (deviceType << 16) | (access << 14) | (function << 2) | method;
+}
+constexpr TransferMethod MethodOf(uint32_t code) { return TransferMethod(code & 3u); }
+
+// The directory that holds a class's sockets (not created).
+std::string DeviceDirectory();
+std::string ClassDirectory(const GUID& interfaceClass);
+
+// Paths of the present interfaces of a class, in name order. Sockets not
+// owned by the current user are left out.
+std::vector<std::string> EnumerateInterfaces(const GUID& interfaceClass);
+
+// Signalled by nobody on our side; kept because the request record carries it.
+class Event {
+ public:
+  Event(bool manualReset, bool initiallySignalled);
+  ~Event();
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  void Set();
+  void Reset();
+  bool IsSet() const;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  bool manual_;
+};
+
+// The overlapped request record handed with every request.
+struct Overlapped {
+  uint32_t Internal = 0;
+  uint32_t InternalHigh = 0;
+  uint32_t Offset = 0;
+  uint32_t OffsetHigh = 0;
+  Event* hEvent = nullptr;
+};
+
+// An open device. Move-only; closes on destruction.
+class DeviceHandle {
+ public:
+  DeviceHandle() = default;
+  explicit DeviceHandle(int fd) : fd_(fd) {}
+  DeviceHandle(DeviceHandle&& o) noexcept;
+  DeviceHandle& operator=(DeviceHandle&& o) noexcept;
+  ~DeviceHandle();
+  bool Valid() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+ private:
+  friend class DeviceIo;
+  int fd_ = -1;
+  uint32_t nextSequence_ = 1;
+};
+
+// Opens an interface path: connects to the socket after checking that it is
+// a socket owned by the current user. An invalid handle on any failure.
+DeviceHandle OpenDevice(const std::string& path);
+
+struct IoOptions {
+  int timeoutMs = 250;  // how long a reply may take before the call fails as pending
+};
+void SetIoOptions(const IoOptions& options);
+IoOptions CurrentIoOptions();
+
+// Issues a request and waits (bounded) for its completion. True when the
+// driver completed it with success; *returned holds the output bytes it
+// produced. For direct-output codes `out` must lie inside a SharedRegion.
+// A dead peer, a malformed, short, long or late reply fail this call only.
+bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32_t inLen, void* out,
+                     uint32_t outLen, uint32_t* returned, Overlapped* overlapped);
+
+// Why the last DeviceIoControl on this thread failed (for tests and logs).
+enum class IoError { None, InvalidHandle, NotInRegion, SendFailed, PeerClosed, Pending, BadReply, DriverFailed };
+IoError LastIoError();
+
+}  // namespace quarn::device

@@ -1,0 +1,38 @@
+#pragma once
+// The per-user profile: integer and string values in sections, kept in
+// $XDG_CONFIG_HOME/<company>/<application>.conf (INI). Every write is
+// flushed at once; every read goes to the file, so a second process sees a
+// write at its next read. Integers are decimal text.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quarn::profile {
+
+class Profile {
+ public:
+  Profile(std::string company, std::string application);
+
+  const std::string& company() const { return company_; }
+  const std::string& application() const { return application_; }
+  std::string FilePath() const;
+
+  // The stored text parsed as a decimal integer; `fallback` when absent.
+  int32_t GetInt(const std::string& section, const std::string& key, int32_t fallback) const;
+  std::optional<std::string> GetString(const std::string& section, const std::string& key) const;
+  std::string GetString(const std::string& section, const std::string& key, const std::string& fallback) const;
+  // False when the store cannot be written.
+  bool WriteInt(const std::string& section, const std::string& key, int32_t value);
+  bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+  bool Remove(const std::string& section, const std::string& key);
+
+ private:
+  std::string company_;
+  std::string application_;
+};
+
+// The file name, without directory and extension, of the module that holds
+// `address` (found with dladdr); "" when it cannot be told.
+std::string ModuleStem(const void* address);
+
+}  // namespace quarn::profile

@@ -1,0 +1,48 @@
+#pragma once
+// The one way the system asks the operator something: message boxes, file
+// dialogs and modal dialogs all go through here, so that tests and quarnsh
+// can answer them. The default handler shows the real Qt dialogs.
+#include <optional>
+
+#include <QString>
+
+class QDialog;
+
+namespace quarn::ui {
+
+enum MessageButtons { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4 };
+enum DialogResult { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+struct FileDialogRequest {
+  bool save = false;       // Save As rather than Open
+  QString filter;          // the platform's filter text, e.g. "Layout Files (*.lay)|*.lay||"
+  QString initialName;     // file name proposed in the box
+  QString defaultExtension;
+};
+
+class PromptHandler {
+ public:
+  virtual ~PromptHandler() = default;
+  // Returns the button pressed (IDOK, ...).
+  virtual int Message(const QString& text, const QString& caption, int buttons) = 0;
+  // The chosen path, or nullopt for Cancel.
+  virtual std::optional<QString> File(const FileDialogRequest& request) = 0;
+  // Runs `dialog` modally and returns its result code (IDOK, IDCANCEL or
+  // what the dialog ended with). A handler may act on the dialog while it
+  // is shown, then close it.
+  virtual int Modal(QDialog& dialog) = 0;
+};
+
+// Installs a handler (null restores the default). Not owned.
+void SetPromptHandler(PromptHandler* handler);
+PromptHandler& CurrentPromptHandler();
+
+// The caption used when a caller gives none: the application's name.
+QString DefaultCaption();
+
+// Convenience calls through the current handler.
+int MessageBox(const QString& text, const QString& caption = {}, int buttons = MB_OK);
+std::optional<QString> FileDialog(const FileDialogRequest& request);
+int RunModal(QDialog& dialog);
+
+}  // namespace quarn::ui

@@ -1,0 +1,82 @@
+#pragma once
+// The driver's side of a device interface: a Unix socket in the class
+// directory that answers device I/O requests. Peers of another user are
+// refused (SO_PEERCRED). Requests are answered one at a time, synchronously,
+// on the thread that calls Serve.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/device/device.h"
+
+namespace quarn::device {
+
+// A caller's SharedRegion as the driver maps it for a direct-output request.
+// The driver may keep it (for example as its view of the shared block); it is
+// unmapped when the last reference goes.
+class MappedRegion {
+ public:
+  MappedRegion(uint8_t* data, size_t size) : data_(data), size_(size) {}
+  ~MappedRegion();
+  MappedRegion(const MappedRegion&) = delete;
+  MappedRegion& operator=(const MappedRegion&) = delete;
+  uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  uint8_t* data_;
+  size_t size_;
+};
+
+struct DeviceRequest {
+  uint32_t code = 0;
+  std::span<const uint8_t> input;          // buffered input bytes
+  uint32_t outputLength = 0;               // what the caller can take
+  std::shared_ptr<MappedRegion> region;    // direct-output requests only
+};
+
+// What a handler decides for a request.
+enum class Disposition {
+  Complete,  // success: `output` (up to outputLength bytes) is the reply
+  Fail,      // the request fails
+  Pending,   // never answered: the caller's call fails when its timeout runs out
+};
+
+struct DeviceReply {
+  Disposition disposition = Disposition::Complete;
+  std::vector<uint8_t> output;  // buffered replies; for direct output, the byte count returned
+  uint32_t returned = 0;        // direct-output requests: bytes the driver produced
+};
+
+using RequestHandler = std::function<DeviceReply(const DeviceRequest&)>;
+
+class DeviceServer {
+ public:
+  // The socket is <deviceDir>/{class-guid}/<name>; the directories are created 0700.
+  DeviceServer(const GUID& interfaceClass, std::string name, std::string deviceDir = DeviceDirectory());
+  ~DeviceServer();  // closes and removes the socket
+  DeviceServer(const DeviceServer&) = delete;
+  DeviceServer& operator=(const DeviceServer&) = delete;
+
+  // Creates and binds the socket; false with a reason on failure.
+  bool Listen(std::string* error);
+  const std::string& SocketPath() const { return path_; }
+
+  // Serves clients until Stop() is called (from any thread or a signal
+  // handler) or `pollOnce` handling is used instead.
+  void Serve(const RequestHandler& handler);
+  // Waits up to timeoutMs for activity and handles what arrived; for
+  // drivers that run their own loop. Returns false once stopped.
+  bool ServeOnce(const RequestHandler& handler, int timeoutMs);
+  void Stop();  // async-signal-safe
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string path_;
+};
+
+}  // namespace quarn::device

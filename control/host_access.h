@@ -4,6 +4,7 @@
 // messages. Hosts get it with QueryInterface; it is not in the type library.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/automation/interfaces.h"
 
@@ -16,6 +17,10 @@ struct IQuarnocxHostAccess : automation::IUnknown {
   virtual uint8_t* TimeFillData() = 0;
   // Runs what a timer message with this id runs (the widget sweep).
   virtual void DeliverTimer(int timerId) = 0;
+  // Where the control keeps its settings: company and application of the
+  // per-user profile (the application is the module's file name stem).
+  virtual std::string ProfileCompany() = 0;
+  virtual std::string ProfileApplication() = 0;
 };
 
 }  // namespace quarn::control

@@ -1,0 +1,83 @@
+#pragma once
+// Seven-segment LED digits: the child that draws a DRO's read-out. It holds a
+// short text and two colours and knows nothing of the engine block; the DRO
+// formats the value and picks the colours.
+//
+// Painting goes through one cached off-screen image at the device pixel
+// ratio, rebuilt only after a change, so ten updates a second never flicker
+// and a still value costs one blit.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include "widgets/segment_geometry.h"
+
+namespace quarn::widgets {
+
+class SegmentDisplay : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr std::uint32_t kDefaultSegmentColor = 0x64FF64;  // 0x00BBGGRR
+  static constexpr std::uint32_t kDefaultBackgroundColor = 0;
+
+  explicit SegmentDisplay(QWidget* parent = nullptr);
+  // A visible child of `parent` at `rect` (parent's client coordinates).
+  SegmentDisplay(QWidget* parent, const QRect& rect);
+
+  // Each repaints without erasing, and only when something changed.
+  void SetText(std::string_view text);
+  // The value printed with `format` ("%.8d"); the format is remembered.
+  void SetInteger(std::int32_t value, std::string_view format);
+  // The value widened to double and printed with `format` ("%9.4f").
+  void SetReal(float value, std::string_view format);
+  // Colours are 0x00BBGGRR.
+  void SetColors(std::uint32_t segmentColor, std::uint32_t backgroundColor);
+  // Stroke sizes from the current height. The owner calls it after every
+  // resize, then repaints; until then the display keeps its old strokes.
+  void ComputeGeometry();
+
+  const std::string& Text() const { return text_; }
+  const std::string& Format() const { return format_; }
+  std::uint32_t SegmentColor() const { return segmentColor_; }
+  std::uint32_t BackgroundColor() const { return backgroundColor_; }
+  bool GeometryValid() const { return geometryValid_; }
+  SegmentMetrics Metrics() const { return metrics_; }
+  int PenWidth() const { return penWidth_; }
+  // The client area as read by the last paint or ComputeGeometry.
+  QRect ClientRect() const { return clientRect_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  // The digits take the mouse over their own area and pass nothing on, so
+  // the owning widget's clicks act on its frame only.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void Invalidate();
+
+  std::string text_ = "0";
+  std::string format_ = "%.3d";
+  std::uint32_t backgroundColor_ = kDefaultBackgroundColor;
+  std::uint32_t segmentColor_ = kDefaultSegmentColor;
+  SegmentMetrics metrics_;
+  int penWidth_ = 0;
+  bool geometryValid_ = false;
+  QRect clientRect_;
+  QImage cache_;
+};
+
+// The read-out as SegmentDisplay draws it: `size` in logical pixels, the
+// image at `devicePixelRatio`. The background fills it, every cell but a
+// colon's gets a dim 8, then each character's lit strokes; the rest is clipped.
+QImage RenderSegments(std::string_view text, SegmentMetrics metrics, std::uint32_t segmentColor,
+                      std::uint32_t backgroundColor, QSize size, qreal devicePixelRatio = 1.0);
+
+}  // namespace quarn::widgets

@@ -1,6 +1,5 @@
 #include "widgets/widget_sizer.h"
 
-
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPixmap>

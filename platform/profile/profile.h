@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quarn::profile {
 
@@ -17,7 +18,8 @@ class Profile {
   const std::string& application() const { return application_; }
   std::string FilePath() const;
 
-  // The stored text parsed as a decimal integer; `fallback` when absent.
+  // The stored text parsed as a decimal integer (ParseInt); `fallback` when
+  // absent or when the text is not one.
   int32_t GetInt(const std::string& section, const std::string& key, int32_t fallback) const;
   std::optional<std::string> GetString(const std::string& section, const std::string& key) const;
   std::string GetString(const std::string& section, const std::string& key, const std::string& fallback) const;
@@ -30,6 +32,10 @@ class Profile {
   std::string company_;
   std::string application_;
 };
+
+// A decimal 32-bit integer, blanks around it allowed; nothing for any other
+// text (a number with trailing characters, or one beyond 32 bits).
+std::optional<int32_t> ParseInt(std::string_view text);
 
 // The file name, without directory and extension, of the module that holds
 // `address` (found with dladdr); "" when it cannot be told.

@@ -1,0 +1,24 @@
+#include "settings/settings_keys.h"
+
+#include <cstdio>
+
+namespace quarn::settings {
+
+std::optional<uint16_t> PortAddress(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(kPortAddresses.size())) return std::nullopt;
+  return kPortAddresses[static_cast<size_t>(index)];
+}
+
+namespace {
+std::string AxisKey(const char* pattern, int axis) {
+  char text[32];
+  std::snprintf(text, sizeof text, pattern, axis);
+  return text;
+}
+}  // namespace
+
+std::string StepsKey(int axis) { return AxisKey(kStepsPattern, axis); }
+std::string VelKey(int axis) { return AxisKey(kVelPattern, axis); }
+std::string AccKey(int axis) { return AxisKey(kAccPattern, axis); }
+
+}  // namespace quarn::settings

@@ -4,6 +4,7 @@
 // them, and registration writes the library's entry from them.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/automation/guid.h"

@@ -3,6 +3,7 @@
 // coercion between them for late-bound callers.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/automation/hresult.h"

@@ -1,0 +1,283 @@
+#include "platform/automation/registry_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace quarn::automation {
+
+const std::string* RegistrySection::Get(std::string_view key) const {
+  for (const auto& [k, v] : values)
+    if (k == key) return &v;
+  return nullptr;
+}
+
+void RegistrySection::Set(std::string_view key, std::string_view value) {
+  for (auto& [k, v] : values)
+    if (k == key) {
+      v = value;
+      return;
+    }
+  values.emplace_back(std::string(key), std::string(value));
+}
+
+const RegistrySection* RegistryDoc::Find(std::string_view name) const {
+  for (const RegistrySection& s : sections)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+RegistrySection& RegistryDoc::Add(std::string_view name) {
+  for (RegistrySection& s : sections)
+    if (s.name == name) {
+      s.values.clear();
+      return s;
+    }
+  sections.push_back(RegistrySection{std::string(name), {}});
+  return sections.back();
+}
+
+bool RegistryDoc::Remove(std::string_view name) {
+  for (auto it = sections.begin(); it != sections.end(); ++it)
+    if (it->name == name) {
+      sections.erase(it);
+      return true;
+    }
+  return false;
+}
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool PlainName(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '[' || c == ']' || c == '=') return false;
+  }
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> Unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') {
+      out.push_back(s[i]);
+      continue;
+    }
+    if (++i >= s.size()) return std::nullopt;
+    switch (s[i]) {
+      case '\\': out.push_back('\\'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case 'x': {
+        int hi = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
+        int lo = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(char(hi * 16 + lo));
+        i += 2;
+        break;
+      }
+      default: return std::nullopt;
+    }
+  }
+  return out;
+}
+
+void Escape(std::string_view s, std::string& out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (u < 0x20 || u == 0x7F) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    } else {
+      out += c;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
+  if (text.size() > kMaxRegistryBytes || text.find('\0') != std::string_view::npos) return std::nullopt;
+  RegistryDoc doc;
+  size_t current = SIZE_MAX;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    pos = nl == std::string_view::npos ? text.size() : nl + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view t = Trim(line);
+    if (t.empty() || t.front() == '#' || t.front() == ';') continue;
+    if (t.front() == '[') {
+      if (t.size() < 2 || t.back() != ']') return std::nullopt;
+      std::string_view name = t.substr(1, t.size() - 2);
+      if (!PlainName(name)) return std::nullopt;
+      current = SIZE_MAX;
+      for (size_t i = 0; i < doc.sections.size(); ++i)
+        if (doc.sections[i].name == name) current = i;
+      if (current == SIZE_MAX) {
+        doc.sections.push_back(RegistrySection{std::string(name), {}});
+        current = doc.sections.size() - 1;
+      }
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (current == SIZE_MAX || eq == std::string_view::npos) return std::nullopt;
+    std::string_view key = Trim(line.substr(0, eq));
+    if (!PlainName(key)) return std::nullopt;
+    auto value = Unescape(line.substr(eq + 1));
+    if (!value) return std::nullopt;
+    doc.sections[current].Set(key, *value);
+  }
+  return doc;
+}
+
+std::string FormatRegistry(const RegistryDoc& doc) {
+  std::string out = "# Quarn automation class registry: classes, ProgIDs and type libraries.\n";
+  for (const RegistrySection& s : doc.sections) {
+    out += "\n[";
+    out += s.name;
+    out += "]\n";
+    for (const auto& [k, v] : s.values) {
+      out += k;
+      out += '=';
+      Escape(v, out);
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+namespace {
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int Release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+bool ReadAll(int fd, std::string* out) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out->append(buf, size_t(n));
+    if (out->size() > kMaxRegistryBytes) return true;  // the parser refuses it
+  }
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(size_t(n));
+  }
+  return true;
+}
+
+std::string Parent(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// mkdir -p, with 0700 for every directory it creates.
+bool MakeDirs(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (errno != ENOENT) return false;
+  std::string parent = Parent(dir);
+  if (parent != dir && !MakeDirs(parent)) return false;
+  if (::mkdir(dir.c_str(), 0700) == 0) return true;
+  return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+RegistryRead ReadRegistryFile(const std::string& path, RegistryDoc* doc) {
+  *doc = RegistryDoc();
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.fd < 0) return errno == ENOENT || errno == ENOTDIR ? RegistryRead::Ok : RegistryRead::Unreadable;
+  struct stat st;
+  if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return RegistryRead::Unreadable;
+  std::string text;
+  if (!ReadAll(fd.fd, &text)) return RegistryRead::Unreadable;
+  auto parsed = ParseRegistry(text);
+  if (!parsed) return RegistryRead::Garbage;
+  *doc = std::move(*parsed);
+  return RegistryRead::Ok;
+}
+
+bool UpdateRegistryFile(const std::string& path, const std::function<bool(RegistryDoc&)>& edit) {
+  if (path.empty()) return false;
+  // Write through a symbolic link rather than replace it.
+  std::string target = path;
+  struct stat lst;
+  if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved)) return false;
+    target = resolved;
+  }
+  if (!MakeDirs(Parent(target))) return false;
+
+  Fd lock(::open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.fd < 0) return false;
+  while (::flock(lock.fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+
+  RegistryDoc doc;
+  if (ReadRegistryFile(target, &doc) != RegistryRead::Ok) return false;
+  if (!edit(doc)) return true;
+  const std::string text = FormatRegistry(doc);
+
+  std::string tmp = target + ".XXXXXX";
+  Fd out(::mkostemp(tmp.data(), O_CLOEXEC));
+  if (out.fd < 0) return false;
+  struct stat old;
+  bool ok = WriteAll(out.fd, text) && ::fsync(out.fd) == 0;
+  if (ok && ::stat(target.c_str(), &old) == 0) ok = ::fchmod(out.fd, old.st_mode & 07777) == 0;
+  ok = ::close(out.Release()) == 0 && ok;
+  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace quarn::automation

@@ -1,0 +1,56 @@
+#pragma once
+// The text form of the class registry file and its safe replacement on disk.
+//
+//   # comment
+//   [CLSID {F7348F3D-007D-40F1-9DB4-56627C0C991C}]
+//   Server=/opt/quarn/Quarnocx.so
+//
+// Sections hold key=value lines. A value is taken verbatim up to the end of
+// its line; a backslash escapes itself, and control characters are written as
+// \xHH (also \n, \r, \t on reading). Anything else is garbage: the whole file
+// is then refused, for reading and for writing, so a file we cannot
+// understand is never overwritten.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quarn::automation {
+
+struct RegistrySection {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> values;  // in file order, keys unique
+
+  const std::string* Get(std::string_view key) const;
+  void Set(std::string_view key, std::string_view value);
+};
+
+struct RegistryDoc {
+  std::vector<RegistrySection> sections;  // in file order, names unique
+
+  const RegistrySection* Find(std::string_view name) const;
+  RegistrySection& Add(std::string_view name);  // replaces a section of that name by an empty one
+  bool Remove(std::string_view name);
+};
+
+// Larger files are refused as garbage rather than read into memory.
+inline constexpr size_t kMaxRegistryBytes = 4 << 20;
+
+// nullopt for garbage. Repeated sections merge; a repeated key keeps its last value.
+std::optional<RegistryDoc> ParseRegistry(std::string_view text);
+std::string FormatRegistry(const RegistryDoc& doc);
+
+enum class RegistryRead { Ok, Unreadable, Garbage };
+// A missing file reads as an empty registry.
+RegistryRead ReadRegistryFile(const std::string& path, RegistryDoc* doc);
+
+// Reads the file under an exclusive lock (<path>.lock), lets `edit` change
+// it, and when `edit` returns true replaces the file atomically (a temporary
+// file in the same directory, then rename). Missing parent directories are
+// created with mode 0700. False when the file could not be read as a
+// registry or the new one could not be written; the file is then untouched.
+bool UpdateRegistryFile(const std::string& path, const std::function<bool(RegistryDoc&)>& edit);
+
+}  // namespace quarn::automation

@@ -1,0 +1,32 @@
+#pragma once
+// The control's own window: invisible, it only receives the timer messages
+// that drive the widget sweep. It is a QObject rather than a hidden
+// top-level widget so that it never shows up among the application's
+// windows.
+#include <QBasicTimer>
+#include <QObject>
+
+namespace quarn::control {
+
+class CQuarnocxCtrl;
+
+class ControlWindow : public QObject {
+ public:
+  static constexpr int kSweepPeriodMs = 100;
+
+  explicit ControlWindow(CQuarnocxCtrl& owner) : owner_(owner) {}
+
+  // Starts the sweep timer; starting it again restarts the period.
+  void StartSweepTimer();
+  bool SweepTimerActive() const { return sweep_.isActive(); }
+  int SweepTimerId() const { return sweep_.timerId(); }
+
+ protected:
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  CQuarnocxCtrl& owner_;
+  QBasicTimer sweep_;
+};
+
+}  // namespace quarn::control

@@ -1,0 +1,315 @@
+#include "control/quarnocx_ctrl.h"
+
+#include <cstring>
+
+#include <QPainter>
+#include <QRect>
+#include <QWidget>
+
+#include "control/about_dlg.h"
+#include "control/control_hooks.h"
+#include "control/quarnocx_ids.h"
+#include "control/quarnocx_module.h"
+#include "control/quarnocx_prop_page.h"
+#include "control/quarnocx_typelib.h"
+#include "platform/automation/dispatch_helpers.h"
+#include "platform/ui/prompt.h"
+#include "widgets/panel_widget.h"
+
+namespace quarn::control {
+
+using namespace automation;
+
+namespace {
+constexpr HRESULT OLEOBJ_E_INVALIDVERB = hr(0x80040181);
+}
+
+CQuarnocxCtrl::CQuarnocxCtrl()
+    : window_(std::make_unique<ControlWindow>(*this)),
+      engineBlock_(engine::kEngineBlockSize, "quarn-engine-block"),
+      timeFill_(engine::kTimeFillSize, "quarn-time-fill") {
+  // Nothing has a meaning before the first InitEngine; start from zero.
+  if (engineBlock_.data()) std::memset(engineBlock_.data(), 0, engineBlock_.size());
+  if (timeFill_.data()) std::memset(timeFill_.data(), 0, timeFill_.size());
+  QuarnocxModule::Instance().ObjectCreated();
+}
+
+CQuarnocxCtrl::~CQuarnocxCtrl() {
+  // Widgets point into the EngineBlock, which goes with us.
+  DestroyWidgets();
+  InPlaceDeactivate();
+  window_.reset();
+  QuarnocxModule::Instance().ObjectDestroyed();
+}
+
+bool CQuarnocxCtrl::Valid() const {
+  return engineBlock_.data() && engineBlock_.size() >= engine::kEngineBlockSize && timeFill_.data() &&
+         timeFill_.size() >= engine::kTimeFillSize;
+}
+
+// --- IUnknown ---------------------------------------------------------------
+
+HRESULT CQuarnocxCtrl::QueryInterface(const IID& iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (iid == IUnknown::kIID || iid == IDispatch::kIID || iid == kIidDQuarnocx)
+    *out = static_cast<IDispatch*>(this);
+  else if (iid == IOleObject::kIID)
+    *out = static_cast<IOleObject*>(this);
+  else if (iid == IViewObject::kIID)
+    *out = static_cast<IViewObject*>(this);
+  else if (iid == ISpecifyPropertyPages::kIID)
+    *out = static_cast<ISpecifyPropertyPages*>(this);
+  else if (iid == IPersist::kIID)
+    *out = static_cast<IPersist*>(this);
+  else if (iid == IQuarnocxHostAccess::kIID)
+    *out = static_cast<IQuarnocxHostAccess*>(this);
+  else
+    return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+uint32_t CQuarnocxCtrl::AddRef() { return ++refs_; }
+
+uint32_t CQuarnocxCtrl::Release() {
+  const uint32_t left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+// --- IDispatch --------------------------------------------------------------
+
+const InterfaceInfo* CQuarnocxCtrl::GetTypeInfo() { return &kDQuarnocxTypeLib; }
+
+HRESULT CQuarnocxCtrl::GetIDsOfNames(std::span<const std::string> names, std::span<DISPID> ids) {
+  return GetIDsOfNamesFrom(kDQuarnocxTypeLib, names, ids);
+}
+
+HRESULT CQuarnocxCtrl::Invoke(DISPID id, uint16_t flags, DispParams& params, Variant* result, uint32_t* argErr) {
+  // Every member is a method; there are no properties to get or put.
+  if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+  return InvokeFrom(kDQuarnocxDispatch, id, params, result, argErr,
+                    [this](const MethodInfo& m, std::span<Variant> args, Variant& r) { return Dispatch(m, args, r); });
+}
+
+HRESULT CQuarnocxCtrl::Dispatch(const MethodInfo& m, std::span<Variant> a, Variant& r) {
+  switch (m.id) {
+    case dispidInitEngine: r = Variant::Bool(InitEngine()); break;
+    case dispidConfigEngine: ConfigEngine(); break;
+    case dispidStartEngine: r = Variant::Bool(StartEngine()); break;
+    case dispidStopEngine: r = Variant::Bool(StopEngine()); break;
+    case dispidStartTimeFill: StartTimeFill(); break;
+    case dispidSetupMotor: SetupMotor(); break;
+    case dispidSaveLayout: r = Variant::Bool(SaveLayout()); break;
+    case dispidDeleteLayout: r = Variant::Bool(DeleteLayout()); break;
+    case dispidAddEmergency:
+      r = Variant::Bool(AddEmergency(a[0].AsI2(), a[1].AsI2(), a[2].AsI2(), a[3].AsI2()));
+      break;
+    case dispidSetupUnits: SetupUnits(); break;
+    case dispidAddDRO: r = Variant::Bool(AddDRO(a[0].AsI2(), a[1].AsI2(), a[2].AsI2(), a[3].AsI2())); break;
+    case dispidLoadLayout: r = Variant::Bool(LoadLayout(a[0].AsStr())); break;
+    case dispidCalibrateEncoders: CalibrateEncoders(); break;
+    case dispidAxisChangeColor: AxisChangeColor(a[0].AsI2(), a[1].AsI4()); break;
+    case dispidEncoderSetABSCount: EncoderSetABSCount(a[0].AsI2(), a[1].AsI4()); break;
+    case dispidEncoderSetINCCount: EncoderSetINCCount(a[0].AsI2(), a[1].AsI4()); break;
+    case dispidEncoderSetColor: EncoderSetColor(a[0].AsI2(), a[1].AsI4()); break;
+    case dispidEncoderZeroABS: EncoderZeroABS(a[0].AsI2()); break;
+    case dispidEncoderZeroINC: EncoderZeroINC(a[0].AsI2()); break;
+    case dispidEncoderSetMemory: EncoderSetMemory(a[0].AsI2(), a[1].AsI2(), a[2].AsI4()); break;
+    case dispidEncoderUseMemory: EncoderUseMemory(a[0].AsI2(), a[1].AsI2()); break;
+    case dispidEncoderGetABS: r = Variant::I4(EncoderGetABS(a[0].AsI2())); break;
+    case dispidEncoderGetINC: r = Variant::I4(EncoderGetINC(a[0].AsI2())); break;
+    case dispidEncoderGetActiveMemory: r = Variant::I2(EncoderGetActiveMemory(a[0].AsI2())); break;
+    case dispidEncoderGetABSmms: r = Variant::R8(EncoderGetABSmms(a[0].AsI2())); break;
+    case dispidEncoderGetINCmms: r = Variant::R8(EncoderGetINCmms(a[0].AsI2())); break;
+    case dispidEncoderGetABSinches: r = Variant::R8(EncoderGetABSinches(a[0].AsI2())); break;
+    case dispidEncoderGetINCinches: r = Variant::R8(EncoderGetINCinches(a[0].AsI2())); break;
+    case dispidAboutBox: AboutBox(); break;
+    default: return DISP_E_MEMBERNOTFOUND;
+  }
+  return S_OK;
+}
+
+// --- IOleObject -------------------------------------------------------------
+
+HRESULT CQuarnocxCtrl::SetClientSite(IOleClientSite* site) {
+  if (site == clientSite_.Get()) return S_OK;
+  InPlaceDeactivate();
+  clientSite_ = ComPtr<IOleClientSite>(site);
+  return S_OK;
+}
+
+HRESULT CQuarnocxCtrl::GetClientSite(IOleClientSite** out) {
+  if (!out) return E_POINTER;
+  *out = clientSite_.Get();
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT CQuarnocxCtrl::DoVerb(int32_t verb, IOleClientSite* site, QWidget* /*parent*/, const QRect* /*bounds*/) {
+  // Invisible at run time: activation only decides where the host window
+  // comes from; the control shows no window of its own.
+  switch (verb) {
+    case OLEIVERB_PRIMARY:
+    case OLEIVERB_SHOW:
+    case OLEIVERB_OPEN:
+    case OLEIVERB_UIACTIVATE:
+    case OLEIVERB_INPLACEACTIVATE:
+      return InPlaceActivate(site ? site : clientSite_.Get());
+    case OLEIVERB_HIDE:
+      InPlaceDeactivate();
+      return S_OK;
+    case OLEIVERB_PROPERTIES:
+      ShowPropertyFrame(UserTypeName());
+      return S_OK;
+    default:
+      return verb < 0 ? E_NOTIMPL : OLEOBJ_E_INVALIDVERB;
+  }
+}
+
+HRESULT CQuarnocxCtrl::InPlaceActivate(IOleClientSite* site) {
+  if (!site) return E_UNEXPECTED;
+  if (inPlaceActive_) return S_OK;
+  ComPtr<IOleInPlaceSite> ip;
+  site->QueryInterface(IOleInPlaceSite::kIID, ip.Out());
+  // A site that cannot host in place still gives its window through IOleWindow.
+  if (!ip || ip->CanInPlaceActivate() != S_OK) return S_OK;
+  if (Failed(ip->OnInPlaceActivate())) return S_OK;
+  inPlaceSite_ = ip;
+  inPlaceActive_ = true;
+  return S_OK;
+}
+
+void CQuarnocxCtrl::InPlaceDeactivate() {
+  if (!inPlaceActive_) return;
+  inPlaceActive_ = false;
+  ComPtr<IOleInPlaceSite> ip = std::move(inPlaceSite_);
+  if (ip) ip->OnInPlaceDeactivate();
+}
+
+HRESULT CQuarnocxCtrl::EnumVerbs(std::vector<OleVerb>* out) {
+  if (!out) return E_POINTER;
+  *out = Verbs();
+  return S_OK;
+}
+
+HRESULT CQuarnocxCtrl::GetUserType(std::string* out) {
+  if (!out) return E_POINTER;
+  *out = std::string(UserTypeName());
+  return S_OK;
+}
+
+HRESULT CQuarnocxCtrl::GetMiscStatus(uint32_t* out) {
+  if (!out) return E_POINTER;
+  *out = kMiscStatus;
+  return S_OK;
+}
+
+HRESULT CQuarnocxCtrl::Close() {
+  DestroyWidgets();
+  InPlaceDeactivate();
+  clientSite_.Reset();
+  return S_OK;
+}
+
+// --- IViewObject ------------------------------------------------------------
+
+HRESULT CQuarnocxCtrl::Draw(QPainter* painter, const QRect& bounds) {
+  if (!painter) return E_POINTER;
+  painter->fillRect(bounds, Qt::white);
+  // The bounds' right and bottom edges are outside, as for a filled rectangle.
+  painter->drawEllipse(bounds.adjusted(0, 0, -1, -1));
+  return S_OK;
+}
+
+// --- ISpecifyPropertyPages, IPersist ----------------------------------------
+
+HRESULT CQuarnocxCtrl::GetPages(std::vector<CLSID>* out) {
+  if (!out) return E_POINTER;
+  *out = PropertyPages();
+  return S_OK;
+}
+
+HRESULT CQuarnocxCtrl::GetClassID(CLSID* out) {
+  if (!out) return E_POINTER;
+  *out = kClsidQuarnocx;
+  return S_OK;
+}
+
+uint32_t CQuarnocxCtrl::ControlFlags() { return control::ControlFlags(); }
+
+// --- IQuarnocxHostAccess ----------------------------------------------------
+
+uint8_t* CQuarnocxCtrl::EngineBlockData() { return engineBlock_.data(); }
+
+uint8_t* CQuarnocxCtrl::TimeFillData() { return timeFill_.data(); }
+
+void CQuarnocxCtrl::DeliverTimer(int timerId) { OnTimer(timerId); }
+
+std::string CQuarnocxCtrl::ProfileCompany() { return QuarnocxModule::Instance().Company(); }
+
+std::string CQuarnocxCtrl::ProfileApplication() { return QuarnocxModule::Instance().Application(); }
+
+double CQuarnocxCtrl::EncoderCalibration(int encoder) const {
+  return encoder >= 0 && encoder < 3 ? encoderCal_[encoder] : 0.0;
+}
+
+// --- Host window and widgets ------------------------------------------------
+
+QWidget* CQuarnocxCtrl::HostWindow() {
+  QWidget* window = nullptr;
+  if (inPlaceActive_ && inPlaceSite_ && Succeeded(inPlaceSite_->GetWindow(&window)) && window) return window;
+  if (!clientSite_) return nullptr;
+  ComPtr<IOleWindow> siteWindow;
+  clientSite_->QueryInterface(IOleWindow::kIID, siteWindow.Out());
+  window = nullptr;
+  if (siteWindow && Succeeded(siteWindow->GetWindow(&window))) return window;
+  return nullptr;
+}
+
+void CQuarnocxCtrl::AppendWidget(widgets::PanelWidget* widget) {
+  if (!widget) return;
+  widgets_.AddTail(widget);
+  // Only the pointer value is used: by then the widget is half destroyed.
+  QObject::connect(widget, &QObject::destroyed, window_.get(), [this, widget] { widgets_.Remove(widget); });
+}
+
+bool CQuarnocxCtrl::DestroyWidgets() {
+  if (widgets_.IsEmpty()) return false;
+  while (!widgets_.IsEmpty()) {
+    widgets::PanelWidget* widget = widgets_.RemoveAt(widgets_.HeadPosition());
+    delete widget;  // its window, and with it its sizer, go too
+  }
+  return true;
+}
+
+void CQuarnocxCtrl::StartSweepTimer() { window_->StartSweepTimer(); }
+
+bool CQuarnocxCtrl::SweepTimerActive() const { return window_->SweepTimerActive(); }
+
+void CQuarnocxCtrl::OnTimer(int /*timerId*/) { Sweep(); }
+
+void CQuarnocxCtrl::Sweep() {
+  if (widgets_.IsEmpty()) return;
+  for (WidgetList::Position pos = widgets_.HeadPosition(); pos;) {
+    const WidgetList::Position here = pos;
+    widgets::PanelWidget* widget = widgets_.GetNext(pos);  // pos is the next entry now
+    // The list holds DROs, emergency buttons and jog pads only; each
+    // refreshes itself and may have asked to go.
+    widget->Refresh();
+    if (widget->DeleteRequested()) {
+      widgets_.RemoveAt(here);
+      delete widget;
+    }
+  }
+}
+
+// --- AboutBox ---------------------------------------------------------------
+
+void CQuarnocxCtrl::AboutBox() {
+  AboutDlg dlg;
+  ui::RunModal(dlg);
+}
+
+}  // namespace quarn::control

@@ -1,0 +1,191 @@
+#pragma once
+// The control object a host creates when it places Quarnocx on a window. It
+// owns the memory the engine link needs (request record, EngineBlock,
+// TimeFillBuffer, engine event), the values the encoder and motor functions
+// read (CPU clock, units, encoder calibrations) and the WidgetList of the
+// operator widgets it placed on the host's window, which a 100 ms sweep
+// refreshes.
+//
+// Everything runs on the host's user-interface thread. The engine driver
+// reads and writes the EngineBlock and the TimeFillBuffer at the same time
+// from its own process; every access from here goes through
+// engine::EngineBlock (one atomic access per field).
+//
+// The automation methods are members that Invoke calls by dispatch id; their
+// bodies live in the files named after their area (quarnocx_ctrl_*.cpp).
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "control/control_window.h"
+#include "control/host_access.h"
+#include "control/widget_list.h"
+#include "engine/engine_block.h"
+#include "platform/automation/com_ptr.h"
+#include "platform/automation/interfaces.h"
+#include "platform/automation/typelib.h"
+#include "platform/device/device.h"
+#include "platform/device/shared_region.h"
+
+class QWidget;
+
+namespace quarn::widgets {
+class PanelWidget;
+}
+
+namespace quarn::control {
+
+class CQuarnocxCtrl final : public automation::IDispatch,
+                            public automation::IOleObject,
+                            public automation::IViewObject,
+                            public automation::ISpecifyPropertyPages,
+                            public automation::IPersist,
+                            public IQuarnocxHostAccess {
+ public:
+  using HRESULT = automation::HRESULT;
+
+  // Reference count 1: the creator owns the first reference.
+  CQuarnocxCtrl();
+  CQuarnocxCtrl(const CQuarnocxCtrl&) = delete;
+  CQuarnocxCtrl& operator=(const CQuarnocxCtrl&) = delete;
+
+  // False when the shared buffers could not be made; such an object is
+  // never handed out.
+  bool Valid() const;
+
+  // IUnknown
+  HRESULT QueryInterface(const automation::IID& iid, void** out) override;
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+
+  // IDispatch: GetTypeInfo and GetIDsOfNames answer from the type library,
+  // Invoke dispatches through the dispatch table.
+  const automation::InterfaceInfo* GetTypeInfo() override;
+  HRESULT GetIDsOfNames(std::span<const std::string> names, std::span<automation::DISPID> ids) override;
+  HRESULT Invoke(automation::DISPID id, uint16_t flags, automation::DispParams& params,
+                 automation::Variant* result, uint32_t* argErr) override;
+
+  // IOleObject
+  HRESULT SetClientSite(automation::IOleClientSite* site) override;
+  HRESULT GetClientSite(automation::IOleClientSite** out) override;
+  HRESULT DoVerb(int32_t verb, automation::IOleClientSite* site, QWidget* parent, const QRect* bounds) override;
+  HRESULT EnumVerbs(std::vector<automation::OleVerb>* out) override;
+  HRESULT GetUserType(std::string* out) override;
+  HRESULT GetMiscStatus(uint32_t* out) override;
+  HRESULT Close() override;
+
+  // IViewObject: the design-time placeholder, white with an inscribed
+  // ellipse in the painter's current pen and brush.
+  HRESULT Draw(QPainter* painter, const QRect& bounds) override;
+
+  // ISpecifyPropertyPages
+  HRESULT GetPages(std::vector<automation::CLSID>* out) override;
+
+  // IPersist
+  HRESULT GetClassID(automation::CLSID* out) override;
+
+  // IQuarnocxHostAccess
+  uint8_t* EngineBlockData() override;
+  uint8_t* TimeFillData() override;
+  void DeliverTimer(int timerId) override;
+  std::string ProfileCompany() override;
+  std::string ProfileApplication() override;
+
+  // Automation methods, dispatch ids 1 to 28, then AboutBox (-552).
+  bool InitEngine();
+  void ConfigEngine();
+  bool StartEngine();
+  bool StopEngine();
+  void StartTimeFill();
+  void SetupMotor();
+  bool SaveLayout();
+  bool DeleteLayout();
+  bool AddEmergency(int16_t x, int16_t y, int16_t width, int16_t height);
+  void SetupUnits();
+  bool AddDRO(int16_t x, int16_t y, int16_t width, int16_t height);
+  bool LoadLayout(const automation::BSTR& fileName);
+  void CalibrateEncoders();
+  void AxisChangeColor(int16_t axis, int32_t color);
+  void EncoderSetABSCount(int16_t encoder, int32_t newCount);
+  void EncoderSetINCCount(int16_t encoder, int32_t newCount);
+  void EncoderSetColor(int16_t encoder, int32_t color);
+  void EncoderZeroABS(int16_t encoder);
+  void EncoderZeroINC(int16_t encoder);
+  void EncoderSetMemory(int16_t encoder, int16_t memory, int32_t value);
+  void EncoderUseMemory(int16_t encoder, int16_t memory);
+  int32_t EncoderGetABS(int16_t encoder);
+  int32_t EncoderGetINC(int16_t encoder);
+  int16_t EncoderGetActiveMemory(int16_t encoder);
+  double EncoderGetABSmms(int16_t encoder);
+  double EncoderGetINCmms(int16_t encoder);
+  double EncoderGetABSinches(int16_t encoder);
+  double EncoderGetINCinches(int16_t encoder);
+  void AboutBox();
+
+  // The host's window, which the widgets are children of: the in-place
+  // site's window while in-place active, else the client site's window;
+  // null when neither gives one.
+  QWidget* HostWindow();
+  bool InPlaceActive() const { return inPlaceActive_; }
+
+  // Widgets. AppendWidget takes ownership: the widget stays in the list
+  // until the sweep, DestroyWidgets or the control's end destroys it. A
+  // widget that is destroyed by someone else (its parent window going
+  // first) leaves the list at once, so the sweep never sees it again.
+  void AppendWidget(widgets::PanelWidget* widget);
+  // Removes and destroys every widget, in list order; false when there was none.
+  bool DestroyWidgets();
+  const WidgetList& Widgets() const { return widgets_; }
+
+  // The 100 ms sweep timer of the control's window. Starting it again
+  // restarts it; the control never stops it.
+  void StartSweepTimer();
+  bool SweepTimerActive() const;
+  // The timer message handler: the sweep runs whatever the id.
+  void OnTimer(int timerId);
+  // Refreshes every widget and destroys those that asked to be deleted.
+  // Allocates nothing.
+  void Sweep();
+
+  engine::EngineBlock Block() const { return engine::EngineBlock(engineBlock_.data()); }
+  engine::EngineBlock TimeFill() const { return engine::EngineBlock(timeFill_.data()); }
+  const device::Overlapped& RequestRecord() const { return request_; }
+  const device::Event* EngineEvent() const { return engineEvent_.get(); }
+  int64_t CpuClock() const { return cpuClock_; }
+  int32_t Units() const { return units_; }
+  // Counts per unit of encoder 0 to 2; 0 for another number.
+  double EncoderCalibration(int encoder) const;
+
+  // What the control reports through GetControlFlags.
+  static uint32_t ControlFlags();
+
+ private:
+  ~CQuarnocxCtrl();
+
+  HRESULT InPlaceActivate(automation::IOleClientSite* site);
+  void InPlaceDeactivate();
+  HRESULT Dispatch(const automation::MethodInfo& method, std::span<automation::Variant> args,
+                   automation::Variant& result);
+
+  // Object plumbing (the platform base's part of the control).
+  uint32_t refs_ = 1;
+  automation::ComPtr<automation::IOleClientSite> clientSite_;
+  automation::ComPtr<automation::IOleInPlaceSite> inPlaceSite_;
+  bool inPlaceActive_ = false;
+  std::unique_ptr<ControlWindow> window_;
+
+  // The control's own members, in their documented order.
+  device::Overlapped request_{};             // handed with every driver request
+  device::SharedRegion engineBlock_;         // engine::kEngineBlockSize bytes
+  device::SharedRegion timeFill_;            // engine::kTimeFillSize bytes
+  std::unique_ptr<device::Event> engineEvent_;
+  // Processor clock in Hz. 64 bits: a 32-bit value overflows from 2148 MHz on.
+  int64_t cpuClock_ = 0;
+  int32_t units_ = 0;  // 0 millimetres, 1 inches
+  double encoderCal_[3] = {};
+  WidgetList widgets_;
+};
+
+}  // namespace quarn::control

@@ -4,6 +4,7 @@
 // once, when its window is made, and saves on Apply and OK unless both
 // ports have the same address.
 #include <cstdint>
+#include <span>
 
 #include "platform/ui/property_sheet.h"
 
@@ -48,6 +49,9 @@ class PropPorts : public ui::PropertyPage {
   void CreateControls() override;
 
  private:
+  struct Flag;
+  static std::span<const Flag> Flags();
+
   // Selection change in either address list.
   void OnAddressChanged();
   // True when the two lists select the same entry (no selection counts -1).

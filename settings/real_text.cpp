@@ -4,8 +4,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace quarn::settings {
@@ -37,24 +37,32 @@ std::string FormatReal(double value, int digits) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (value == 0) return "0.";
 
+  // to_chars, not printf: the host's locale may use a decimal comma.
   // The exponent after rounding decides the form: 9.99996 with four digits
   // is 10.00, two integer digits.
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
-  std::string mantissa(text);
+  char text[400];
+  auto put = [&](std::chars_format form, int precision) {
+    const auto r = std::to_chars(text, text + sizeof text, value, form, precision);
+    return std::string(text, r.ptr);
+  };
+  std::string mantissa = put(std::chars_format::scientific, digits - 1);
   const size_t e = mantissa.find('e');
   const int exponent = std::atoi(mantissa.c_str() + e + 1);
   mantissa.resize(e);
 
   if (exponent >= -1 && exponent < digits) {
-    std::snprintf(text, sizeof text, "%.*f", digits - 1 - exponent, value);
-    std::string fixed(text);
+    std::string fixed = put(std::chars_format::fixed, digits - 1 - exponent);
     TrimZeros(fixed);
     return fixed;
   }
   TrimZeros(mantissa);
-  std::snprintf(text, sizeof text, "e%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return mantissa + text;
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  std::string tail = "e";
+  tail += exponent < 0 ? '-' : '+';
+  tail += char('0' + magnitude / 100);
+  tail += char('0' + magnitude / 10 % 10);
+  tail += char('0' + magnitude % 10);
+  return mantissa + tail;
 }
 
 double ParseReal(std::string_view text) {

@@ -4,11 +4,6 @@
 
 namespace quarn::settings {
 
-std::optional<uint16_t> PortAddress(int32_t index) {
-  if (index < 0 || index >= static_cast<int32_t>(kPortAddresses.size())) return std::nullopt;
-  return kPortAddresses[static_cast<size_t>(index)];
-}
-
 namespace {
 std::string AxisKey(const char* pattern, int axis) {
   char text[32];

@@ -43,7 +43,10 @@ inline constexpr std::array<PortKeys, 2> kPorts = {{
 
 // Base addresses by stored index; only 0 to 2 have one.
 inline constexpr std::array<uint16_t, 3> kPortAddresses = {0x378, 0x278, 0x3BC};
-std::optional<uint16_t> PortAddress(int32_t index);
+constexpr std::optional<uint16_t> PortAddress(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(kPortAddresses.size())) return std::nullopt;
+  return kPortAddresses[static_cast<size_t>(index)];
+}
 
 // ---------------------------------------------------------------- signals
 

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "layout/layout_file.h"
+
+using namespace quarn::layout;
+
+namespace {
+
+std::vector<LayoutRecord> Example() {
+  DroRecord dro{{10, 210, 20, 60}, 7, 0, 0, false};
+  EmgRecord emg{{10, 138, 70, 110}, true, 0, 0, 0};
+  return {dro, emg};
+}
+
+}  // namespace
+
+TEST(LayoutFile, WritesTheDocumentedExample) {
+  EXPECT_EQ(WriteLayout(Example()),
+            "DRO#0 \n10\n210\n20\n60\n7\n0\n0\n0\n"
+            "EMG#0 \n10\n138\n70\n110\n1\n0\n0\n0\n");
+}
+
+TEST(LayoutFile, CountsEachKindOnItsOwn) {
+  std::vector<LayoutRecord> records = {DroRecord{}, EmgRecord{}, JogRecord{}, DroRecord{}, EmgRecord{}};
+  const std::string text = WriteLayout(records);
+  std::vector<std::string> headers;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    std::string line = text.substr(pos, end - pos);
+    if (line.find('#') != std::string::npos) headers.push_back(line);
+    pos = end + 1;
+  }
+  EXPECT_EQ(headers, (std::vector<std::string>{"DRO#0 ", "EMG#0 ", "JOG#0 ", "DRO#1 ", "EMG#1 "}));
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+TEST(LayoutFile, RoundTripsDroAndEmgAndSkipsJog) {
+  JogRecord jog{{1, 2, 3, 4}, 0, 1, true, 1, {37, 39, 38, 40}};
+  EmgRecord emg{{5, 6, 7, 8}, false, 1, -7, 123456};
+  DroRecord dro{{-5, 95, 0, 30}, 8, 1, 1, true};
+  std::vector<LayoutRecord> records = {jog, emg, dro};
+  const auto back = ReadLayout(WriteLayout(records));
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(std::get<EmgRecord>(back[0]), emg);
+  EXPECT_EQ(std::get<DroRecord>(back[1]), dro);
+  // Saving what was loaded gives the same bytes for the kinds a file brings back.
+  std::vector<LayoutRecord> kept = {emg, dro};
+  EXPECT_EQ(WriteLayout(back), WriteLayout(kept));
+}
+
+TEST(LayoutFile, ReaderRules) {
+  struct Case {
+    const char* name;
+    const char* text;
+    size_t count;
+  };
+  // Lock lines: a DRO is locked when its line contains a 1, a button when its number is 1.
+  auto dro = ReadLayout("DRO#0 \r\n1\r\n2\r\n3\r\n4\r\n5\r\n1\r\n0\r\n10\r\n");
+  ASSERT_EQ(dro.size(), 1u);
+  EXPECT_TRUE(std::get<DroRecord>(dro[0]).locked);
+  EXPECT_EQ(std::get<DroRecord>(dro[0]).rect, (Rect{1, 2, 3, 4}));
+  auto emg = ReadLayout("EMG#0 \n1\n2\n3\n4\n10\n7\n-3\nx\n");
+  ASSERT_EQ(emg.size(), 1u);
+  EXPECT_FALSE(std::get<EmgRecord>(emg[0]).locked);
+  EXPECT_EQ(std::get<EmgRecord>(emg[0]).reserved1, 0);  // only 1 reads as 1
+  EXPECT_EQ(std::get<EmgRecord>(emg[0]).reserved2, -3);
+  EXPECT_EQ(std::get<EmgRecord>(emg[0]).reserved3, 0);
+
+  const Case cases[] = {
+      {"only a jog record", "JOG#0 \n1\n2\n3\n4\n0\n1\n0\n0\n37\n39\n38\n40\n", 0},
+      {"lines without a keyword", "hello\n\n42\n", 0},
+      {"keyword anywhere in the line", "xxEMGxx\n1\n2\n3\n4\n1\n0\n0\n0\n", 1},
+      {"empty file", "", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadLayout(c.text).size(), c.count) << c.name;
+}
+
+TEST(LayoutFile, CutOffRecordReadsZeros) {
+  auto r = ReadLayout("DRO#0 \n10\n210\n");
+  ASSERT_EQ(r.size(), 1u);
+  const auto& d = std::get<DroRecord>(r[0]);
+  EXPECT_EQ(d.rect, (Rect{10, 210, 0, 0}));
+  EXPECT_EQ(d.source, 0);
+  EXPECT_FALSE(d.locked);
+}
+
+TEST(LayoutFile, LenientNumbers) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"42", 42}, {"  -17", -17}, {"+5", 5}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"- 3", 0},
+      {"40000", 40000}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+      {"\t7\r", 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LenientInt(c.text), c.value) << c.text;
+}

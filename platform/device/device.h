@@ -8,6 +8,9 @@
 // requests pass the SharedRegion's file descriptor, offset and length so the
 // driver maps the caller's memory. Every request has a sequence number; a
 // reply that does not arrive within the timeout fails the call as pending.
+//
+// Every function here runs on the caller's thread; one handle is used by one
+// thread at a time (the control's user-interface thread).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -52,7 +55,9 @@ class Event {
   bool manual_;
 };
 
-// The overlapped request record handed with every request.
+// The overlapped request record handed with every request. A completed call
+// leaves its status in Internal (0 success, 0x103 left pending, 0xC0000001
+// failed) and the bytes returned in InternalHigh; nothing waits on hEvent.
 struct Overlapped {
   uint32_t Internal = 0;
   uint32_t InternalHigh = 0;
@@ -79,12 +84,14 @@ class DeviceHandle {
 };
 
 // Opens an interface path: connects to the socket after checking that it is
-// a socket owned by the current user. An invalid handle on any failure.
+// a socket owned by the current user, and exchanges the protocol greeting
+// (within the request timeout). An invalid handle on any failure.
 DeviceHandle OpenDevice(const std::string& path);
 
 struct IoOptions {
-  int timeoutMs = 250;  // how long a reply may take before the call fails as pending
+  int timeoutMs = 250;  // how long a reply may take before the call fails as pending (negative: 0)
 };
+// Process-wide; safe to call from any thread.
 void SetIoOptions(const IoOptions& options);
 IoOptions CurrentIoOptions();
 
@@ -92,11 +99,24 @@ IoOptions CurrentIoOptions();
 // driver completed it with success; *returned holds the output bytes it
 // produced. For direct-output codes `out` must lie inside a SharedRegion.
 // A dead peer, a malformed, short, long or late reply fail this call only.
+// Buffered inputs and outputs are limited to 64 KiB; a buffered `out` is
+// written only when the call succeeds. `returned` (0 on failure) and
+// `overlapped` may be null.
 bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32_t inLen, void* out,
                      uint32_t outLen, uint32_t* returned, Overlapped* overlapped);
 
 // Why the last DeviceIoControl on this thread failed (for tests and logs).
-enum class IoError { None, InvalidHandle, NotInRegion, SendFailed, PeerClosed, Pending, BadReply, DriverFailed };
+enum class IoError {
+  None,
+  InvalidHandle,
+  NotInRegion,
+  SendFailed,
+  PeerClosed,
+  Pending,
+  BadReply,
+  DriverFailed,
+  InvalidParameter,  // null buffer with a length, or a buffered length beyond 64 KiB
+};
 IoError LastIoError();
 
 }  // namespace quarn::device

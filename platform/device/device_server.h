@@ -2,7 +2,10 @@
 // The driver's side of a device interface: a Unix socket in the class
 // directory that answers device I/O requests. Peers of another user are
 // refused (SO_PEERCRED). Requests are answered one at a time, synchronously,
-// on the thread that calls Serve.
+// on the thread that calls Serve or ServeOnce; any number of clients may be
+// connected. A direct-output request whose region descriptor is missing,
+// unusable or too small for its offset and length fails without reaching
+// the handler; so does a request that does not decode.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,23 +22,32 @@ namespace quarn::device {
 // unmapped when the last reference goes.
 class MappedRegion {
  public:
-  MappedRegion(uint8_t* data, size_t size) : data_(data), size_(size) {}
+  // `data` is the start of a mapping of `size` bytes that this object owns.
+  MappedRegion(uint8_t* data, size_t size) : data_(data), size_(size), mapBase_(data), mapLength_(size) {}
+  // The caller's bytes lie at `data` within a larger, page-aligned mapping.
+  MappedRegion(uint8_t* mapBase, size_t mapLength, uint8_t* data, size_t size)
+      : data_(data), size_(size), mapBase_(mapBase), mapLength_(mapLength) {}
   ~MappedRegion();
   MappedRegion(const MappedRegion&) = delete;
   MappedRegion& operator=(const MappedRegion&) = delete;
+  // The caller's output buffer: exactly the bytes it handed over.
   uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
 
  private:
   uint8_t* data_;
   size_t size_;
+  uint8_t* mapBase_;
+  size_t mapLength_;
 };
 
+// Valid for the duration of the handler call (keep `region` to hold on to
+// the caller's memory).
 struct DeviceRequest {
   uint32_t code = 0;
   std::span<const uint8_t> input;          // buffered input bytes
   uint32_t outputLength = 0;               // what the caller can take
-  std::shared_ptr<MappedRegion> region;    // direct-output requests only
+  std::shared_ptr<MappedRegion> region;    // direct-output requests with a non-zero length only
 };
 
 // What a handler decides for a request.
@@ -47,8 +59,8 @@ enum class Disposition {
 
 struct DeviceReply {
   Disposition disposition = Disposition::Complete;
-  std::vector<uint8_t> output;  // buffered replies; for direct output, the byte count returned
-  uint32_t returned = 0;        // direct-output requests: bytes the driver produced
+  std::vector<uint8_t> output;  // buffered replies; cut to outputLength
+  uint32_t returned = 0;        // direct-output requests: bytes the driver produced (at most outputLength)
 };
 
 using RequestHandler = std::function<DeviceReply(const DeviceRequest&)>;
@@ -61,12 +73,14 @@ class DeviceServer {
   DeviceServer(const DeviceServer&) = delete;
   DeviceServer& operator=(const DeviceServer&) = delete;
 
-  // Creates and binds the socket; false with a reason on failure.
+  // Creates and binds the socket; false with a reason on failure. A stale
+  // socket left at the path by a server that died is replaced; a live one
+  // is not.
   bool Listen(std::string* error);
   const std::string& SocketPath() const { return path_; }
 
   // Serves clients until Stop() is called (from any thread or a signal
-  // handler) or `pollOnce` handling is used instead.
+  // handler); ServeOnce is the alternative for drivers with their own loop.
   void Serve(const RequestHandler& handler);
   // Waits up to timeoutMs for activity and handles what arrived; for
   // drivers that run their own loop. Returns false once stopped.

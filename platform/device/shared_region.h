@@ -2,7 +2,9 @@
 // Memory shared with a driver process: a memfd-backed, page-aligned
 // mapping that lives as long as its owner and never moves. Regions are
 // known to the device layer, which passes their descriptor with
-// direct-output requests.
+// direct-output requests. The memory starts zeroed and is sealed at its
+// size; a region that cannot be had throws std::bad_alloc, as a failed
+// allocation would.
 #include <cstddef>
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 
@@ -44,5 +45,11 @@ QString DefaultCaption();
 int MessageBox(const QString& text, const QString& caption = {}, int buttons = MB_OK);
 std::optional<QString> FileDialog(const FileDialogRequest& request);
 int RunModal(QDialog& dialog);
+
+// The platform's filter text ("Name (*.ext)|*.ext|...||", patterns of one
+// entry separated by ';') as Qt name filters ("Name (*.ext)"). The patterns
+// of each pair win over any in its name; text without '|' is taken as one
+// filter.
+QStringList ToQtNameFilters(const QString& filter);
 
 }  // namespace quarn::ui

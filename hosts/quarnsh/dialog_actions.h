@@ -1,0 +1,31 @@
+#pragma once
+// What a script does to a modal dialog once it is shown, in order:
+//   set <id> <text>      type the text into a line edit (all of it replaced)
+//   check <id> 0|1       click a check box or radio button if it differs
+//   select <id> <index>  choose an item of a combo box or list (from 0)
+//   tab <position>       click the tab at this position (from 1)
+//   press <id>           click a button (1 OK, 2 Cancel, 0x3021 Apply)
+//   close                the close box
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "hosts/quarnsh/result.h"
+
+namespace quarn::quarnsh {
+
+struct DialogAction {
+  enum Kind { Set, Check, Select, Tab, Press, Close };
+  Kind kind = Close;
+  int id = 0;          // control id (set, check, select, press)
+  int number = 0;      // 0/1 (check), index (select), position (tab)
+  std::string text;    // set
+};
+
+Result<std::vector<DialogAction>> ParseDialogActions(std::span<const std::string> words);
+
+// "press 1", "set 1236 \"2.5\"": the action as a script writes it.
+std::string DescribeAction(const DialogAction& action);
+
+}  // namespace quarn::quarnsh

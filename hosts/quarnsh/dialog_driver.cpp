@@ -1,0 +1,171 @@
+#include "hosts/quarnsh/dialog_driver.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
+
+#include "platform/ui/control_id.h"
+#include "platform/ui/prompt.h"
+
+namespace quarn::quarnsh {
+
+namespace {
+
+// A property sheet's Apply button.
+constexpr int kIdApplyNow = 0x3021;
+
+std::string Control(int id) { return "control " + std::to_string(id); }
+
+// An operator can only work a control that is shown and enabled.
+std::optional<std::string> Refuse(const QWidget* w, int id) {
+  if (!w->isVisible()) return Control(id) + " is not shown";
+  if (!w->isEnabled()) return Control(id) + " is disabled";
+  return std::nullopt;
+}
+
+void SendKey(QWidget* target, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &release);
+}
+
+void Click(QWidget* target, QPoint at) {
+  const QPointF local(at);
+  const QPointF global(target->mapToGlobal(at));
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+std::optional<std::string> SetText(QDialog& dialog, const DialogAction& a) {
+  QWidget* w = ui::FindControlWidget(&dialog, a.id);
+  if (!w) return "no " + Control(a.id);
+  auto* edit = qobject_cast<QLineEdit*>(w);
+  if (!edit)
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) edit = combo->lineEdit();
+  if (!edit) return Control(a.id) + " is not a line edit";
+  if (auto why = Refuse(edit, a.id)) return why;
+  if (edit->isReadOnly()) return Control(a.id) + " is read-only";
+  edit->setFocus(Qt::OtherFocusReason);
+  edit->selectAll();
+  const QString text = QString::fromStdString(a.text);
+  if (text.isEmpty()) {
+    if (!edit->text().isEmpty()) SendKey(edit, Qt::Key_Delete, {});
+    return std::nullopt;
+  }
+  // One key per character; the first replaces the selection.
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    QString ch = text.mid(i, 1);
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size()) ch = text.mid(i++, 2);
+    const QChar c = ch.at(0);
+    const int key = c.unicode() < 128 && c.isLetterOrNumber() ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
+    SendKey(edit, key, ch);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SetCheck(QDialog& dialog, const DialogAction& a) {
+  auto* button = ui::FindControl<QAbstractButton>(&dialog, a.id);
+  if (!button || !button->isCheckable()) {
+    if (!ui::FindControlWidget(&dialog, a.id)) return "no " + Control(a.id);
+    return Control(a.id) + " is not a check box or radio button";
+  }
+  if (auto why = Refuse(button, a.id)) return why;
+  if (button->isChecked() != (a.number != 0)) button->click();
+  return std::nullopt;
+}
+
+std::optional<std::string> Select(QDialog& dialog, const DialogAction& a) {
+  QWidget* w = ui::FindControlWidget(&dialog, a.id);
+  if (!w) return "no " + Control(a.id);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (auto why = Refuse(combo, a.id)) return why;
+    if (a.number >= combo->count())
+      return Control(a.id) + " has no item " + std::to_string(a.number) + " (" + std::to_string(combo->count()) +
+             " items)";
+    // What a choice from the list sends: the new index, then "activated".
+    combo->setCurrentIndex(a.number);
+    emit combo->activated(a.number);
+    emit combo->textActivated(combo->itemText(a.number));
+    return std::nullopt;
+  }
+  if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+    if (auto why = Refuse(view, a.id)) return why;
+    const int rows = view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
+    if (a.number >= rows)
+      return Control(a.id) + " has no item " + std::to_string(a.number) + " (" + std::to_string(rows) + " items)";
+    const QModelIndex index = view->model()->index(a.number, 0, view->rootIndex());
+    view->setCurrentIndex(index);
+    emit view->pressed(index);
+    emit view->clicked(index);
+    return std::nullopt;
+  }
+  return Control(a.id) + " is not a combo box or list";
+}
+
+std::optional<std::string> SelectTab(QDialog& dialog, const DialogAction& a) {
+  auto* bar = dialog.findChild<QTabBar*>();
+  if (!bar) return std::string("the dialog has no tabs");
+  if (a.number > bar->count())
+    return "no tab at position " + std::to_string(a.number) + " (" + std::to_string(bar->count()) + " tabs)";
+  const int index = a.number - 1;
+  if (!bar->isVisible() || !bar->isTabVisible(index)) return "tab " + std::to_string(a.number) + " is not shown";
+  if (!bar->isEnabled() || !bar->isTabEnabled(index)) return "tab " + std::to_string(a.number) + " is disabled";
+  // A real click, so the sheet can refuse to leave the current page.
+  Click(bar, bar->tabRect(index).center());
+  return std::nullopt;
+}
+
+QAbstractButton* StandardButton(QDialog& dialog, int id) {
+  QDialogButtonBox::ButtonRole role;
+  switch (id) {
+    case ui::IDOK: role = QDialogButtonBox::AcceptRole; break;
+    case ui::IDCANCEL: role = QDialogButtonBox::RejectRole; break;
+    case kIdApplyNow: role = QDialogButtonBox::ApplyRole; break;
+    default: return nullptr;
+  }
+  for (auto* box : dialog.findChildren<QDialogButtonBox*>())
+    for (QAbstractButton* b : box->buttons())
+      if (box->buttonRole(b) == role) return b;
+  return nullptr;
+}
+
+std::optional<std::string> Press(QDialog& dialog, const DialogAction& a) {
+  QWidget* w = ui::FindControlWidget(&dialog, a.id);
+  auto* button = qobject_cast<QAbstractButton*>(w);
+  // Buttons of a standard button box may carry no id; OK, Cancel and Apply
+  // are found by their role then.
+  if (!w) button = StandardButton(dialog, a.id);
+  if (!button) return w ? Control(a.id) + " is not a button" : "no " + Control(a.id);
+  if (auto why = Refuse(button, a.id)) return why;
+  button->click();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ApplyDialogAction(QDialog& dialog, const DialogAction& a) {
+  if (!dialog.isVisible()) return std::string("the dialog is closed");
+  switch (a.kind) {
+    case DialogAction::Set: return SetText(dialog, a);
+    case DialogAction::Check: return SetCheck(dialog, a);
+    case DialogAction::Select: return Select(dialog, a);
+    case DialogAction::Tab: return SelectTab(dialog, a);
+    case DialogAction::Press: return Press(dialog, a);
+    case DialogAction::Close: dialog.close(); return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void SettleDialog() { QCoreApplication::sendPostedEvents(); }
+
+}  // namespace quarn::quarnsh

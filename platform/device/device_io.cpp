@@ -1,0 +1,126 @@
+// DeviceIoControl: one request packet out, its reply back, within one bound.
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "platform/device/device.h"
+#include "platform/device/shared_region.h"
+#include "platform/device/socket_io.h"
+#include "platform/device/wire.h"
+
+namespace quarn::device {
+
+namespace {
+
+std::atomic<int> g_timeoutMs{IoOptions{}.timeoutMs};
+thread_local IoError t_lastError = IoError::None;
+
+// Request record status words, as the platform leaves them.
+constexpr uint32_t kStatusSuccess = 0;
+constexpr uint32_t kStatusPending = 0x103;
+constexpr uint32_t kStatusUnsuccessful = 0xC0000001;
+
+std::vector<uint8_t>& ReplyBuffer() {
+  // On the heap: a 64 KiB thread_local array would eat the static TLS that
+  // modules loaded later need.
+  thread_local std::vector<uint8_t> buffer(wire::kMaxReplySize);
+  return buffer;
+}
+
+// Sequence numbers wrap; a reply at most half the space behind is an old one.
+bool IsEarlier(uint32_t reply, uint32_t current) { return reply != current && current - reply < 0x80000000u; }
+
+}  // namespace
+
+void SetIoOptions(const IoOptions& options) { g_timeoutMs.store(options.timeoutMs < 0 ? 0 : options.timeoutMs); }
+
+IoOptions CurrentIoOptions() { return IoOptions{g_timeoutMs.load()}; }
+
+IoError LastIoError() { return t_lastError; }
+
+class DeviceIo {
+ public:
+  static uint32_t NextSequence(DeviceHandle& h) {
+    uint32_t s = h.nextSequence_++;
+    if (h.nextSequence_ == 0) h.nextSequence_ = 1;
+    return s;
+  }
+};
+
+bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32_t inLen, void* out,
+                     uint32_t outLen, uint32_t* returned, Overlapped* overlapped) {
+  auto finish = [&](IoError error, uint32_t bytes) {
+    t_lastError = error;
+    if (returned) *returned = bytes;
+    if (overlapped) {
+      overlapped->Internal = error == IoError::None      ? kStatusSuccess
+                             : error == IoError::Pending ? kStatusPending
+                                                         : kStatusUnsuccessful;
+      overlapped->InternalHigh = bytes;
+    }
+    return error == IoError::None;
+  };
+
+  if (!handle.Valid()) return finish(IoError::InvalidHandle, 0);
+  if ((!in && inLen) || (!out && outLen) || inLen > wire::kMaxPayload) return finish(IoError::InvalidParameter, 0);
+
+  const bool direct = wire::IsDirectOutput(code);
+  wire::Request request;
+  request.code = code;
+  request.outputLength = outLen;
+  request.input = {static_cast<const uint8_t*>(in), inLen};
+  int regionFd = -1;
+  if (direct) {
+    const SharedRegion* region = SharedRegion::Containing(out, outLen);
+    if (!region) return finish(IoError::NotInRegion, 0);
+    regionFd = region->fd();
+    request.regionOffset = uint64_t(static_cast<const uint8_t*>(out) - region->data());
+  } else if (outLen > wire::kMaxPayload) {
+    return finish(IoError::InvalidParameter, 0);
+  }
+  request.sequence = DeviceIo::NextSequence(handle);
+
+  // One deadline covers sending and waiting: the caller never waits longer.
+  detail::Deadline deadline(CurrentIoOptions().timeoutMs);
+  auto head = wire::EncodeRequestHeader(request);
+  switch (detail::SendPacket(handle.fd(), head, request.input, regionFd, deadline)) {
+    case detail::IoStatus::Ok: break;
+    case detail::IoStatus::Timeout: return finish(IoError::Pending, 0);
+    case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
+    case detail::IoStatus::Error: return finish(IoError::SendFailed, 0);
+  }
+
+  std::vector<uint8_t>& buffer = ReplyBuffer();
+  for (;;) {
+    switch (detail::WaitReadable(handle.fd(), deadline)) {
+      case detail::IoStatus::Ok: break;
+      case detail::IoStatus::Timeout: return finish(IoError::Pending, 0);
+      case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
+      case detail::IoStatus::Error: return finish(IoError::BadReply, 0);
+    }
+    detail::Received info;
+    detail::ReceivedFds fds;  // a reply has no business carrying any; closed here
+    switch (detail::ReceivePacket(handle.fd(), buffer, &info, &fds)) {
+      case detail::IoStatus::Ok: break;
+      case detail::IoStatus::Timeout: continue;
+      case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
+      case detail::IoStatus::Error: return finish(IoError::BadReply, 0);
+    }
+    wire::Reply reply;
+    if (info.truncated || wire::DecodeReply({buffer.data(), info.size}, &reply) != wire::WireError::None)
+      return finish(IoError::BadReply, 0);
+    // The answer to a call that already failed as pending: not ours.
+    if (IsEarlier(reply.sequence, request.sequence)) continue;
+    if (reply.sequence != request.sequence || fds.count() != 0) return finish(IoError::BadReply, 0);
+    if (reply.status == wire::ReplyStatus::Failed) return finish(IoError::DriverFailed, 0);
+    if (direct) {
+      if (!reply.payload.empty() || reply.returned > outLen) return finish(IoError::BadReply, 0);
+      return finish(IoError::None, reply.returned);
+    }
+    if (reply.returned != reply.payload.size() || reply.payload.size() > outLen) return finish(IoError::BadReply, 0);
+    if (!reply.payload.empty()) std::memcpy(out, reply.payload.data(), reply.payload.size());
+    return finish(IoError::None, reply.returned);
+  }
+}
+
+}  // namespace quarn::device

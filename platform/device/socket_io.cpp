@@ -1,0 +1,141 @@
+#include "platform/device/socket_io.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quarn::device::detail {
+
+Deadline::Deadline(int timeoutMs)
+    : endless_(timeoutMs < 0),
+      end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs)) {}
+
+int Deadline::RemainingMs() const {
+  if (endless_) return -1;
+  auto left = end_ - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  // Round up so that a wait never returns early just to spin.
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return ms > 0x7fffffff ? 0x7fffffff : int(ms);
+}
+
+void ReceivedFds::Add(int fd) {
+  if (count_ < kMax)
+    fd_[count_++] = fd;
+  else
+    ::close(fd);
+}
+
+int ReceivedFds::Take() {
+  if (count_ == 0 || fd_[0] < 0) return -1;
+  int fd = fd_[0];
+  fd_[0] = -1;
+  return fd;
+}
+
+void ReceivedFds::CloseAll() {
+  for (int i = 0; i < count_; ++i)
+    if (fd_[i] >= 0) ::close(fd_[i]);
+  count_ = 0;
+}
+
+namespace {
+
+IoStatus WaitFor(int fd, short events, const Deadline& deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int n = ::poll(&p, 1, deadline.RemainingMs());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return IoStatus::Error;
+    }
+    if (n == 0) return IoStatus::Timeout;
+    if (p.revents & POLLNVAL) return IoStatus::Error;
+    // A hang-up is reported to the reader, who finds the end of the stream.
+    if ((events & POLLOUT) && (p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLOUT)) return IoStatus::Closed;
+    return IoStatus::Ok;
+  }
+}
+
+}  // namespace
+
+IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8_t> body, int passFd,
+                    const Deadline& deadline) {
+  iovec iov[2] = {{const_cast<uint8_t*>(head.data()), head.size()},
+                  {const_cast<uint8_t*>(body.data()), body.size()}};
+  msghdr msg{};
+  msg.msg_iov = iov;
+  msg.msg_iovlen = body.empty() ? 1 : 2;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+  if (passFd >= 0) {
+    std::memset(control, 0, sizeof control);
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &passFd, sizeof(int));
+  }
+  for (;;) {
+    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) return IoStatus::Ok;  // packets go whole or not at all
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      IoStatus s = WaitFor(fd, POLLOUT, deadline);
+      if (s != IoStatus::Ok) return s;
+      continue;
+    }
+    if (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN) return IoStatus::Closed;
+    return IoStatus::Error;
+  }
+}
+
+IoStatus WaitReadable(int fd, const Deadline& deadline) { return WaitFor(fd, POLLIN, deadline); }
+
+IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds) {
+  *info = Received{};
+  iovec iov{buffer.data(), buffer.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * ReceivedFds::kMax)];
+  for (;;) {
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t n = ::recvmsg(fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return IoStatus::Timeout;
+      if (errno == ECONNRESET || errno == ENOTCONN) return IoStatus::Closed;
+      return IoStatus::Error;
+    }
+    bool anyControl = false;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+      anyControl = true;
+      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+      size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      for (size_t i = 0; i < count; ++i) {
+        int received;
+        std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+        fds->Add(received);
+      }
+    }
+    info->size = size_t(n) < buffer.size() ? size_t(n) : buffer.size();
+    info->truncated = (msg.msg_flags & MSG_TRUNC) != 0;
+    info->controlTruncated = (msg.msg_flags & MSG_CTRUNC) != 0;
+    if (n == 0 && !anyControl && !info->truncated) {
+      // Both the end of the stream and an empty packet read as 0 bytes; a
+      // hang-up tells them apart.
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR))) return IoStatus::Closed;
+    }
+    return IoStatus::Ok;
+  }
+}
+
+}  // namespace quarn::device::detail

@@ -1,0 +1,324 @@
+// The quarnsh program run as scripts run it, against the real control
+// module registered in this test's own class registry.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kBin = QStringLiteral(QUARN_BIN_DIR);
+const QString kClsid = QStringLiteral("{F7348F3D-007D-40F1-9DB4-56627C0C991C}");
+
+QCoreApplication& App() {
+  static int argc = 1;
+  static char name[] = "quarnsh-e2e";
+  static char* argv[] = {name, nullptr};
+  static auto* app = new QCoreApplication(argc, argv);
+  return *app;
+}
+
+struct Run {
+  int status = -1;
+  QString output;  // stdout and stderr, in order
+  QStringList Lines() const { return output.split('\n', Qt::SkipEmptyParts); }
+};
+
+Run Exec(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+  App();
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForStarted(10000)) return {-1, "cannot start " + program};
+  p.write(input);
+  p.closeWriteChannel();
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+    return {-1, "timed out: " + QString::fromUtf8(p.readAll())};
+  }
+  Run r;
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.output = QString::fromUtf8(p.readAll());
+  return r;
+}
+
+Run Quarnsh(const QString& script, const QStringList& args = {}) {
+  return Exec(kBin + "/quarnsh", args, script.toUtf8());
+}
+
+QString Box() { return qEnvironmentVariable("QUARN_TEST_BOX", QDir::tempPath()); }
+
+// Tests that do not need the control.
+TEST(QuarnshProgram, ScriptFromAFileAndItsErrors) {
+  const QString path = Box() + "/echo.qsh";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("# greeting\necho \"hello  there\" world\nquit\necho never\n");
+  f.close();
+  Run r = Exec(kBin + "/quarnsh", {path});
+  EXPECT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "hello  there world\n");
+
+  r = Exec(kBin + "/quarnsh", {Box() + "/missing.qsh"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.startsWith("error: cannot open script")) << r.output.toStdString();
+
+  r = Exec(kBin + "/quarnsh", {"--size", "12"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.startsWith("error: window size \"12\" is not WIDTHxHEIGHT")) << r.output.toStdString();
+}
+
+TEST(QuarnshProgram, CommandsThatNeedAControlSaySo) {
+  for (const char* line : {"methods", "call InitEngine", "block get 0 u8", "fill get 0 u8", "sweep",
+                           "settings get Units"}) {
+    const Run r = Quarnsh(QString(line) + "\n");
+    EXPECT_EQ(r.status, 1) << line;
+    EXPECT_EQ(r.output, "error: no control (use create first) (line 1)\n") << line;
+  }
+}
+
+TEST(QuarnshProgram, BadClassesGiveClearErrors) {
+  Run r = Quarnsh("create NO.SuchThing.1\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "error: unknown ProgID \"NO.SuchThing.1\": 0x800401F3 (CO_E_CLASSSTRING) (line 1)\n");
+
+  r = Quarnsh("create {00000000-1111-2222-3333-444444444444}\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output,
+            "error: class {00000000-1111-2222-3333-444444444444} is not registered: 0x80040154 "
+            "(REGDB_E_CLASSNOTREG) (line 1)\n");
+
+  r = Quarnsh("create {not-a-guid}\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "error: \"{not-a-guid}\" is not a class id (line 1)\n");
+}
+
+TEST(QuarnshProgram, GarbageInTheClassRegistry) {
+  const QString registry = qEnvironmentVariable("QUARN_AUTOMATION_REGISTRY");
+  ASSERT_FALSE(registry.isEmpty());
+  QFile f(registry);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("\x01\x02 this is not a registry [[[\n=\n\xff\xfe");
+  f.close();
+  const Run r = Quarnsh("create\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.startsWith("error: ")) << r.output.toStdString();
+  EXPECT_EQ(r.Lines().size(), 1) << r.output.toStdString();
+}
+
+// Tests against the control module.
+class QuarnshControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = kBin + "/Quarnocx.so";
+    if (!QFileInfo::exists(module_) || !QFileInfo::exists(kBin + "/quarn-regsvr"))
+      GTEST_SKIP() << "Quarnocx.so or quarn-regsvr is not built";
+    const Run reg = Exec(kBin + "/quarn-regsvr", {module_});
+    ASSERT_EQ(reg.status, 0) << reg.output.toStdString();
+  }
+  QString module_;
+};
+
+TEST_F(QuarnshControl, CreateAndListTheMethods) {
+  const Run r = Quarnsh("create\nmethods\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  const QStringList lines = r.Lines();
+  ASSERT_EQ(lines.size(), 30) << r.output.toStdString();
+  EXPECT_EQ(lines[0], "created " + kClsid);
+  EXPECT_EQ(lines[1], "1 InitEngine() -> bool");
+  EXPECT_EQ(lines[9], "9 AddEmergency(short x, short y, short width, short height) -> bool");
+  EXPECT_EQ(lines[11], "11 AddDRO(short x, short y, short width, short height) -> void");
+  EXPECT_EQ(lines[12], "12 LoadLayout(string FileName) -> bool");
+  EXPECT_EQ(lines[29], "-552 AboutBox() -> void");
+}
+
+TEST_F(QuarnshControl, CreateByClassIdOrProgIdInAnyCase) {
+  const Run r = Quarnsh("create {f7348f3d-007d-40f1-9db4-56627c0c991c}\ncreate quarnocx.quarnocxctrl.1\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid + "\ncreated " + kClsid + "\n");
+}
+
+TEST_F(QuarnshControl, CallByNameAndByDispatchId) {
+  const Run r = Quarnsh(
+      "create\n"
+      "call EncoderSetMemory 1 2 0\n"
+      "call EncoderUseMemory 1 2\n"
+      "call EncoderGetActiveMemory 1\n"
+      "call 24 1\n"
+      "call encodergetactivememory 1\n"
+      "call AxisChangeColor 0 0xFF0000\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid + "\n= void\n= void\n= 2\n= 2\n= 2\n= void\n");
+}
+
+TEST_F(QuarnshControl, CallErrorsStopTheScript) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"call NoSuchMethod", "error: unknown method \"NoSuchMethod\": 0x80020006 (DISP_E_UNKNOWNNAME) (line 2)"},
+      {"call 99", "error: call 99 failed: 0x80020003 (DISP_E_MEMBERNOTFOUND) (line 2)"},
+      {"call AddDRO 1 2", "error: AddDRO takes 4 arguments (short x, short y, short width, short height), 2 given (line 2)"},
+      {"call AddDRO 1 2 40000 4", "error: argument 3 (short width): \"40000\" does not fit a short (line 2)"},
+      {"call EncoderGetABS one", "error: argument 1 (short Encoder): \"one\" is not an integer (line 2)"},
+  };
+  for (const Case& c : cases) {
+    const Run r = Quarnsh(QString("create\n%1\necho after\n").arg(c.line));
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.output, "created " + kClsid + "\n" + c.error + "\n") << c.line;
+  }
+}
+
+TEST_F(QuarnshControl, BlockAndFillFields) {
+  const Run r = Quarnsh(
+      "create\n"
+      "block set 33999 u8 1\n"
+      "block get 33999 u8\n"
+      "block set 32792 u16 0x378\n"
+      "block get 32792 u16\n"
+      "block set 33984 i32 -5\n"
+      "block get 33984 u32\n"
+      "fill set 127996 u32 4294967295\n"
+      "fill get 127996 i32\n"
+      "block get 34048 u8\n"
+      "echo after\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "created " + kClsid +
+                          "\n= 1\n= 888\n= 4294967291\n= -1\n"
+                          "error: offset 34048 is out of range for u8 (buffer of 34048 bytes) (line 10)\n");
+}
+
+TEST_F(QuarnshControl, FieldErrors) {
+  for (const char* line : {"block get 33985 u32", "block set 0 u8 256", "fill get 128000 u8", "block get 0 u64",
+                           "block peek 0 u8"}) {
+    const Run r = Quarnsh(QString("create\n%1\n").arg(line));
+    EXPECT_EQ(r.status, 1) << line;
+    EXPECT_TRUE(r.Lines().value(1).startsWith("error: ")) << line << ": " << r.output.toStdString();
+  }
+}
+
+TEST_F(QuarnshControl, SettingsSetGetUnset) {
+  const Run r = Quarnsh(
+      "create\n"
+      "settings get Units\n"
+      "settings set Units 1\n"
+      "settings get Units\n"
+      "settings set Steps[0] \"1000.\"\n"
+      "settings get Steps[0]\n"
+      "settings unset Units\n"
+      "settings get Units\n"
+      "settings get Bad/Key\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "created " + kClsid +
+                          "\n= (absent)\n= 1\n= 1000.\n= (absent)\n"
+                          "error: settings key \"Bad/Key\" holds / or \\ (line 9)\n");
+  // The control's store: company Quarn, the module's name.
+  QFile store(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Quarn/Quarnocx.conf");
+  ASSERT_TRUE(store.open(QIODevice::ReadOnly)) << store.fileName().toStdString();
+  const QString text = QString::fromUtf8(store.readAll());
+  EXPECT_TRUE(text.contains("[Preferences]")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Units")) << text.toStdString();
+}
+
+TEST_F(QuarnshControl, AboutBoxIsClosedWhenUnanswered) {
+  const Run r = Quarnsh("create\ncall AboutBox\ncall -552\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid +
+                          "\ndialog: About Quarnocx Control (closed)\n= void\n"
+                          "dialog: About Quarnocx Control (closed)\n= void\n");
+}
+
+TEST_F(QuarnshControl, AboutBoxAnsweredWithOk) {
+  const Run r = Quarnsh(
+      "create\n"
+      "answer dialog \"About Quarnocx Control\" press 1\n"
+      "call AboutBox\n"
+      "messages\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid + "\n= void\nmessages: 0\n");
+}
+
+TEST_F(QuarnshControl, DialogActionThatFailsStopsTheScript) {
+  const Run r = Quarnsh(
+      "create\n"
+      "answer dialog \"About Quarnocx Control\" press 4242\n"
+      "call AboutBox\n"
+      "echo after\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "created " + kClsid +
+                          "\ndialog: About Quarnocx Control (closed)\n"
+                          "error: dialog About Quarnocx Control: press 4242: no control 4242 (line 3)\n");
+}
+
+TEST_F(QuarnshControl, TimerRunsOnlyInSweepAndWait) {
+  // Without a driver the heartbeat stays 0: the eleventh silent sweep of an
+  // emergency button forces the emergency state.
+  const Run r = Quarnsh(
+      "create\n"
+      "call AddEmergency 10 10 134 38\n"
+      "block set 33999 u8 0\n"
+      "sweep 10\n"
+      "block get 33999 u8\n"
+      "sweep\n"
+      "block get 33999 u8\n"
+      "block set 33999 u8 0\n"
+      "echo many commands, no sweep\n"
+      "block get 33999 u8\n"
+      "block get 33999 u8\n"
+      "wait 2000\n"
+      "block get 33999 u8\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid +
+                          "\n= true\n= 0\n= 1\n"
+                          "many commands, no sweep\n= 0\n= 0\n= 1\n");
+}
+
+TEST_F(QuarnshControl, MessagesAreCollected) {
+  // Saving with no widgets shows nothing; deleting an empty layout neither.
+  const Run r = Quarnsh("create\ncall SaveLayout\ncall DeleteLayout\nmessages\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid + "\n= false\n= false\nmessages: 0\n");
+}
+
+TEST_F(QuarnshControl, FileDialogAnswers) {
+  const QString saved = Box() + "/saved.lay";
+  const Run r = Quarnsh(QString("create\n"
+                                "call AddDRO 10 20 200 40\n"
+                                "answer file cancel\n"
+                                "call SaveLayout\n"
+                                "answer file \"%1\"\n"
+                                "call SaveLayout\n"
+                                "call SaveLayout\n"
+                                "answer file \"%1\"\n"
+                                "call LoadLayout dialog\n")
+                            .arg(saved));
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  const QStringList lines = r.Lines();
+  ASSERT_EQ(lines.size(), 7) << r.output.toStdString();
+  EXPECT_EQ(lines[2], "= false") << "cancelled";
+  EXPECT_EQ(lines[3], "= true");
+  EXPECT_EQ(lines[4], "dialog: Save As (closed)");
+  EXPECT_EQ(lines[5], "= false");
+  EXPECT_EQ(lines[6], "= true");
+  EXPECT_TRUE(QFileInfo::exists(saved));
+}
+
+TEST_F(QuarnshControl, MissingModule) {
+  // A registered copy of the module that is gone by the time it is created.
+  const QString copy = Box() + "/Gone.so";
+  ASSERT_TRUE(QFile::copy(module_, copy));
+  ASSERT_EQ(Exec(kBin + "/quarn-regsvr", {copy}).status, 0);
+  ASSERT_TRUE(QFile::remove(copy));
+  const Run r = Quarnsh("create\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "error: cannot load the server module \"" + copy + "\" of class " + kClsid +
+                          ": 0x8007007E (CO_E_DLLNOTFOUND) (line 1)\n");
+}
+
+}  // namespace

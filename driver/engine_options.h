@@ -1,0 +1,37 @@
+#pragma once
+// Command line of quarn-engine, parsed as a plain function.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarn::driver {
+
+struct EngineOptions {
+  std::optional<std::string> deviceDir;  // unset: the platform's device directory
+  std::string name = "engine0";          // socket name inside the class directory
+  bool refuseStart = false;
+  std::vector<uint32_t> fail;     // request codes that fail
+  std::vector<uint32_t> pending;  // request codes left unanswered
+  bool heartbeat = true;
+  std::optional<double> exitAfterSeconds;
+  std::optional<std::string> logFile;
+  int64_t clockHz = 1500000000;  // interprets the pulse timing ticks
+  bool help = false;
+};
+
+struct ParsedOptions {
+  EngineOptions options;
+  std::string error;  // empty when the command line was good
+};
+
+// args excludes the program name.
+ParsedOptions ParseEngineOptions(const std::vector<std::string_view>& args);
+
+// A request code in hex ("0x222000") or decimal ("2236416").
+std::optional<uint32_t> ParseRequestCode(std::string_view text);
+
+extern const char kEngineUsage[];
+
+}  // namespace quarn::driver

@@ -1,0 +1,179 @@
+#include "driver/machine.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/engine_block.h"
+
+namespace quarn::driver {
+
+namespace eb = quarn::engine;
+
+namespace {
+
+// Positions and counts are also written by the front end (a load clears
+// them, the encoder methods preset them): an atomic add never loses its write.
+void AddI32(uint8_t* base, size_t offset, int32_t delta) {
+  std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(base + offset)).fetch_add(delta, std::memory_order_relaxed);
+}
+
+// Longest wait the pulse timing may impose: 100 s.
+constexpr int64_t kMaxWaitPeriods = 100 * kPeriodsPerSecond;
+
+// Ceiling of a / b for a >= 0, b > 0.
+int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+// Periods that `ticks` processor clock ticks last, rounded up; 0 for none.
+// Callers pass at most twice a 32-bit count, so ticks * 1e6 stays below 2^63.
+int64_t TicksToPeriods(int64_t ticks, int64_t clockHz) {
+  if (ticks <= 0 || clockHz <= 0) return 0;
+  return CeilDiv(ticks * 1000000, clockHz * kPeriodMicros);
+}
+
+}  // namespace
+
+Machine::Machine(uint8_t* block, MachineOptions options) : block_(block), options_(options) {
+  // Keeps clockHz * kPeriodMicros far inside 64 bits.
+  options_.clockHz = std::clamp<int64_t>(options_.clockHz, 0, int64_t(1) << 40);
+}
+
+int64_t Machine::PeriodsPerStep() const {
+  const eb::EngineBlock b(block_);
+  // A pulse is held high for the pulse width and low as long again.
+  const int64_t periods = TicksToPeriods(2 * int64_t(b.I32(eb::block::kPulseWidth)), options_.clockHz);
+  return std::clamp<int64_t>(periods, 1, kMaxWaitPeriods);
+}
+
+int64_t Machine::DirSetupPeriods() const {
+  const eb::EngineBlock b(block_);
+  return std::min(TicksToPeriods(b.I32(eb::block::kDirPulse), options_.clockHz), kMaxWaitPeriods);
+}
+
+void Machine::Step(int64_t micros) {
+  const eb::EngineBlock b(block_);
+  micros = std::clamp<int64_t>(micros, 0, kMaxPeriodsPerStep * kPeriodMicros);
+  carryMicros_ += micros;
+  int64_t periods = carryMicros_ / kPeriodMicros;
+  carryMicros_ %= kPeriodMicros;
+  periods = std::min(periods, kMaxPeriodsPerStep);
+
+  if (options_.heartbeat) {
+    if (++beat_ == 0) beat_ = 1;
+    b.SetU32(eb::block::kHeartbeat, beat_);
+  }
+
+  const bool emergency = b.Emergency();
+  const int64_t perStep = PeriodsPerStep();
+  const int64_t dirPeriods = DirSetupPeriods();
+  std::array<int32_t, eb::axis::kCount> moved{};
+  for (int a = 0; a < eb::axis::kCount; ++a) {
+    moved[a] = RunAxis(a, periods, emergency, perStep, dirPeriods);
+    if (moved[a] != 0) AddI32(block_, eb::AxisField(a, eb::axis::kPosition), moved[a]);
+  }
+  // Encoder e is mounted on axis e (X, Y, Z): one count per step.
+  for (int e = 0; e < eb::encoder::kCount; ++e) {
+    if (moved[e] == 0 || b.Byte(eb::EncoderField(e, eb::encoder::kEnabled)) == 0) continue;
+    AddI32(block_, eb::EncoderField(e, eb::encoder::kAbs), moved[e]);
+    AddI32(block_, eb::EncoderField(e, eb::encoder::kInc), moved[e]);
+  }
+  PublishPorts();
+}
+
+int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods) {
+  const eb::EngineBlock b(block_);
+  Axis& ax = axes_[a];
+  // Acquire pairs with the front end's release: its jog parameters are visible below.
+  const bool active =
+      std::atomic_ref<uint8_t>(block_[eb::AxisField(a, eb::axis::kJogActive)]).load(std::memory_order_acquire) != 0;
+  if (!active) {
+    // Never started, ended by us, or cleared by a configuration load.
+    if (ax.running || ax.speed != 0) b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
+    ax = Axis{};
+    return 0;
+  }
+  // An emergency or an axis that is off drops the jog instead of holding it,
+  // so that releasing the emergency never starts motion by itself.
+  if (emergency || b.Byte(eb::AxisField(a, eb::axis::kOn)) == 0) {
+    EndJog(a);
+    return 0;
+  }
+  if (!ax.running) {
+    ax = Axis{};
+    ax.running = true;
+    ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
+    ax.holdoff = dirPeriods;
+  }
+
+  const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0;
+  const int32_t command = b.I32(eb::AxisField(a, eb::axis::kJogSpeed));
+  const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
+  const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
+  // The commanded speed, never above the jog's target speed.
+  const int64_t goal = stop ? 0 : std::clamp<int64_t>(command, 0, std::max<int32_t>(target, 0));
+
+  int64_t speed = ax.speed;
+  int32_t steps = 0;
+  for (int64_t p = 0; p < periods; ++p) {
+    // No acceleration means no ramp: the speed changes at once.
+    if (accel <= 0) speed = goal;
+    else if (speed < goal) speed = std::min<int64_t>(goal, speed + accel);
+    else if (speed > goal) speed = std::max<int64_t>(goal, speed - accel);
+    if (stop && speed == 0) {
+      const bool positive = ax.positive;
+      EndJog(a);
+      return positive ? steps : -steps;
+    }
+    ax.phase += speed;
+    if (ax.holdoff > 0) {
+      --ax.holdoff;
+    } else if (ax.phase >= kPhasePerStep) {
+      ax.phase -= kPhasePerStep;
+      ++steps;
+      ax.holdoff = periodsPerStep - 1;
+    }
+    // A step that had to wait is made once, not saved up.
+    ax.phase = std::min(ax.phase, kPhasePerStep);
+  }
+  ax.speed = int32_t(speed);
+  b.SetI32(eb::AxisField(a, eb::axis::kDriver12), ax.speed);
+  return ax.positive ? steps : -steps;
+}
+
+void Machine::EndJog(int a) {
+  const eb::EngineBlock b(block_);
+  axes_[a] = Axis{};
+  b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
+  eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
+}
+
+void Machine::Halt() {
+  const eb::EngineBlock b(block_);
+  for (int a = 0; a < eb::axis::kCount; ++a) {
+    if (axes_[a].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0) EndJog(a);
+  }
+}
+
+void Machine::PublishPorts() {
+  const eb::EngineBlock b(block_);
+  std::array<uint32_t, 2> pins{};
+  const bool portOn[2] = {b.Byte(eb::block::kPort1On) != 0, b.Byte(eb::block::kPort2On) != 0};
+  for (int n = 0; n < eb::output::kCount; ++n) {
+    if (b.Byte(eb::OutputField(n, eb::output::kActive)) == 0) continue;
+    const uint8_t pin = b.Byte(eb::OutputField(n, eb::output::kPin));
+    const uint8_t port = b.Byte(eb::OutputField(n, eb::output::kPort));
+    // Pins and ports come from the settings unchecked; a connector has pins 1 to 25.
+    if (port < 1 || port > 2 || !portOn[port - 1] || pin < 1 || pin > 25) continue;
+    const bool on = b.Byte(eb::OutputField(n, eb::output::kState)) != 0;
+    const bool negated = b.Byte(eb::OutputField(n, eb::output::kNeg)) != 0;
+    if (on != negated) pins[port - 1] |= 1u << pin;
+    else pins[port - 1] &= ~(1u << pin);
+  }
+  for (int p = 0; p < 2; ++p) b.SetU32(eb::block::kWorkArea + kPortPinsOffset + 4 * size_t(p), pins[p]);
+}
+
+uint32_t Machine::PortPins(int port) const {
+  if (port < 1 || port > 2) return 0;
+  return eb::EngineBlock(block_).U32(eb::block::kWorkArea + kPortPinsOffset + 4 * size_t(port - 1));
+}
+
+}  // namespace quarn::driver

@@ -34,13 +34,15 @@ struct InterfaceParent<IOleInPlaceSite> {
   using type = IOleWindow;
 };
 
+// p as the interface iid names, when I is or derives from it; else null.
 template <class I>
-bool ImplementsInterface(const IID& iid) {
-  if (I::kIID == iid) return true;
+void* CastToInterface(I* p, const IID& iid) {
+  if (I::kIID == iid) return p;
   if constexpr (std::is_same_v<I, IUnknown>) {
-    return false;
+    return nullptr;
   } else {
-    return ImplementsInterface<typename InterfaceParent<I>::type>(iid);
+    using Parent = typename InterfaceParent<I>::type;
+    return CastToInterface<Parent>(static_cast<Parent*>(p), iid);
   }
 }
 
@@ -82,8 +84,8 @@ class ComObject : public First, public Rest... {
  private:
   template <class I, class... More>
   bool Find(const IID& iid, void** out) {
-    if (ImplementsInterface<I>(iid)) {
-      *out = static_cast<I*>(this);
+    if (void* p = CastToInterface<I>(static_cast<I*>(this), iid)) {
+      *out = p;
       return true;
     }
     if constexpr (sizeof...(More) > 0) return Find<More...>(iid, out);

@@ -93,7 +93,8 @@ struct IOleInPlaceSite : IOleWindow {
   virtual HRESULT CanInPlaceActivate() = 0;  // S_OK or S_FALSE
   virtual HRESULT OnInPlaceActivate() = 0;
   virtual HRESULT OnInPlaceDeactivate() = 0;
-  // True while the container is in design mode (the placeholder is drawn).
+  // True while the container runs the object (user mode); false in design
+  // mode, when the container draws the object's placeholder.
   virtual bool UserMode() = 0;
 };
 

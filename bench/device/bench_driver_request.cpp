@@ -1,0 +1,134 @@
+// A 512-byte buffered request through DeviceIoControl to a DeviceServer in
+// another process, against a raw 512-byte ping-pong over a Unix socket of
+// the same kind in the same run. Goal: at most 1.5 times the raw figure.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/automation/guid.h"
+#include "platform/device/device.h"
+#include "platform/device/device_server.h"
+
+using namespace quarn::device;
+
+namespace {
+
+constexpr GUID kBenchClass = quarn::automation::MakeGuid("{7E0B5C1D-2A44-4F3B-8D61-0C9E2B7A5F30}");
+constexpr uint32_t kPing = CtlCode(0x22, 0x800, METHOD_BUFFERED, 0);
+constexpr size_t kBytes = 512;
+
+double g_deviceNs = 0;
+double g_rawNs = 0;
+
+struct Child {
+  pid_t pid = -1;
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+void DeviceRoundTrip(benchmark::State& state) {
+  // Never let the default bound fail a round trip on a loaded machine.
+  SetIoOptions({5000});
+  int ready[2];
+  if (::pipe(ready) != 0) return state.SkipWithError("pipe");
+  Child child;
+  child.pid = ::fork();
+  if (child.pid == 0) {
+    DeviceServer server(kBenchClass, "bench");
+    std::string error;
+    char ok = server.Listen(&error) ? 1 : 0;
+    (void)!::write(ready[1], &ok, 1);
+    if (ok)
+      server.Serve([](const DeviceRequest&) {
+        DeviceReply r;
+        r.output.assign(kBytes, 0);
+        return r;
+      });
+    ::_exit(0);
+  }
+  char ok = 0;
+  if (::read(ready[0], &ok, 1) != 1 || !ok) return state.SkipWithError("server did not start");
+  ::close(ready[0]);
+  ::close(ready[1]);
+  DeviceHandle h = OpenDevice(ClassDirectory(kBenchClass) + "/bench");
+  if (!h.Valid()) return state.SkipWithError("cannot open the server");
+
+  uint8_t in[kBytes] = {}, out[kBytes];
+  uint32_t returned = 0;
+  Overlapped record;
+  for (auto _ : state) {
+    if (!DeviceIoControl(h, kPing, in, kBytes, out, kBytes, &returned, &record))
+      return state.SkipWithError("request failed");
+    benchmark::DoNotOptimize(out[0]);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kBytes);
+}
+
+void RawPingPong(benchmark::State& state) {
+  int sv[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return state.SkipWithError("socketpair");
+  Child child;
+  child.pid = ::fork();
+  if (child.pid == 0) {
+    ::close(sv[0]);
+    uint8_t buf[kBytes];
+    for (;;) {
+      ssize_t n = ::read(sv[1], buf, sizeof buf);
+      if (n <= 0 || ::write(sv[1], buf, size_t(n)) != n) ::_exit(0);
+    }
+  }
+  ::close(sv[1]);
+  uint8_t buf[kBytes] = {};
+  for (auto _ : state) {
+    if (::write(sv[0], buf, kBytes) != ssize_t(kBytes) || ::read(sv[0], buf, kBytes) != ssize_t(kBytes))
+      return state.SkipWithError("ping-pong failed");
+    benchmark::DoNotOptimize(buf[0]);
+  }
+  ::close(sv[0]);
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kBytes);
+}
+
+// Collects the per-iteration times of both and prints the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+      double ns = r.GetAdjustedRealTime();
+      if (r.run_name.function_name == "DeviceRoundTrip") g_deviceNs = ns;
+      if (r.run_name.function_name == "RawPingPong") g_rawNs = ns;
+    }
+  }
+};
+
+}  // namespace
+
+BENCHMARK(RawPingPong)->UseRealTime();
+BENCHMARK(DeviceRoundTrip)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (g_deviceNs > 0 && g_rawNs > 0) {
+    double ratio = g_deviceNs / g_rawNs;
+    std::printf("\nraw ping-pong %.0f ns, device request %.0f ns, ratio %.2f (goal <= 1.50): %s\n", g_rawNs,
+                g_deviceNs, ratio, ratio <= 1.5 ? "met" : "NOT met");
+  }
+  return 0;
+}

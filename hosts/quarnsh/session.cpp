@@ -60,7 +60,7 @@ CLSID Session::CreateControl(std::string_view target) {
   }
   ReleaseControl();
   auto container = std::make_unique<ControlContainer>(&host_, &host_);
-  const HRESULT hr = container->CreateControl(ToString(clsid));
+  const HRESULT hr = container->CreateControl(clsid);
   if (Failed(hr)) throw ScriptError(CreateFailure(hr, clsid));
   ComPtr<IDispatch> dispatch(container->Dispatch());
   if (!dispatch) throw ScriptError("the object of class " + ToString(clsid) + " has no dispatch interface");

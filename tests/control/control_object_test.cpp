@@ -245,6 +245,7 @@ TEST(Verbs, PropertiesShowsTheOnePageModally) {
 }
 
 TEST(ControlLifetime, ClosingOrReleasingDestroysTheWidgetsStillListed) {
+  testing::App();
   std::vector<std::string> log;
   QWidget host;
   for (bool viaClose : {true, false}) {

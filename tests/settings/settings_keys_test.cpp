@@ -63,7 +63,9 @@ TEST(SettingsKeys, InputSignals) {
     EXPECT_STREQ(k.pin, r.pin);
     EXPECT_STREQ(k.port, r.port);
     EXPECT_STREQ(k.neg, r.neg);
-    if (r.select) EXPECT_EQ(k.pages.select, r.pages.select);
+    if (r.select) {
+      EXPECT_EQ(k.pages.select, r.pages.select);
+    }
     EXPECT_EQ(k.pages.pin, r.pages.pin);
     EXPECT_EQ(k.pages.port, r.pages.port);
     EXPECT_EQ(k.pages.neg, r.pages.neg);

@@ -1,0 +1,159 @@
+#include "widgets/led_display.h"
+
+#include <algorithm>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include "engine/engine_block.h"
+#include "platform/ui/control_id.h"
+#include "platform/ui/prompt.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_reader.h"
+#include "widgets/dro_options_dlg.h"
+#include "widgets/segment_display.h"
+
+namespace quarn::widgets {
+
+namespace {
+
+QColor ToQColor(uint32_t c) {
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+// The sunken edge: shadow over dark shadow on the top and left, highlight
+// over light on the bottom and right.
+void DrawSunkenEdge(QPainter& p, const QRect& r) {
+  const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+  p.setPen(QColor(128, 128, 128));
+  p.drawLine(l, t, rr, t);
+  p.drawLine(l, t, l, b);
+  p.setPen(QColor(255, 255, 255));
+  p.drawLine(l, b, rr, b);
+  p.drawLine(rr, t, rr, b);
+  p.setPen(QColor(64, 64, 64));
+  p.drawLine(l + 1, t + 1, rr - 1, t + 1);
+  p.drawLine(l + 1, t + 1, l + 1, b - 1);
+  p.setPen(QColor(212, 208, 200));
+  p.drawLine(l + 1, b - 1, rr - 1, b - 1);
+  p.drawLine(rr - 1, t + 1, rr - 1, b - 1);
+}
+
+}  // namespace
+
+LedDisplay::LedDisplay(const settings::SettingsReader& settings) : settings_(settings) {
+  setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+LedDisplay::~LedDisplay() {
+  sizer_.Close();
+  delete digits_;
+}
+
+QRect LedDisplay::ClientRect() const {
+  return QRect(kBorder, kBorder, std::max(0, width() - 2 * kBorder), std::max(0, height() - 2 * kBorder));
+}
+
+bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId) {
+  if (parent == nullptr) return false;
+  setParent(parent);
+  setGeometry(rect);
+  ui::SetControlId(this, controlId);
+  digits_ = new SegmentDisplay(this, ClientRect().adjusted(2, 2, -2, -2));
+  displayMode_ = kDroInches;
+  source_ = 0;
+  SelectSource();
+  show();
+  return true;
+}
+
+void LedDisplay::SelectSource() {
+  fields_ = DroFieldsFor(source_, incremental_);
+  scale_ = DroScale(source_, scale_, settings_);
+  const int32_t units = settings_.GetInt(settings::kUnits.name, settings::kUnits.fallback);
+  divisor_ = DroDivisor(displayMode_, units, scale_, divisor_);
+}
+
+void LedDisplay::Refresh() {
+  if (block_ == nullptr || digits_ == nullptr) return;
+  const int32_t raw = engine::Load<int32_t>(block_, fields_.value);
+  if (!DroNeedsRedraw(lastValue_, raw)) return;
+
+  const std::optional<size_t> memory =
+      DroMemoryField(fields_, engine::Load<int32_t>(block_, fields_.activeMemory));
+  const int32_t offset = memory ? engine::Load<int32_t>(block_, *memory) : 0;
+  const uint32_t color = engine::Load<uint32_t>(block_, fields_.color);
+  if (lastColor_ != color) {
+    lastColor_ = color;
+    digits_->SetColors(color, 0);
+  }
+  const DroReadout readout = DroReadoutFor(displayMode_, raw, offset, divisor_);
+  switch (readout.kind) {
+    case DroReadout::Kind::Real: digits_->SetReal(readout.real, kDroRealFormat); break;
+    case DroReadout::Kind::Integer: digits_->SetInteger(readout.integer, kDroCountFormat); break;
+    case DroReadout::Kind::Text: digits_->SetText(readout.text); break;
+  }
+  lastValue_ = raw;
+}
+
+void LedDisplay::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  // The 2- and 3-pixel frame around the digits tells locked from unlocked.
+  p.fillRect(ClientRect(), ToQColor(locked_ ? kLockedColor : kUnlockedColor));
+  DrawSunkenEdge(p, rect());
+}
+
+void LedDisplay::resizeEvent(QResizeEvent* event) {
+  PanelWidget::resizeEvent(event);
+  if (digits_ == nullptr) return;
+  const QRect c = ClientRect();
+  // (2, 3) to (width - 2, height - 3) of the client area.
+  digits_->setGeometry(c.x() + 2, c.y() + 3, std::max(0, c.width() - 4), std::max(0, c.height() - 6));
+  digits_->show();
+  digits_->ComputeGeometry();
+  digits_->update();
+}
+
+void LedDisplay::mousePressEvent(QMouseEvent* event) {
+  // Clicks stop here either way; the host's window never sees them.
+  event->accept();
+  if (locked_) return;
+  if (event->button() == Qt::LeftButton) {
+    sizer_.Toggle(this);
+  } else if (event->button() == Qt::RightButton) {
+    RunOptions();
+  }
+}
+
+void LedDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Not a press: the second click of a double click only removes the sizer.
+  event->accept();
+  if (locked_) return;
+  if (event->button() == Qt::LeftButton) sizer_.Close();
+}
+
+void LedDisplay::RunOptions() {
+  DroOptionsDlg dlg;
+  dlg.SetIncremental(incremental_ == 1 ? 1 : 0);
+  dlg.SetUnitsSelection(displayMode_);
+  dlg.SetAxisSelection(source_);
+  const QPointer<LedDisplay> self(this);
+  ui::RunModal(dlg);
+  // The host may have removed every widget while the dialog ran.
+  if (!self) return;
+
+  deleteRequested_ = dlg.DeleteFlag();
+  displayMode_ = dlg.UnitsSelection();
+  source_ = dlg.AxisSelection();
+  incremental_ = dlg.Incremental() == 1 ? 1 : 0;
+  if (dlg.Lock() != 0) {
+    locked_ = 1;
+    // A shown sizer could still move a locked widget.
+    sizer_.Close();
+  }
+  update();
+  SelectSource();
+}
+
+}  // namespace quarn::widgets

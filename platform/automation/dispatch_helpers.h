@@ -10,6 +10,9 @@
 
 namespace quarn::automation {
 
+// Each name is looked up as a method, case-insensitively (there are no named
+// arguments); unknown ones get DISPID_UNKNOWN and the call returns
+// DISP_E_UNKNOWNNAME. E_INVALIDARG when ids is shorter than names.
 HRESULT GetIDsOfNamesFrom(const InterfaceInfo& table, std::span<const std::string> names,
                           std::span<DISPID> ids);
 
@@ -19,7 +22,11 @@ HRESULT GetIDsOfNamesFrom(const InterfaceInfo& table, std::span<const std::strin
 // string parameter accepts a by-reference string and is passed on as given.
 // Then calls `call` with the coerced arguments; `call` sets *result when the
 // method has one (result is never null inside `call`). The result is copied
-// out only when the caller asked for it.
+// out only when the caller asked for it, and only on success. The
+// argument index in *argErr counts in natural order (0 is the first
+// parameter). A by-reference string with a null pointer is a type mismatch.
+// An exception thrown by `call` ends as DISP_E_EXCEPTION; an empty `call`
+// gives E_UNEXPECTED.
 using DispatchBody = std::function<HRESULT(const MethodInfo& method, std::span<Variant> args, Variant& result)>;
 HRESULT InvokeFrom(const InterfaceInfo& table, DISPID id, DispParams& params, Variant* result,
                    uint32_t* argErr, const DispatchBody& call);

@@ -59,6 +59,14 @@ class Variant {
   // a by-reference string converts as its referent. VT_EMPTY converts to
   // zero, false or the empty string. Converting to VT_BYREF|VT_BSTR only
   // succeeds from a value that already is one.
+  //
+  // In detail: number text is optional blanks, an optional sign, decimal
+  // digits with '.' and an exponent (no hex, "inf" or "nan"); text too large
+  // for a double overflows, too small reads as 0. Bool becomes "True" or
+  // "False" as text, and text converts to bool from those words (any case)
+  // or from a number. A by-reference string with a null pointer converts to
+  // nothing (DISP_E_TYPEMISMATCH). Unknown target types give
+  // DISP_E_BADVARTYPE. On failure `out` is left as it was; `out` may be *this.
   HRESULT ChangeType(uint16_t to, Variant& out) const;
 
   friend bool operator==(const Variant&, const Variant&);
@@ -71,7 +79,8 @@ class Variant {
   std::variant<std::monostate, int16_t, int32_t, double, BoolValue, BSTR, BSTR*> v_;
 };
 
-// UTF-8 <-> UTF-16 for automation strings.
+// UTF-8 <-> UTF-16 for automation strings. Ill-formed input (bad UTF-8,
+// lone surrogates) becomes U+FFFD; nothing is dropped silently.
 BSTR ToBstr(std::string_view utf8);
 std::string FromBstr(const BSTR& s);
 

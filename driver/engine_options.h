@@ -17,7 +17,7 @@ struct EngineOptions {
   bool heartbeat = true;
   std::optional<double> exitAfterSeconds;
   std::optional<std::string> logFile;
-  int64_t clockHz = 1500000000;  // interprets the pulse timing ticks
+  std::optional<int64_t> clockHz;  // interprets the pulse timing ticks; unset: this processor's
   bool help = false;
 };
 

@@ -26,7 +26,7 @@ TEST(EngineOptions, DefaultsWithoutArguments) {
   EXPECT_TRUE(p.options.pending.empty());
   EXPECT_FALSE(p.options.exitAfterSeconds.has_value());
   EXPECT_FALSE(p.options.logFile.has_value());
-  EXPECT_EQ(p.options.clockHz, 1500000000);
+  EXPECT_FALSE(p.options.clockHz.has_value());
 }
 
 TEST(EngineOptions, EveryOptionInBothForms) {

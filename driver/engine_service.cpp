@@ -1,0 +1,117 @@
+#include "driver/engine_service.h"
+
+#include <algorithm>
+
+#include "engine/engine_block.h"
+
+namespace quarn::driver {
+
+namespace {
+
+bool Listed(const std::vector<uint32_t>& codes, uint32_t code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// A buffered answer: up to `size` bytes (never more than the caller takes),
+// zero but for the first little-endian word.
+std::vector<uint8_t> BufferedAnswer(uint32_t outputLength, uint32_t size, uint32_t word) {
+  std::vector<uint8_t> out(std::min(outputLength, size), 0);
+  for (size_t i = 0; i < 4 && i < out.size(); ++i) out[i] = uint8_t(word >> (8 * i));
+  return out;
+}
+
+device::DeviceReply Failed() {
+  device::DeviceReply r;
+  r.disposition = device::Disposition::Fail;
+  return r;
+}
+
+}  // namespace
+
+EngineService::EngineService(const EngineOptions& options, int64_t clockHz, RequestLog* log)
+    : options_(options), clockHz_(clockHz), log_(log) {}
+
+device::DeviceReply EngineService::Handle(const device::DeviceRequest& request) {
+  device::DeviceReply reply;
+  std::optional<uint32_t> word;
+  if (Listed(options_.fail, request.code)) {
+    reply = Failed();
+  } else if (Listed(options_.pending, request.code)) {
+    reply.disposition = device::Disposition::Pending;
+  } else {
+    reply = Answer(request, &word);
+  }
+  if (log_) {
+    LogEntry e;
+    e.code = request.code;
+    e.inLength = uint32_t(request.input.size());
+    e.outLength = request.outputLength;
+    e.result = reply.disposition == device::Disposition::Complete ? LogResult::Complete
+               : reply.disposition == device::Disposition::Fail   ? LogResult::Fail
+                                                                  : LogResult::Pending;
+    e.returned = request.region ? reply.returned : uint32_t(reply.output.size());
+    e.reply = word;
+    log_->Write(e);
+  }
+  return reply;
+}
+
+device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, std::optional<uint32_t>* word) {
+  std::lock_guard lock(mutex_);
+  device::DeviceReply reply;
+  switch (request.code) {
+    case kStartRequest:
+      // The caller reads the first word: it must fit.
+      if (request.outputLength < 4) return Failed();
+      *word = options_.refuseStart ? 1 : 0;
+      reply.output = BufferedAnswer(request.outputLength, 512, **word);
+      return reply;
+    case kBlockRequest:
+      if (!request.region || request.region->size() < engine::kEngineBlockSize) return Failed();
+      // A new hand-over is a restart: jogs on the old block end there.
+      if (machine_) machine_->Halt();
+      block_ = request.region;
+      machine_.emplace(block_->data(), MachineOptions{options_.heartbeat, clockHz_});
+      reply.returned = uint32_t(engine::kEngineBlockSize);
+      return reply;
+    case kFillRequest:
+      if (!request.region || request.region->size() < engine::kTimeFillSize) return Failed();
+      fill_ = request.region;
+      reply.returned = uint32_t(engine::kTimeFillSize);
+      return reply;
+    case kRunRequest:
+      if (request.outputLength < 4) return Failed();
+      // Without a block there is nothing to run on.
+      running_ = machine_.has_value();
+      *word = running_ ? 0 : 1;
+      reply.output = BufferedAnswer(request.outputLength, 8, **word);
+      return reply;
+    case kStopRequest:
+      running_ = false;
+      if (machine_) machine_->Halt();
+      reply.output = BufferedAnswer(request.outputLength, 512, 0);
+      return reply;
+    case kTimeFillRequest:
+      reply.output = BufferedAnswer(request.outputLength, 512, 0);
+      return reply;
+    default:
+      return Failed();
+  }
+}
+
+void EngineService::Tick(int64_t micros) {
+  std::lock_guard lock(mutex_);
+  if (running_ && machine_) machine_->Step(micros);
+}
+
+bool EngineService::Running() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
+bool EngineService::HasBlock() const {
+  std::lock_guard lock(mutex_);
+  return block_ != nullptr;
+}
+
+}  // namespace quarn::driver

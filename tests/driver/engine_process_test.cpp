@@ -1,0 +1,327 @@
+// quarn-engine as a child process on the test's device directory, reached
+// through the device client with shared regions, as the control reaches it.
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/engine_service.h"
+#include "engine/engine_block.h"
+#include "platform/automation/guid.h"
+#include "platform/device/device.h"
+#include "platform/device/shared_region.h"
+
+extern char** environ;
+
+namespace quarn::driver {
+namespace {
+
+namespace eb = quarn::engine;
+using device::DeviceHandle;
+using device::IoError;
+using namespace std::chrono_literals;
+
+// Generous bounds for a loaded machine; nothing here measures speed.
+constexpr auto kWait = 5s;
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kWait) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+class Engine {
+ public:
+  Engine() = default;
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      if (Wait() == -1 && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+      }
+    }
+  }
+
+  // Starts quarn-engine with `args` and waits until its socket at `socket`
+  // answers (a socket left by an engine that was killed does not).
+  bool Start(const std::vector<std::string>& args, const std::string& socket) {
+    std::vector<std::string> all{std::string(QUARN_BIN_DIR) + "/quarn-engine"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    return WaitFor([&] { return device::OpenDevice(socket).Valid(); });
+  }
+
+  void Signal(int sig) { ::kill(pid_, sig); }
+
+  // The exit status, or -1 when it did not end in time (or died of a signal).
+  int Wait() {
+    int status = 0;
+    const bool ended = WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!ended) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class EngineProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* box = std::getenv("QUARN_TEST_BOX");
+    ASSERT_NE(box, nullptr) << "run through tests/isolated.sh";
+    box_ = box;
+    log_ = box_ + "/engine.log";
+    std::remove(log_.c_str());
+    socket_ = device::ClassDirectory(kEngineInterfaceClass) + "/engine0";
+  }
+
+  // Starts the engine on the default device directory and opens it.
+  void Launch(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), {"--log", log_});
+    ASSERT_TRUE(engine_.Start(args, socket_)) << "no socket at " << socket_;
+    const auto interfaces = device::EnumerateInterfaces(kEngineInterfaceClass);
+    ASSERT_EQ(interfaces.size(), 1u);
+    handle_ = device::OpenDevice(interfaces[0]);
+    ASSERT_TRUE(handle_.Valid());
+  }
+
+  // One buffered request with a 512-byte (or `outLen`) reply; the first word in *word.
+  bool Call(uint32_t code, uint32_t inLen, uint32_t outLen, uint32_t* word = nullptr) {
+    std::vector<uint8_t> in(inLen, 0), out(outLen, 0xEE);
+    uint32_t returned = 0;
+    const bool ok = device::DeviceIoControl(handle_, code, in.empty() ? nullptr : in.data(), inLen,
+                                            out.empty() ? nullptr : out.data(), outLen, &returned, &record_);
+    if (ok && word && returned >= 4) *word = out[0] | out[1] << 8 | out[2] << 16 | uint32_t(out[3]) << 24;
+    return ok;
+  }
+  bool HandOver(uint32_t code, uint8_t* p, uint32_t len) {
+    uint32_t returned = 0;
+    return device::DeviceIoControl(handle_, code, nullptr, 0, p, len, &returned, &record_);
+  }
+  // StartEngine's four requests.
+  void StartEngine() {
+    uint32_t word = 1;
+    ASSERT_TRUE(Call(kStartRequest, 512, 512, &word));
+    ASSERT_EQ(word, 0u);
+    ASSERT_TRUE(HandOver(kBlockRequest, block_.data(), uint32_t(eb::kEngineBlockSize)));
+    ASSERT_TRUE(HandOver(kFillRequest, fill_.data(), uint32_t(eb::kTimeFillSize)));
+    word = 1;
+    ASSERT_TRUE(Call(kRunRequest, 0, 8, &word));
+    ASSERT_EQ(word, 0u);
+  }
+  bool BeatSeen() {
+    view_.SetU32(eb::block::kHeartbeat, 0);
+    return WaitFor([&] { return view_.Heartbeat() != 0; });
+  }
+
+  std::string box_, log_, socket_;
+  Engine engine_;
+  DeviceHandle handle_;
+  device::Overlapped record_;
+  device::SharedRegion block_{eb::kEngineBlockSize, "engine-test-block"};
+  device::SharedRegion fill_{eb::kTimeFillSize, "engine-test-fill"};
+  eb::EngineBlock view_{block_.data()};
+};
+
+TEST_F(EngineProcessTest, AnswersTheSixRequestsAndLogsThem) {
+  Launch();
+  StartEngine();
+  EXPECT_TRUE(BeatSeen());
+  EXPECT_TRUE(Call(kTimeFillRequest, 512, 512));
+  EXPECT_TRUE(Call(kStopRequest, 512, 512));
+  EXPECT_EQ(ReadFile(log_),
+            "code=0x222000 in=512 out=512 result=complete returned=512 reply=0\n"
+            "code=0x222086 in=0 out=34048 result=complete returned=34048\n"
+            "code=0x22208A in=0 out=128000 result=complete returned=128000\n"
+            "code=0x222014 in=0 out=8 result=complete returned=8 reply=0\n"
+            "code=0x22208C in=512 out=512 result=complete returned=512\n"
+            "code=0x222004 in=512 out=512 result=complete returned=512\n");
+  // Stopped: the heartbeat ends with the engine.
+  std::this_thread::sleep_for(20ms);
+  view_.SetU32(eb::block::kHeartbeat, 0);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(view_.Heartbeat(), 0u);
+}
+
+TEST_F(EngineProcessTest, RefusedStart) {
+  Launch({"--refuse-start"});
+  uint32_t word = 0;
+  ASSERT_TRUE(Call(kStartRequest, 512, 512, &word));
+  EXPECT_NE(word, 0u);
+  EXPECT_EQ(ReadFile(log_), "code=0x222000 in=512 out=512 result=complete returned=512 reply=1\n");
+}
+
+TEST_F(EngineProcessTest, FailedAndPendingRequestsLeaveTheNextCallWorking) {
+  device::SetIoOptions({.timeoutMs = 250});
+  Launch({"--fail", "0x222014", "--pending", "2236420", "--pending=0x22208C"});
+  ASSERT_TRUE(Call(kStartRequest, 512, 512));
+  EXPECT_FALSE(Call(kRunRequest, 0, 8));
+  EXPECT_EQ(device::LastIoError(), IoError::DriverFailed);
+  EXPECT_FALSE(Call(kStopRequest, 512, 512));
+  EXPECT_EQ(device::LastIoError(), IoError::Pending);
+  EXPECT_FALSE(Call(kTimeFillRequest, 512, 512));
+  EXPECT_EQ(device::LastIoError(), IoError::Pending);
+  uint32_t word = 1;
+  EXPECT_TRUE(Call(kStartRequest, 512, 512, &word));
+  EXPECT_EQ(word, 0u);
+  EXPECT_EQ(ReadFile(log_),
+            "code=0x222000 in=512 out=512 result=complete returned=512 reply=0\n"
+            "code=0x222014 in=0 out=8 result=fail\n"
+            "code=0x222004 in=512 out=512 result=pending\n"
+            "code=0x22208C in=512 out=512 result=pending\n"
+            "code=0x222000 in=512 out=512 result=complete returned=512 reply=0\n");
+}
+
+TEST_F(EngineProcessTest, NoHeartbeat) {
+  Launch({"--no-heartbeat"});
+  StartEngine();
+  view_.SetByte(eb::AxisField(0, eb::axis::kOn), 1);
+  view_.StartJog(0, 256 * 1000, 256 * 1000, 0, 1);
+  ASSERT_TRUE(WaitFor([&] { return view_.AxisPosition(0) > 0; }));  // it runs, silently
+  EXPECT_EQ(view_.Heartbeat(), 0u);
+}
+
+TEST_F(EngineProcessTest, JogByTheHandshake) {
+  Launch();
+  StartEngine();
+  view_.SetByte(eb::AxisField(2, eb::axis::kOn), 1);
+  view_.SetByte(eb::EncoderField(2, eb::encoder::kEnabled), 1);
+  view_.StartJog(2, 256 * 2000, 256 * 2000, 40, 0);
+  ASSERT_TRUE(WaitFor([&] { return view_.AxisPosition(2) < -50; }));
+  EXPECT_EQ(view_.Byte(eb::AxisField(2, eb::axis::kJogActive)), 1);
+
+  view_.SetByte(eb::AxisField(2, eb::axis::kJogStop), 1);
+  ASSERT_TRUE(WaitFor([&] { return view_.Byte(eb::AxisField(2, eb::axis::kJogActive)) == 0; }));
+  const int32_t stopped = view_.AxisPosition(2);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(view_.AxisPosition(2), stopped);
+  EXPECT_EQ(view_.EncoderAbs(2), stopped);  // encoder 3 rides on Z
+  EXPECT_EQ(view_.EncoderInc(2), stopped);
+}
+
+TEST_F(EngineProcessTest, EmergencyFreezesMotionAndDropsTheJog) {
+  Launch();
+  StartEngine();
+  view_.SetByte(eb::AxisField(0, eb::axis::kOn), 1);
+  view_.StartJog(0, 256 * 1000, 256 * 1000, 0, 1);
+  ASSERT_TRUE(WaitFor([&] { return view_.AxisPosition(0) > 10; }));
+
+  view_.SetEmergency(true);
+  ASSERT_TRUE(WaitFor([&] { return view_.Byte(eb::AxisField(0, eb::axis::kJogActive)) == 0; }));
+  const int32_t frozen = view_.AxisPosition(0);
+  EXPECT_TRUE(BeatSeen());  // the engine lives on
+  view_.SetEmergency(false);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(view_.AxisPosition(0), frozen);
+}
+
+TEST_F(EngineProcessTest, KilledEngineFailsTheNextCall) {
+  Launch();
+  StartEngine();
+  engine_.Signal(SIGKILL);
+  EXPECT_EQ(engine_.Wait(), -1);
+  EXPECT_FALSE(Call(kStopRequest, 512, 512));
+  EXPECT_EQ(device::LastIoError(), IoError::PeerClosed);
+}
+
+TEST_F(EngineProcessTest, ExitAfterEndsTheEngine) {
+  Launch({"--exit-after", "1"});
+  StartEngine();
+  EXPECT_TRUE(BeatSeen());
+  EXPECT_EQ(engine_.Wait(), 3);
+  EXPECT_FALSE(Exists(socket_));
+  EXPECT_FALSE(Call(kStopRequest, 512, 512));
+  EXPECT_EQ(device::LastIoError(), IoError::PeerClosed);
+  view_.SetU32(eb::block::kHeartbeat, 0);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(view_.Heartbeat(), 0u);
+}
+
+TEST_F(EngineProcessTest, TerminationRemovesTheSocket) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    Launch();
+    StartEngine();
+    engine_.Signal(sig);
+    EXPECT_EQ(engine_.Wait(), 0);
+    EXPECT_FALSE(Exists(socket_));
+    handle_ = DeviceHandle();
+  }
+}
+
+TEST_F(EngineProcessTest, DeviceDirectoryAndName) {
+  const std::string dir = box_ + "/other-devices";
+  const std::string socket = dir + "/" + automation::ToString(kEngineInterfaceClass) + "/bench1";
+  Engine engine;
+  ASSERT_TRUE(engine.Start({"--device-dir", dir, "--name", "bench1"}, socket));
+  struct stat st;
+  ASSERT_EQ(::stat((dir + "/" + automation::ToString(kEngineInterfaceClass)).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  handle_ = device::OpenDevice(socket);
+  ASSERT_TRUE(handle_.Valid());
+  uint32_t word = 1;
+  EXPECT_TRUE(Call(kStartRequest, 512, 512, &word));
+  EXPECT_EQ(word, 0u);
+  EXPECT_TRUE(device::EnumerateInterfaces(kEngineInterfaceClass).empty());  // not the default directory
+  engine.Signal(SIGTERM);
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(EngineCommandLine, BadOptionsExitWithUsage) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--fail", "zzz"}, {"--bogus"}, {"--name", "../x"}}) {
+    std::vector<std::string> all{std::string(QUARN_BIN_DIR) + "/quarn-engine"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << args[0];
+  }
+}
+
+}  // namespace
+}  // namespace quarn::driver

@@ -1,0 +1,206 @@
+// The engine's answers to the six requests, called directly as the device
+// server calls them: replies, fault options, run state and the log.
+#include "driver/engine_service.h"
+
+#include <sys/mman.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine_block.h"
+
+namespace quarn::driver {
+namespace {
+
+namespace eb = quarn::engine;
+using device::DeviceReply;
+using device::DeviceRequest;
+using device::Disposition;
+
+// Memory as the server maps it for a direct-output request.
+std::shared_ptr<device::MappedRegion> MapAnonymous(size_t size) {
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  return std::make_shared<device::MappedRegion>(static_cast<uint8_t*>(p), size);
+}
+
+const std::vector<uint8_t> kInfo(512, 0xAA);  // the control sends nothing of meaning
+
+DeviceRequest Buffered(uint32_t code, uint32_t outputLength, bool withInput = true) {
+  DeviceRequest r;
+  r.code = code;
+  if (withInput) r.input = kInfo;
+  r.outputLength = outputLength;
+  return r;
+}
+
+DeviceRequest Direct(uint32_t code, std::shared_ptr<device::MappedRegion> region) {
+  DeviceRequest r;
+  r.code = code;
+  r.outputLength = uint32_t(region ? region->size() : 0);
+  r.region = std::move(region);
+  return r;
+}
+
+uint32_t FirstWord(const DeviceReply& r) {
+  uint32_t w = 0;
+  for (size_t i = 0; i < 4 && i < r.output.size(); ++i) w |= uint32_t(r.output[i]) << (8 * i);
+  return w;
+}
+
+class EngineServiceTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<device::MappedRegion> block_ = MapAnonymous(eb::kEngineBlockSize);
+  std::shared_ptr<device::MappedRegion> fill_ = MapAnonymous(eb::kTimeFillSize);
+  eb::EngineBlock view_{block_->data()};
+
+  // The control's StartEngine sequence; true when the engine runs.
+  bool StartEngine(EngineService& s) {
+    if (s.Handle(Buffered(kStartRequest, 512)).disposition != Disposition::Complete) return false;
+    s.Handle(Direct(kBlockRequest, block_));
+    s.Handle(Direct(kFillRequest, fill_));
+    const DeviceReply run = s.Handle(Buffered(kRunRequest, 8, false));
+    return run.disposition == Disposition::Complete && FirstWord(run) == 0;
+  }
+};
+
+TEST_F(EngineServiceTest, AnswersEveryRequest) {
+  EngineService s(EngineOptions{}, 1500000000, nullptr);
+  struct Row {
+    const char* name;
+    DeviceRequest request;
+    Disposition disposition;
+    size_t outputBytes;
+    uint32_t returned;
+    uint32_t firstWord;
+  };
+  const Row rows[] = {
+      {"start", Buffered(kStartRequest, 512), Disposition::Complete, 512, 0, 0},
+      {"block", Direct(kBlockRequest, block_), Disposition::Complete, 0, eb::kEngineBlockSize, 0},
+      {"fill", Direct(kFillRequest, fill_), Disposition::Complete, 0, eb::kTimeFillSize, 0},
+      {"run", Buffered(kRunRequest, 8, false), Disposition::Complete, 8, 0, 0},
+      {"time fill", Buffered(kTimeFillRequest, 512), Disposition::Complete, 512, 0, 0},
+      {"stop", Buffered(kStopRequest, 512), Disposition::Complete, 512, 0, 0},
+      // Never more than the caller takes.
+      {"start, short output", Buffered(kStartRequest, 6), Disposition::Complete, 6, 0, 0},
+      {"run, long output", Buffered(kRunRequest, 64, false), Disposition::Complete, 8, 0, 0},
+      {"stop, no output", Buffered(kStopRequest, 0), Disposition::Complete, 0, 0, 0},
+      // Start and run answer with a word the caller must be able to take.
+      {"start, no room for the word", Buffered(kStartRequest, 3), Disposition::Fail, 0, 0, 0},
+      {"run, no room for the word", Buffered(kRunRequest, 0, false), Disposition::Fail, 0, 0, 0},
+      {"unknown code", Buffered(0x222008, 512), Disposition::Fail, 0, 0, 0},
+      {"block too small", Direct(kBlockRequest, MapAnonymous(eb::kEngineBlockSize - 4)), Disposition::Fail, 0, 0, 0},
+      {"fill too small", Direct(kFillRequest, MapAnonymous(4096)), Disposition::Fail, 0, 0, 0},
+      {"block without memory", Direct(kBlockRequest, nullptr), Disposition::Fail, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const DeviceReply reply = s.Handle(r.request);
+    EXPECT_EQ(reply.disposition, r.disposition);
+    EXPECT_EQ(reply.output.size(), r.outputBytes);
+    EXPECT_EQ(reply.returned, r.returned);
+    EXPECT_EQ(FirstWord(reply), r.firstWord);
+  }
+}
+
+TEST_F(EngineServiceTest, RefusedStartAndRunWithoutBlock) {
+  EngineOptions o;
+  o.refuseStart = true;
+  EngineService s(o, 1500000000, nullptr);
+  const DeviceReply start = s.Handle(Buffered(kStartRequest, 512));
+  EXPECT_EQ(start.disposition, Disposition::Complete);  // the call succeeds; its word refuses
+  EXPECT_NE(FirstWord(start), 0u);
+
+  const DeviceReply run = s.Handle(Buffered(kRunRequest, 8, false));
+  EXPECT_EQ(run.disposition, Disposition::Complete);
+  EXPECT_NE(FirstWord(run), 0u);  // nothing to run on
+  EXPECT_FALSE(s.Running());
+}
+
+TEST_F(EngineServiceTest, FailAndPendingOptions) {
+  EngineOptions o;
+  o.fail = {kRunRequest, kBlockRequest};
+  o.pending = {kStopRequest};
+  EngineService s(o, 1500000000, nullptr);
+  EXPECT_EQ(s.Handle(Buffered(kStartRequest, 512)).disposition, Disposition::Complete);
+  EXPECT_EQ(s.Handle(Direct(kBlockRequest, block_)).disposition, Disposition::Fail);
+  EXPECT_FALSE(s.HasBlock());  // a failed hand-over keeps nothing
+  EXPECT_EQ(s.Handle(Direct(kFillRequest, fill_)).disposition, Disposition::Complete);
+  EXPECT_EQ(s.Handle(Buffered(kRunRequest, 8, false)).disposition, Disposition::Fail);
+  EXPECT_FALSE(s.Running());
+  EXPECT_EQ(s.Handle(Buffered(kStopRequest, 512)).disposition, Disposition::Pending);
+  EXPECT_EQ(s.Handle(Buffered(kTimeFillRequest, 512)).disposition, Disposition::Complete);
+}
+
+TEST_F(EngineServiceTest, MachineRunsOnlyBetweenRunAndStop) {
+  EngineService s(EngineOptions{}, 1500000000, nullptr);
+  view_.SetByte(eb::AxisField(0, eb::axis::kOn), 1);
+  s.Handle(Direct(kBlockRequest, block_));
+  s.Tick(10000);
+  EXPECT_EQ(view_.Heartbeat(), 0u);  // handed over, not yet running
+
+  ASSERT_TRUE(StartEngine(s));
+  EXPECT_TRUE(s.Running());
+  view_.StartJog(0, 256 * 1000, 256 * 1000, 0, 1);
+  s.Tick(10000);
+  EXPECT_NE(view_.Heartbeat(), 0u);
+  EXPECT_EQ(view_.AxisPosition(0), 10);
+
+  // Stop ends the jog: a later run does not resume it.
+  EXPECT_EQ(s.Handle(Buffered(kStopRequest, 512)).disposition, Disposition::Complete);
+  EXPECT_FALSE(s.Running());
+  EXPECT_EQ(view_.Byte(eb::AxisField(0, eb::axis::kJogActive)), 0);
+  view_.SetU32(eb::block::kHeartbeat, 0);
+  s.Tick(10000);
+  EXPECT_EQ(view_.Heartbeat(), 0u);
+  ASSERT_TRUE(StartEngine(s));
+  s.Tick(10000);
+  EXPECT_EQ(view_.AxisPosition(0), 10);
+}
+
+TEST_F(EngineServiceTest, NoHeartbeatOption) {
+  EngineOptions o;
+  o.heartbeat = false;
+  EngineService s(o, 1500000000, nullptr);
+  ASSERT_TRUE(StartEngine(s));
+  view_.SetByte(eb::AxisField(1, eb::axis::kOn), 1);
+  view_.StartJog(1, 256 * 1000, 256 * 1000, 0, 0);
+  s.Tick(10000);
+  EXPECT_EQ(view_.Heartbeat(), 0u);
+  EXPECT_EQ(view_.AxisPosition(1), -10);  // the machine runs all the same
+}
+
+TEST_F(EngineServiceTest, LogsEveryRequest) {
+  const std::string path = std::string(::testing::TempDir()) + "/engine_service_test.log";
+  std::remove(path.c_str());
+  RequestLog log;
+  ASSERT_TRUE(log.Open(path, nullptr));
+  EngineOptions o;
+  o.pending = {kTimeFillRequest};
+  o.fail = {kStopRequest};
+  EngineService s(o, 1500000000, &log);
+  ASSERT_TRUE(StartEngine(s));
+  s.Handle(Buffered(kTimeFillRequest, 512));
+  s.Handle(Buffered(kStopRequest, 512));
+  s.Handle(Buffered(0x12345678, 0, false));
+
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_EQ(all.str(),
+            "code=0x222000 in=512 out=512 result=complete returned=512 reply=0\n"
+            "code=0x222086 in=0 out=34048 result=complete returned=34048\n"
+            "code=0x22208A in=0 out=128000 result=complete returned=128000\n"
+            "code=0x222014 in=0 out=8 result=complete returned=8 reply=0\n"
+            "code=0x22208C in=512 out=512 result=pending\n"
+            "code=0x222004 in=512 out=512 result=fail\n"
+            "code=0x12345678 in=0 out=0 result=fail\n");
+}
+
+}  // namespace
+}  // namespace quarn::driver

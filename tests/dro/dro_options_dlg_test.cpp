@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "platform/ui/control_id.h"
 #include "tests/dro/dro_fixture.h"
@@ -100,6 +101,20 @@ TEST(DroOptionsDlgTest, RadioGroupsAreIndependentAndClicksReachThem) {
   EXPECT_EQ(ui::RunModal(dlg), ui::IDOK);
   EXPECT_EQ(dlg.AxisSelection(), 2);
   EXPECT_EQ(dlg.UnitsSelection(), 3);
+}
+
+// Through the default handler's real modal loop: OK hides the dialog before
+// it ends, and the loop must still return OK.
+TEST(DroOptionsDlgTest, OkEndsARealModalLoop) {
+  Dlg dlg;
+  dlg.SetAxisSelection(4);
+  QTimer::singleShot(0, &dlg, [&dlg] {
+    Click(dlg, 1263);
+    Click(dlg, 1);
+  });
+  EXPECT_EQ(ui::RunModal(dlg), ui::IDOK);
+  EXPECT_EQ(dlg.AxisSelection(), 5);
+  EXPECT_FALSE(dlg.isVisible());
 }
 
 // Options run from a right click on the DRO, as the operator does it.

@@ -223,7 +223,17 @@ TEST_F(EngineProcessTest, JogByTheHandshake) {
   view_.SetByte(eb::AxisField(2, eb::axis::kOn), 1);
   view_.SetByte(eb::EncoderField(2, eb::encoder::kEnabled), 1);
   view_.StartJog(2, 256 * 2000, 256 * 2000, 40, 0);
-  ASSERT_TRUE(WaitFor([&] { return view_.AxisPosition(2) < -50; }));
+  // Read while the engine writes: every value is one it wrote, so the
+  // position only ever goes down in the "--" direction.
+  int32_t last = 0;
+  bool monotonic = true;
+  ASSERT_TRUE(WaitFor([&] {
+    const int32_t p = view_.AxisPosition(2);
+    monotonic = monotonic && p <= last;
+    last = p;
+    return p < -50;
+  }));
+  EXPECT_TRUE(monotonic);
   EXPECT_EQ(view_.Byte(eb::AxisField(2, eb::axis::kJogActive)), 1);
 
   view_.SetByte(eb::AxisField(2, eb::axis::kJogStop), 1);

@@ -28,6 +28,7 @@
 #include "platform/automation/typelib.h"
 #include "platform/device/device.h"
 #include "platform/device/shared_region.h"
+#include "platform/sysinfo/processor_clock.h"
 
 class QWidget;
 
@@ -158,6 +159,9 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // Counts per unit of encoder 0 to 2; 0 for another number.
   double EncoderCalibration(int encoder) const;
 
+  // Where InitEngine reads the processor clock; tests point it elsewhere.
+  void SetClockSources(const sysinfo::ClockSources& sources) { clockSources_ = sources; }
+
   // What the control reports through GetControlFlags.
   static uint32_t ControlFlags();
 
@@ -166,6 +170,8 @@ class CQuarnocxCtrl final : public automation::IDispatch,
 
   HRESULT InPlaceActivate(automation::IOleClientSite* site);
   void InPlaceDeactivate();
+  template <class Fn>
+  auto WithEngine(Fn&& fn);
   HRESULT Dispatch(const automation::MethodInfo& method, std::span<automation::Variant> args,
                    automation::Variant& result);
 
@@ -175,6 +181,7 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   automation::ComPtr<automation::IOleInPlaceSite> inPlaceSite_;
   bool inPlaceActive_ = false;
   std::unique_ptr<ControlWindow> window_;
+  sysinfo::ClockSources clockSources_;
 
   // The control's own members, in their documented order.
   device::Overlapped request_{};             // handed with every driver request

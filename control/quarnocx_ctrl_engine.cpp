@@ -1,16 +1,59 @@
 // Engine lifecycle: open the driver, load the configuration, start and stop.
 #include "control/quarnocx_ctrl.h"
 
+#include <QString>
+
+#include "control/quarnocx_module.h"
+#include "engine/engine_lifecycle.h"
+#include "platform/ui/prompt.h"
+#include "settings/my_conf_sheet.h"
+#include "settings/settings_store.h"
+
 namespace quarn::control {
 
-bool CQuarnocxCtrl::InitEngine() { return false; }
+namespace {
 
-void CQuarnocxCtrl::ConfigEngine() {}
+settings::SettingsStore ModuleSettings() {
+  auto& module = QuarnocxModule::Instance();
+  return settings::SettingsStore(module.Company(), module.Application());
+}
 
-bool CQuarnocxCtrl::StartEngine() { return false; }
+}  // namespace
 
-bool CQuarnocxCtrl::StopEngine() { return false; }
+// Runs one engine method with the control's members and the module's settings.
+template <class Fn>
+auto CQuarnocxCtrl::WithEngine(Fn&& fn) {
+  settings::SettingsStore store = ModuleSettings();
+  engine::EngineLink link{request_, engineEvent_, Block(), timeFill_.data(), cpuClock_, units_, encoderCal_};
+  engine::EngineServices services{
+      store,
+      [&store] { settings::ShowConfigSheet(store); },
+      [](std::string_view text) {
+        ui::MessageBox(QString::fromUtf8(text.data(), qsizetype(text.size())),
+                       QString::fromStdString(QuarnocxModule::Instance().Application()));
+      },
+      clockSources_};
+  return fn(link, services);
+}
 
-void CQuarnocxCtrl::StartTimeFill() {}
+bool CQuarnocxCtrl::InitEngine() {
+  return WithEngine([](auto& link, auto& services) { return engine::InitEngine(link, services); });
+}
+
+void CQuarnocxCtrl::ConfigEngine() {
+  WithEngine([](auto& link, auto& services) { engine::ConfigEngine(link, services); });
+}
+
+bool CQuarnocxCtrl::StartEngine() {
+  return WithEngine([](auto& link, auto& services) { return engine::StartEngine(link, services); });
+}
+
+bool CQuarnocxCtrl::StopEngine() {
+  return WithEngine([](auto& link, auto& services) { return engine::StopEngine(link, services); });
+}
+
+void CQuarnocxCtrl::StartTimeFill() {
+  WithEngine([](auto& link, auto& services) { engine::StartTimeFill(link, services); });
+}
 
 }  // namespace quarn::control

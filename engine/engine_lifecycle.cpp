@@ -1,0 +1,92 @@
+#include "engine/engine_lifecycle.h"
+
+#include "engine/config_loader.h"
+#include "engine/driver_link.h"
+#include "settings/settings_keys.h"
+
+namespace quarn::engine {
+
+namespace {
+
+constexpr uint8_t kFillByte = 6;
+
+// The driver may still map the buffer from an earlier hand-over, so every
+// word is one relaxed store, like every other shared field.
+void FillTimeBuffer(uint8_t* fill) {
+  constexpr uint32_t word = kFillByte * 0x01010101u;
+  for (size_t off = 0; off < kTimeFillSize; off += 4) Store<uint32_t>(fill, off, word);
+}
+
+}  // namespace
+
+void LoadEncoderCalibrations(const settings::SettingsReader& settings, double (&cal)[3]) {
+  for (size_t e = 0; e < settings::kEncoders.size(); ++e)
+    cal[e] = settings.GetReal(settings::kEncoders[e].calibration.name, settings::kCalibrationDefault);
+}
+
+bool InitEngine(EngineLink& link, EngineServices& services) {
+  link.block.SetByte(block::kConfigured, 0);
+
+  link.event = std::make_unique<device::Event>(/*manualReset=*/false, /*initiallySignalled=*/false);
+  link.record = device::Overlapped{};
+  link.record.hEvent = link.event.get();
+
+  DriverHandle() = OpenEngineDevice();
+  if (!DriverHandle().Valid()) return false;
+
+  link.cpuClockHz = sysinfo::ProcessorClockHz(services.clock);
+  link.block.SetByte(block::kTimeFillBusy, 0);
+
+  if (services.settings.GetInt(settings::kConfigured.name, settings::kConfigured.fallback) == 1)
+    ConfigLoader(services.settings, link.block);
+  else
+    ConfigEngine(link, services);
+
+  link.units = services.settings.GetInt(settings::kUnits.name, settings::kUnits.fallback);
+  LoadEncoderCalibrations(services.settings, link.encoderCal);
+  return true;
+}
+
+void ConfigEngine(EngineLink& link, EngineServices& services) {
+  // How the sheet was closed does not matter: its pages saved what they saved.
+  if (services.showConfigSheet) services.showConfigSheet();
+  services.settings.WriteInt(settings::kConfigured.name, 1);
+  ConfigLoader(services.settings, link.block);
+}
+
+bool StartEngine(EngineLink& link, EngineServices& services) {
+  const DriverReply start = SendStart(&link.record);
+  if (!start.ok) {
+    services.message(kErrorStartingTimer);
+    return false;
+  }
+  // Refused (or a reply too short to say): nothing is handed over.
+  if (!start.FirstWordZero()) return false;
+
+  FillTimeBuffer(link.fill);
+  SendBlockHandOver(link.block.data(), &link.record);
+  SendFillHandOver(link.fill, &link.record);
+
+  const DriverReply run = SendRun(&link.record);
+  if (!run.ok) {
+    services.message(kErrorStartingAfterPrep);
+    return false;
+  }
+  return run.FirstWordZero();
+}
+
+bool StopEngine(EngineLink& link, EngineServices& services) {
+  if (!SendStop(&link.record).ok) {
+    services.message(kErrorStoppingTimer);
+    return false;
+  }
+  return true;
+}
+
+void StartTimeFill(EngineLink& link, EngineServices& /*services*/) {
+  if (link.block.Byte(block::kTimeFillBusy) != 0) return;
+  Store<uint32_t>(link.fill, kTimeFillStatus, 0);
+  if (!SendTimeFill(&link.record).ok) Store<uint32_t>(link.fill, kTimeFillStatus, 1);
+}
+
+}  // namespace quarn::engine

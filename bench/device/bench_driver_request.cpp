@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/automation/guid.h"
 #include "platform/device/device.h"
@@ -25,8 +27,15 @@ constexpr GUID kBenchClass = quarn::automation::MakeGuid("{7E0B5C1D-2A44-4F3B-8D
 constexpr uint32_t kPing = CtlCode(0x22, 0x800, METHOD_BUFFERED, 0);
 constexpr size_t kBytes = 512;
 
-double g_deviceNs = 0;
-double g_rawNs = 0;
+// Per-iteration times of every repetition; the ratio uses the medians, as
+// a machine busy with other work upsets single runs.
+std::vector<double> g_deviceNs, g_rawNs;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 struct Child {
   pid_t pid = -1;
@@ -108,16 +117,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& r : runs) {
       if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
       double ns = r.GetAdjustedRealTime();
-      if (r.run_name.function_name == "DeviceRoundTrip") g_deviceNs = ns;
-      if (r.run_name.function_name == "RawPingPong") g_rawNs = ns;
+      if (r.run_name.function_name == "DeviceRoundTrip") g_deviceNs.push_back(ns);
+      if (r.run_name.function_name == "RawPingPong") g_rawNs.push_back(ns);
     }
   }
 };
 
 }  // namespace
 
-BENCHMARK(RawPingPong)->UseRealTime();
-BENCHMARK(DeviceRoundTrip)->UseRealTime();
+BENCHMARK(RawPingPong)->UseRealTime()->Repetitions(5);
+BENCHMARK(DeviceRoundTrip)->UseRealTime()->Repetitions(5);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -125,10 +134,11 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (g_deviceNs > 0 && g_rawNs > 0) {
-    double ratio = g_deviceNs / g_rawNs;
-    std::printf("\nraw ping-pong %.0f ns, device request %.0f ns, ratio %.2f (goal <= 1.50): %s\n", g_rawNs,
-                g_deviceNs, ratio, ratio <= 1.5 ? "met" : "NOT met");
+  double device = Median(g_deviceNs), raw = Median(g_rawNs);
+  if (device > 0 && raw > 0) {
+    double ratio = device / raw;
+    std::printf("\nmedians: raw ping-pong %.0f ns, device request %.0f ns, ratio %.2f (goal <= 1.50): %s\n", raw,
+                device, ratio, ratio <= 1.5 ? "met" : "NOT met");
   }
   return 0;
 }

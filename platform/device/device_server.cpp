@@ -24,8 +24,6 @@ namespace {
 constexpr size_t kMaxClients = 64;
 // A client that does not read its replies must not stall the others for long.
 constexpr int kReplySendMs = 100;
-// Packets taken from one client per round, so that one cannot starve the rest.
-constexpr int kPacketsPerRound = 32;
 
 std::string ErrnoText(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
@@ -113,6 +111,7 @@ struct DeviceServer::Impl {
   dev_t boundDev = 0;
   ino_t boundIno = 0;
   std::vector<Client> clients;
+  std::vector<pollfd> pollSet;  // kept between rounds: no allocation per request
   std::vector<uint8_t> buffer = std::vector<uint8_t>(wire::kMaxMessageSize);
 
   void Accept();
@@ -205,8 +204,8 @@ void DeviceServer::Stop() {
 bool DeviceServer::ServeOnce(const RequestHandler& handler, int timeoutMs) {
   Impl& s = *impl_;
   if (s.stopped.load() || s.listenFd < 0) return false;
-  std::vector<pollfd> fds;
-  fds.reserve(2 + s.clients.size());
+  std::vector<pollfd>& fds = s.pollSet;
+  fds.clear();
   fds.push_back({s.wakeFd, POLLIN, 0});
   fds.push_back({s.listenFd, POLLIN, 0});
   for (const auto& c : s.clients) fds.push_back({c.fd, POLLIN, 0});
@@ -216,19 +215,18 @@ bool DeviceServer::ServeOnce(const RequestHandler& handler, int timeoutMs) {
   if (n == 0) return true;
 
   // Clients first, by their place in the poll set; then new connections.
-  std::vector<Impl::Client> kept;
-  kept.reserve(s.clients.size());
+  size_t kept = 0;
   for (size_t i = 0; i < s.clients.size(); ++i) {
-    Impl::Client& c = s.clients[i];
+    Impl::Client c = s.clients[i];
     short ev = fds[2 + i].revents;
     bool keep = true;
     if (ev & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) keep = (ev & POLLNVAL) == 0 && s.Receive(c, handler);
     if (keep)
-      kept.push_back(c);
+      s.clients[kept++] = c;
     else
       ::close(c.fd);
   }
-  s.clients.swap(kept);
+  s.clients.resize(kept);
   if (fds[1].revents & POLLIN) s.Accept();
   return !s.stopped.load();
 }
@@ -251,20 +249,19 @@ void DeviceServer::Impl::Accept() {
   }
 }
 
+// One packet per client and round: the next poll says whether more wait,
+// which costs nothing extra when requests come one at a time, and no
+// client starves the others.
 bool DeviceServer::Impl::Receive(Client& c, const RequestHandler& handler) {
-  for (int i = 0; i < kPacketsPerRound; ++i) {
-    detail::Received info;
-    detail::ReceivedFds fds;
-    switch (detail::ReceivePacket(c.fd, buffer, &info, &fds)) {
-      case detail::IoStatus::Ok: break;
-      case detail::IoStatus::Timeout: return true;
-      case detail::IoStatus::Closed:
-      case detail::IoStatus::Error: return false;
-    }
-    if (!Handle(c, {buffer.data(), info.size}, info, fds, handler)) return false;
-    if (stopped.load()) return true;
+  detail::Received info;
+  detail::ReceivedFds fds;
+  switch (detail::ReceivePacket(c.fd, buffer, &info, &fds)) {
+    case detail::IoStatus::Ok: break;
+    case detail::IoStatus::Timeout: return true;
+    case detail::IoStatus::Closed:
+    case detail::IoStatus::Error: return false;
   }
-  return true;
+  return Handle(c, {buffer.data(), info.size}, info, fds, handler);
 }
 
 bool DeviceServer::Impl::Handle(Client& c, std::span<const uint8_t> message, const detail::Received& info,

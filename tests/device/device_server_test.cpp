@@ -288,3 +288,24 @@ TEST(DeviceAccess, ServerRefusesPeersOfAnotherUser) {
   // Our own user still gets in.
   EXPECT_TRUE(OpenDevice(server.Path()).Valid());
 }
+
+TEST(DeviceServer, QueuedRequestsAreAllAnsweredInOrder) {
+  ServerThread server([](const DeviceRequest& r) {
+    DeviceReply reply;
+    reply.output.assign(1, uint8_t(r.code >> 2));
+    return reply;
+  });
+  int fd = Greeted(server.Path());
+  ASSERT_GE(fd, 0);
+  for (uint32_t i = 0; i < 5; ++i) ASSERT_TRUE(RawSend(fd, Request(100 + i, CtlCode(0x22, 0x940 + i, 0, 0), 1)));
+  for (uint32_t i = 0; i < 5; ++i) {
+    RawPacket p = RawReceive(fd);
+    wire::Reply reply;
+    ASSERT_TRUE(p.got);
+    ASSERT_EQ(wire::DecodeReply(p.bytes, &reply), wire::WireError::None);
+    EXPECT_EQ(reply.sequence, 100 + i);
+    ASSERT_EQ(reply.payload.size(), 1u);
+    EXPECT_EQ(reply.payload[0], uint8_t(0x940 + i));
+  }
+  ::close(fd);
+}

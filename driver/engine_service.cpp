@@ -64,7 +64,7 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
       // The caller reads the first word: it must fit.
       if (request.outputLength < 4) return Failed();
       *word = options_.refuseStart ? 1 : 0;
-      reply.output = BufferedAnswer(request.outputLength, 512, **word);
+      reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, **word);
       return reply;
     case kBlockRequest:
       if (!request.region || request.region->size() < engine::kEngineBlockSize) return Failed();
@@ -84,15 +84,15 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
       // Without a block there is nothing to run on.
       running_ = machine_.has_value();
       *word = running_ ? 0 : 1;
-      reply.output = BufferedAnswer(request.outputLength, 8, **word);
+      reply.output = BufferedAnswer(request.outputLength, engine::kRunReplyBytes, **word);
       return reply;
     case kStopRequest:
       running_ = false;
       if (machine_) machine_->Halt();
-      reply.output = BufferedAnswer(request.outputLength, 512, 0);
+      reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, 0);
       return reply;
     case kTimeFillRequest:
-      reply.output = BufferedAnswer(request.outputLength, 512, 0);
+      reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, 0);
       return reply;
     default:
       return Failed();

@@ -11,21 +11,19 @@
 #include "driver/engine_options.h"
 #include "driver/machine.h"
 #include "driver/request_log.h"
-#include "platform/automation/guid.h"
+#include "engine/driver_link.h"
 #include "platform/device/device_server.h"
 
 namespace quarn::driver {
 
-inline constexpr automation::GUID kEngineInterfaceClass =
-    automation::MakeGuid("{0D520929-42A4-4770-BF27-0521E80DF89E}");
-
-// The requests the control sends (device type 0x22, any access).
-inline constexpr uint32_t kStartRequest = 0x222000;     // buffered, 512 in / 512 out
-inline constexpr uint32_t kStopRequest = 0x222004;      // buffered, 512 in / 512 out
-inline constexpr uint32_t kRunRequest = 0x222014;       // buffered, 8 out
-inline constexpr uint32_t kBlockRequest = 0x222086;     // direct output: the engine block
-inline constexpr uint32_t kFillRequest = 0x22208A;      // direct output: the time-fill buffer
-inline constexpr uint32_t kTimeFillRequest = 0x22208C;  // buffered, 512 in / 512 out
+// The engine's identity and requests, as the control knows them.
+using engine::kEngineInterfaceClass;
+inline constexpr uint32_t kStartRequest = engine::request::kStart;            // buffered, 512 in / 512 out
+inline constexpr uint32_t kStopRequest = engine::request::kStop;              // buffered, 512 in / 512 out
+inline constexpr uint32_t kRunRequest = engine::request::kRun;                // buffered, 8 out
+inline constexpr uint32_t kBlockRequest = engine::request::kBlockHandOver;    // direct output: the engine block
+inline constexpr uint32_t kFillRequest = engine::request::kFillHandOver;      // direct output: the time-fill buffer
+inline constexpr uint32_t kTimeFillRequest = engine::request::kTimeFill;      // buffered, 512 in / 512 out
 
 class EngineService {
  public:

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "driver/engine_service.h"
+#include "engine/driver_link.h"
 #include "engine/engine_block.h"
 #include "platform/automation/guid.h"
 #include "platform/device/device.h"
@@ -179,12 +180,29 @@ TEST_F(EngineProcessTest, AnswersTheSixRequestsAndLogsThem) {
   EXPECT_EQ(view_.Heartbeat(), 0u);
 }
 
+TEST_F(EngineProcessTest, ControlSideCallsAgree) {
+  Launch();
+  DeviceHandle h = eb::OpenEngineDevice();
+  ASSERT_TRUE(h.Valid());
+  EXPECT_TRUE(eb::SendStart(&record_, h).FirstWordZero());
+  EXPECT_TRUE(eb::SendBlockHandOver(block_.data(), &record_, h).ok);
+  EXPECT_TRUE(eb::SendFillHandOver(fill_.data(), &record_, h).ok);
+  EXPECT_TRUE(eb::SendRun(&record_, h).FirstWordZero());
+  EXPECT_TRUE(BeatSeen());
+  EXPECT_TRUE(eb::SendTimeFill(&record_, h).ok);
+  EXPECT_TRUE(eb::SendStop(&record_, h).ok);
+}
+
 TEST_F(EngineProcessTest, RefusedStart) {
   Launch({"--refuse-start"});
   uint32_t word = 0;
   ASSERT_TRUE(Call(kStartRequest, 512, 512, &word));
   EXPECT_NE(word, 0u);
-  EXPECT_EQ(ReadFile(log_), "code=0x222000 in=512 out=512 result=complete returned=512 reply=1\n");
+  const eb::DriverReply start = eb::SendStart(&record_, handle_);
+  EXPECT_TRUE(start.ok);
+  EXPECT_FALSE(start.FirstWordZero());
+  EXPECT_EQ(ReadFile(log_), "code=0x222000 in=512 out=512 result=complete returned=512 reply=1\n"
+                            "code=0x222000 in=512 out=512 result=complete returned=512 reply=1\n");
 }
 
 TEST_F(EngineProcessTest, FailedAndPendingRequestsLeaveTheNextCallWorking) {

@@ -3,27 +3,18 @@
 
 #include <QString>
 
+#include "control/module_settings.h"
 #include "control/quarnocx_module.h"
 #include "engine/engine_lifecycle.h"
 #include "platform/ui/prompt.h"
 #include "settings/my_conf_sheet.h"
-#include "settings/settings_store.h"
 
 namespace quarn::control {
-
-namespace {
-
-settings::SettingsStore ModuleSettings() {
-  auto& module = QuarnocxModule::Instance();
-  return settings::SettingsStore(module.Company(), module.Application());
-}
-
-}  // namespace
 
 // Runs one engine method with the control's members and the module's settings.
 template <class Fn>
 auto CQuarnocxCtrl::WithEngine(Fn&& fn) {
-  settings::SettingsStore store = ModuleSettings();
+  settings::SettingsStore& store = ModuleSettings();
   engine::EngineLink link{request_, engineEvent_, Block(), timeFill_.data(), cpuClock_, units_, encoderCal_};
   engine::EngineServices services{
       store,

@@ -6,9 +6,21 @@
 #include <vector>
 
 #include <QApplication>
+#include <QtGlobal>
 
 #include "hosts/quarnsh/options.h"
 #include "hosts/quarnsh/session.h"
+
+namespace {
+
+// Qt's own notes (platform plugin remarks and the like) would land in the
+// middle of a script's transcript; only its critical and fatal messages
+// reach standard error.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << std::endl;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace quarn::quarnsh;
@@ -34,6 +46,7 @@ int main(int argc, char** argv) {
     in = &file;
   }
   if (!options.value().visible) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QtMessages);
   // Qt sees only the program's name: the script's words are ours.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);

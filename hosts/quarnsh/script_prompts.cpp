@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "hosts/quarnsh/dialog_driver.h"
+#include "hosts/quarnsh/script_syntax.h"
 
 namespace quarn::quarnsh {
 
@@ -77,7 +78,7 @@ void ScriptPrompts::Answer(QDialog& dialog) {
     for (const DialogAction& action : answer->actions) {
       if (!guard) break;
       if (std::optional<std::string> why = ApplyDialogAction(*guard, action)) {
-        RecordError("dialog " + caption.toStdString() + ": " + DescribeAction(action) + ": " + *why);
+        RecordError("dialog " + Quote(caption.toStdString()) + ": " + DescribeAction(action) + ": " + *why);
         break;
       }
       SettleDialog();
@@ -103,7 +104,7 @@ bool ScriptPrompts::eventFilter(QObject* watched, QEvent* event) {
     auto* dialog = qobject_cast<QDialog*>(watched);
     if (dialog && dialog->isWindow() && dialog->isModal() && !running_.count(dialog)) {
       const QString caption = dialog->windowTitle();
-      RecordError("dialog " + caption.toStdString() + " was shown past the prompt service");
+      RecordError("dialog " + Quote(caption.toStdString()) + " was shown past the prompt service");
       QPointer<QDialog> guard(dialog);
       QTimer::singleShot(0, dialog, [this, guard, caption] {
         if (guard && guard->isVisible()) CloseWithCancel(*guard, caption);

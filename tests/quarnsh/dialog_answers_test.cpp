@@ -236,14 +236,14 @@ TEST_F(DialogAnswers, ActionsThatCannotBeDoneFailTheScript) {
     const char* error;
   };
   const Case cases[] = {
-      {{"press", "99"}, "dialog Sample: press 99: no control 99"},
-      {{"set", "1039", "x"}, "dialog Sample: set 1039 \"x\": control 1039 is not a line edit"},
-      {{"check", "1236", "1"}, "dialog Sample: check 1236 1: control 1236 is not a check box or radio button"},
-      {{"check", "1084", "1"}, "dialog Sample: check 1084 1: control 1084 is disabled"},
-      {{"select", "1042", "3"}, "dialog Sample: select 1042 3: control 1042 has no item 3 (3 items)"},
-      {{"select", "1039", "0"}, "dialog Sample: select 1039 0: control 1039 is not a combo box or list"},
-      {{"tab", "3"}, "dialog Sample: tab 3: no tab at position 3 (2 tabs)"},
-      {{"press", "1", "press", "2"}, "dialog Sample: press 2: the dialog is closed"},
+      {{"press", "99"}, "dialog \"Sample\": press 99: no control 99"},
+      {{"set", "1039", "x"}, "dialog \"Sample\": set 1039 \"x\": control 1039 is not a line edit"},
+      {{"check", "1236", "1"}, "dialog \"Sample\": check 1236 1: control 1236 is not a check box or radio button"},
+      {{"check", "1084", "1"}, "dialog \"Sample\": check 1084 1: control 1084 is disabled"},
+      {{"select", "1042", "3"}, "dialog \"Sample\": select 1042 3: control 1042 has no item 3 (3 items)"},
+      {{"select", "1039", "0"}, "dialog \"Sample\": select 1039 0: control 1039 is not a combo box or list"},
+      {{"tab", "3"}, "dialog \"Sample\": tab 3: no tab at position 3 (2 tabs)"},
+      {{"press", "1", "press", "2"}, "dialog \"Sample\": press 2: the dialog is closed"},
   };
   for (const Case& c : cases) {
     out.str("");
@@ -258,7 +258,7 @@ TEST_F(DialogAnswers, ActionsThatCannotBeDoneFailTheScript) {
 TEST_F(DialogAnswers, DialogShownPastTheServiceIsClosedAndFails) {
   SampleDialog d("Rogue");
   EXPECT_EQ(d.exec(), QDialog::Rejected);
-  EXPECT_EQ(prompts.TakeError(), std::optional<std::string>("dialog Rogue was shown past the prompt service"));
+  EXPECT_EQ(prompts.TakeError(), std::optional<std::string>("dialog \"Rogue\" was shown past the prompt service"));
   EXPECT_EQ(out.str(), "dialog: Rogue (closed)\n");
 }
 

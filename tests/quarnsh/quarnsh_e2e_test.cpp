@@ -250,7 +250,53 @@ TEST_F(QuarnshControl, DialogActionThatFailsStopsTheScript) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "created " + kClsid +
                           "\ndialog: About Quarnocx Control (closed)\n"
-                          "error: dialog About Quarnocx Control: press 4242: no control 4242 (line 3)\n");
+                          "error: dialog \"About Quarnocx Control\": press 4242: no control 4242 (line 3)\n");
+}
+
+const char kSheet[] = "\" Engine Configuration... Ports & Pins\"";
+
+TEST_F(QuarnshControl, ConfigurationSheetClosedUnanswered) {
+  const Outcome r = Quarnsh(
+      "create\ncall ConfigEngine\nsettings get Configured\nsettings get Port1On\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid +
+                          "\ndialog:  Engine Configuration... Ports & Pins (closed)\n= void\n"
+                          "= 1\n= (absent)\n");
+}
+
+TEST_F(QuarnshControl, ConfigurationSheetAnsweredWithOk) {
+  const Outcome r = Quarnsh(QString("create\n"
+                                    "answer dialog %1 press 1\n"
+                                    "call ConfigEngine\n"
+                                    "settings get Port1On\n"
+                                    "settings get Port2Address\n"
+                                    "settings get XAxisOn\n"
+                                    "settings get AAxisOn\n"
+                                    "messages\n")
+                                .arg(kSheet));
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid + "\n= void\n= 1\n= 1\n= 1\n= 0\nmessages: 0\n");
+}
+
+TEST_F(QuarnshControl, ConfigurationSheetChoicesApplyAndValidation) {
+  // Equal port addresses: the message at the choice and again at OK, and
+  // the ports page writes nothing. Then a choice applied before Cancel stays.
+  const Outcome r = Quarnsh(QString("create\n"
+                                    "answer dialog %1 select 1043 0 press 1\n"
+                                    "call ConfigEngine\n"
+                                    "messages\n"
+                                    "settings get Port2Address\n"
+                                    "answer dialog %1 check 1084 1 press 0x3021 tab 5 tab 1 press 2\n"
+                                    "call ConfigEngine\n"
+                                    "settings get AAxisOn\n")
+                                .arg(kSheet));
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid +
+                          "\n= void\n"
+                          "message: Please make Port 1 address differant from Port2\n"
+                          "message: Please make Port 1 address differant from Port2\n"
+                          "messages: 2\n= (absent)\n"
+                          "= void\n= 1\n");
 }
 
 TEST_F(QuarnshControl, MissingModule) {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 #include <gtest/gtest.h>
 
 // Readable failures.
@@ -253,6 +254,52 @@ TEST_F(QuarnshControl, DialogActionThatFailsStopsTheScript) {
                           "error: dialog \"About Quarnocx Control\": press 4242: no control 4242 (line 3)\n");
 }
 
+TEST_F(QuarnshControl, TimerRunsOnlyInSweepAndWait) {
+  // Without a driver the heartbeat stays 0: the eleventh silent sweep of an
+  // emergency button forces the emergency state.
+  const Outcome r = Quarnsh(
+      "create\n"
+      "call AddEmergency 10 10 134 38\n"
+      "block set 33999 u8 0\n"
+      "sweep 10\n"
+      "block get 33999 u8\n"
+      "sweep\n"
+      "block get 33999 u8\n"
+      "block set 33999 u8 0\n"
+      "echo many commands, no sweep\n"
+      "block get 33999 u8\n"
+      "block get 33999 u8\n"
+      "wait 2000\n"
+      "block get 33999 u8\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid +
+                          "\n= true\n= 0\n= 1\n"
+                          "many commands, no sweep\n= 0\n= 0\n= 1\n");
+}
+
+TEST_F(QuarnshControl, FileDialogAnswers) {
+  const QString saved = Box() + "/saved.lay";
+  const Outcome r = Quarnsh(QString("create\n"
+                                "call AddDRO 10 20 200 40\n"
+                                "answer file cancel\n"
+                                "call SaveLayout\n"
+                                "answer file \"%1\"\n"
+                                "call SaveLayout\n"
+                                "call SaveLayout\n"
+                                "answer file \"%1\"\n"
+                                "call LoadLayout dialog\n")
+                            .arg(saved));
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  const QStringList lines = r.Lines();
+  ASSERT_EQ(lines.size(), 7) << r.output.toStdString();
+  EXPECT_EQ(lines[2], "= false") << "cancelled";
+  EXPECT_EQ(lines[3], "= true");
+  EXPECT_EQ(lines[4], "dialog: Save As (closed)");
+  EXPECT_EQ(lines[5], "= false");
+  EXPECT_EQ(lines[6], "= true");
+  EXPECT_TRUE(QFileInfo::exists(saved));
+}
+
 const char kSheet[] = "\" Engine Configuration... Ports & Pins\"";
 
 TEST_F(QuarnshControl, ConfigurationSheetClosedUnanswered) {
@@ -309,6 +356,80 @@ TEST_F(QuarnshControl, MissingModule) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "error: cannot load the server module \"" + copy + "\" of class " + kClsid +
                           ": 0x8007007E (CO_E_DLLNOTFOUND) (line 1)\n");
+}
+
+// With a running engine process.
+class QuarnshEngine : public QuarnshControl {
+ protected:
+  void StartEngine(const QStringList& args = {}) {
+    if (!QFileInfo::exists(kBin + "/quarn-engine")) GTEST_SKIP() << "quarn-engine is not built";
+    engine_.setProcessChannelMode(QProcess::ForwardedChannels);
+    engine_.start(kBin + "/quarn-engine", args);
+    ASSERT_TRUE(engine_.waitForStarted(10000));
+    const QString socket = qEnvironmentVariable("QUARN_DEVICE_DIR") + "/{0D520929-42A4-4770-BF27-0521E80DF89E}/engine0";
+    for (int i = 0; i < 500 && !QFileInfo::exists(socket); ++i) QThread::msleep(10);
+    ASSERT_TRUE(QFileInfo::exists(socket)) << socket.toStdString();
+  }
+  void TearDown() override {
+    if (engine_.state() != QProcess::NotRunning) {
+      engine_.terminate();
+      if (!engine_.waitForFinished(5000)) engine_.kill();
+      engine_.waitForFinished();
+    }
+  }
+  QProcess engine_;
+};
+
+TEST_F(QuarnshEngine, StartBeatStop) {
+  StartEngine();
+  const Outcome r = Quarnsh(
+      "create\n"
+      "settings set Configured 1\n"
+      "call InitEngine\n"
+      "call StartEngine\n"
+      "block set 33984 u32 0\n"
+      "wait 300\n"
+      "block get 33984 u32\n"
+      "call StopEngine\n"
+      "messages\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  const QStringList lines = r.Lines();
+  ASSERT_EQ(lines.size(), 6) << r.output.toStdString();
+  EXPECT_EQ(lines.mid(0, 3), (QStringList{"created " + kClsid, "= true", "= true"}));
+  ASSERT_TRUE(lines[3].startsWith("= "));
+  EXPECT_GT(lines[3].mid(2).toLongLong(), 0) << "the engine beats while wait runs the loop";
+  EXPECT_EQ(lines.mid(4), (QStringList{"= true", "messages: 0"}));
+}
+
+TEST_F(QuarnshEngine, FirstInitOnAFreshStoreShowsTheSheet) {
+  StartEngine();
+  const Outcome r = Quarnsh(
+      "create\n"
+      "call InitEngine\n"
+      "settings get Configured\n"
+      "settings get Port1On\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid +
+                          "\ndialog:  Engine Configuration... Ports & Pins (closed)\n= true\n= 1\n= (absent)\n");
+}
+
+TEST_F(QuarnshEngine, RefusedStartIsSilentFailedStartIsReported) {
+  const QString script =
+      "create\n"
+      "settings set Configured 1\n"
+      "call InitEngine\n"
+      "call StartEngine\n"
+      "messages\n";
+  StartEngine({"--refuse-start"});
+  Outcome r = Quarnsh(script);
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid + "\n= true\n= false\nmessages: 0\n");
+  TearDown();
+
+  StartEngine({"--fail", "0x222000"});
+  r = Quarnsh(script);
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid + "\n= true\n= false\nmessage: Error Starting Timer\nmessages: 1\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "widgets/emerg_button.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QtTest/QTest>
 
@@ -238,6 +239,29 @@ TEST_F(EmergFixture, ToggleSwitchesTheOutputs) {
   block_[kEmergency] = 2;
   b->Toggle();
   EXPECT_EQ(Flag(), 0);
+}
+
+// Records the paint events a widget receives.
+class PaintLog : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+    return false;
+  }
+  std::vector<QRect> rects;
+};
+
+TEST_F(EmergFixture, ToggleRepaintsThePictureAtOnce) {
+  EmergButton* b = MakeButton();
+  QTest::qWait(0);
+  PaintLog log;
+  b->installEventFilter(&log);
+  const QRect picture(5, 5, 128, 32);  // (3, 3) of the client, inside the border
+  b->Toggle();
+  EXPECT_EQ(log.rects, std::vector<QRect>{picture}) << "painted before Toggle returns";
+  b->Toggle();
+  EXPECT_EQ(log.rects, (std::vector<QRect>{picture, picture}));
+  b->removeEventFilter(&log);
 }
 
 TEST_F(EmergFixture, LeftClicksByPlaceAndLock) {

@@ -8,6 +8,8 @@
 
 #include "platform/automation/interfaces.h"
 
+class QWidget;
+
 namespace quarn::control {
 
 struct IQuarnocxHostAccess : automation::IUnknown {
@@ -21,6 +23,14 @@ struct IQuarnocxHostAccess : automation::IUnknown {
   // per-user profile (the application is the module's file name stem).
   virtual std::string ProfileCompany() = 0;
   virtual std::string ProfileApplication() = 0;
+
+  // The widgets the control placed on the host's window, in list order.
+  virtual int WidgetCount() = 0;
+  // The kind ("DRO", "EMG" or "JOG"), its window, and its state as
+  // blank-separated key=value pairs (a DRO: source, mode, incremental,
+  // locked, delete, text="..."; a button: locked, delete, picture=<resource
+  // number of the picture shown>). False for an index out of range.
+  virtual bool DescribeWidget(int index, std::string* kind, QWidget** window, std::string* state) = 0;
 };
 
 }  // namespace quarn::control

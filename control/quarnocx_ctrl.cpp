@@ -291,6 +291,7 @@ bool CQuarnocxCtrl::SweepTimerActive() const { return window_->SweepTimerActive(
 void CQuarnocxCtrl::OnTimer(int /*timerId*/) { Sweep(); }
 
 void CQuarnocxCtrl::Sweep() {
+  heartbeat_.BeginSweep();
   if (widgets_.IsEmpty()) return;
   for (WidgetList::Position pos = widgets_.HeadPosition(); pos;) {
     const WidgetList::Position here = pos;

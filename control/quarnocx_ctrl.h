@@ -29,11 +29,14 @@
 #include "platform/device/device.h"
 #include "platform/device/shared_region.h"
 #include "platform/sysinfo/processor_clock.h"
+#include "widgets/heartbeat_watch.h"
 
 class QWidget;
 
 namespace quarn::widgets {
 class PanelWidget;
+class LedDisplay;
+class EmergButton;
 }
 
 namespace quarn::control {
@@ -93,6 +96,8 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   void DeliverTimer(int timerId) override;
   std::string ProfileCompany() override;
   std::string ProfileApplication() override;
+  int WidgetCount() override;
+  bool DescribeWidget(int index, std::string* kind, QWidget** window, std::string* state) override;
 
   // Automation methods, dispatch ids 1 to 28, then AboutBox (-552).
   bool InitEngine();
@@ -172,6 +177,13 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   void InPlaceDeactivate();
   template <class Fn>
   auto WithEngine(Fn&& fn);
+  // Places a widget on the host's window and appends it; null (after the
+  // failure message) when it cannot be made.
+  template <class Widget>
+  Widget* PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t width, int16_t height, int controlId,
+                      const char* failure);
+  widgets::LedDisplay* PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height);
+  widgets::EmergButton* PlaceEmergency(int16_t x, int16_t y, int16_t width, int16_t height);
   HRESULT Dispatch(const automation::MethodInfo& method, std::span<automation::Variant> args,
                    automation::Variant& result);
 
@@ -182,6 +194,8 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   bool inPlaceActive_ = false;
   std::unique_ptr<ControlWindow> window_;
   sysinfo::ClockSources clockSources_;
+  // One heartbeat reading per sweep, shared by every emergency button.
+  widgets::HeartbeatWatch heartbeat_;
 
   // The control's own members, in their documented order.
   device::Overlapped request_{};             // handed with every driver request

@@ -1,16 +1,176 @@
 // Widget placement and layout files.
 #include "control/quarnocx_ctrl.h"
 
+#include <QFile>
+#include <QString>
+#include <QWidget>
+
+#include "control/module_settings.h"
+#include "control/quarnocx_module.h"
+#include "layout/layout_file.h"
+#include "platform/ui/prompt.h"
+#include "widgets/emerg_button.h"
+#include "widgets/led_display.h"
+
 namespace quarn::control {
 
-bool CQuarnocxCtrl::SaveLayout() { return false; }
+namespace {
 
-bool CQuarnocxCtrl::DeleteLayout() { return false; }
+constexpr int kFirstDroControlId = 1024;
+constexpr int kEmergencyControlId = 1;
+constexpr char kDroFailed[] = "DRO creation Failed";
+constexpr char kEmergencyFailed[] = "Emergency Button Creation Failed";
+constexpr char kLayoutFilter[] = "(*.lay)|*.lay|All Files (*.*)|*.*||";
+constexpr char kLayoutInitialName[] = "*.lay";
 
-bool CQuarnocxCtrl::AddEmergency(int16_t, int16_t, int16_t, int16_t) { return false; }
+void ShowFailure(const char* text) {
+  ui::MessageBox(QString::fromLatin1(text), QString::fromStdString(QuarnocxModule::Instance().Application()));
+}
 
-bool CQuarnocxCtrl::AddDRO(int16_t, int16_t, int16_t, int16_t) { return false; }
+// (x, y, x + width, y + height) from the sign-extended 16-bit arguments.
+QRect PlacementRect(int16_t x, int16_t y, int16_t width, int16_t height) {
+  return QRect(QPoint(x, y), QSize(width, height));
+}
 
-bool CQuarnocxCtrl::LoadLayout(const automation::BSTR&) { return false; }
+// A value from a file goes to AddDRO and AddEmergency through their 16-bit
+// arguments: it keeps its low 16 bits, as the automation call would.
+int16_t To16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+
+layout::Rect RecordRect(const QWidget& w) {
+  const QRect g = w.geometry();  // the restored rectangle in the host's client area
+  return {g.x(), g.x() + g.width(), g.y(), g.y() + g.height()};
+}
+
+std::optional<QString> ChooseLayoutFile(bool save) {
+  ui::FileDialogRequest request;
+  request.save = save;
+  request.filter = QString::fromLatin1(kLayoutFilter);
+  request.initialName = QString::fromLatin1(kLayoutInitialName);
+  return ui::FileDialog(request);
+}
+
+}  // namespace
+
+template <class Widget>
+Widget* CQuarnocxCtrl::PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t width, int16_t height,
+                                   int controlId, const char* failure) {
+  QWidget* host = HostWindow();
+  // Only a DRO or jog pad at the end of the list gives up its sizer.
+  if (widgets::PanelWidget* last = widgets_.Tail();
+      last && last->kind() != widgets::PanelWidget::Kind::Emergency)
+    last->CloseSizer();
+  widget->SetEngineBlock(engineBlock_.data());
+  if (!host || !widget->Create(host, PlacementRect(x, y, width, height), controlId)) {
+    delete widget;
+    ShowFailure(failure);
+    return nullptr;
+  }
+  AppendWidget(widget);
+  return widget;
+}
+
+bool CQuarnocxCtrl::AddDRO(int16_t x, int16_t y, int16_t width, int16_t height) {
+  return PlaceDro(x, y, width, height) != nullptr;
+}
+
+bool CQuarnocxCtrl::AddEmergency(int16_t x, int16_t y, int16_t width, int16_t height) {
+  return PlaceEmergency(x, y, width, height) != nullptr;
+}
+
+widgets::LedDisplay* CQuarnocxCtrl::PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height) {
+  const int id = kFirstDroControlId + static_cast<int>(widgets_.Count());
+  return PlaceWidget(new widgets::LedDisplay(ModuleSettings()), x, y, width, height, id, kDroFailed);
+}
+
+widgets::EmergButton* CQuarnocxCtrl::PlaceEmergency(int16_t x, int16_t y, int16_t width, int16_t height) {
+  // Adding a button is what starts (or restarts) the sweep.
+  StartSweepTimer();
+  auto* button = new widgets::EmergButton();
+  button->SetHeartbeatWatch(&heartbeat_);
+  return PlaceWidget(button, x, y, width, height, kEmergencyControlId, kEmergencyFailed);
+}
+
+bool CQuarnocxCtrl::DeleteLayout() { return DestroyWidgets(); }
+
+bool CQuarnocxCtrl::SaveLayout() {
+  if (widgets_.IsEmpty()) return false;
+  const std::optional<QString> path = ChooseLayoutFile(/*save=*/true);
+  if (!path) return false;
+
+  std::vector<layout::LayoutRecord> records;
+  records.reserve(widgets_.Count());
+  for (WidgetList::Position pos = widgets_.HeadPosition(); pos;) {
+    widgets::PanelWidget* w = widgets_.GetNext(pos);
+    switch (w->kind()) {
+      case widgets::PanelWidget::Kind::Dro: {
+        auto* dro = static_cast<widgets::LedDisplay*>(w);
+        records.push_back(layout::DroRecord{RecordRect(*dro), dro->Source(), dro->DisplayMode(),
+                                            dro->Incremental(), dro->Locked() != 0});
+        break;
+      }
+      case widgets::PanelWidget::Kind::Emergency: {
+        auto* button = static_cast<widgets::EmergButton*>(w);
+        records.push_back(layout::EmgRecord{RecordRect(*button), button->Locked() != 0, button->Reserved1(),
+                                            button->Reserved2(), button->Reserved3()});
+        break;
+      }
+      case widgets::PanelWidget::Kind::Jog: {
+        layout::JogRecord jog;
+        jog.rect = RecordRect(*w);
+        jog.locked = w->Locked() != 0;
+        records.push_back(jog);
+        break;
+      }
+    }
+  }
+
+  QFile file(*path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const std::string text = layout::WriteLayout(records);
+  const bool written = file.write(text.data(), qint64(text.size())) == qint64(text.size());
+  file.close();
+  return written && file.error() == QFileDevice::NoError;
+}
+
+bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
+  QString path = QString::fromStdU16String(fileName);
+  // The current widgets go whatever happens next.
+  DeleteLayout();
+  if (path == QLatin1String("dialog")) {
+    const std::optional<QString> chosen = ChooseLayoutFile(/*save=*/false);
+    if (!chosen) return false;
+    path = *chosen;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = file.readAll();
+  file.close();
+
+  for (const layout::LayoutRecord& record :
+       layout::ReadLayout(std::string_view(text.constData(), size_t(text.size())))) {
+    if (const auto* d = std::get_if<layout::DroRecord>(&record)) {
+      const auto& r = d->rect;
+      // A record whose widget could not be made changes nothing else.
+      if (auto* dro = PlaceDro(To16(r.left), To16(r.top), To16(int64_t(r.right) - r.left),
+                               To16(int64_t(r.bottom) - r.top))) {
+        dro->SetSource(d->source);
+        dro->SetDisplayMode(d->displayMode);
+        dro->SetIncremental(d->incremental);
+        dro->SelectSource();
+        dro->SetLocked(d->locked ? 1 : 0);
+      }
+    } else if (const auto* e = std::get_if<layout::EmgRecord>(&record)) {
+      const auto& r = e->rect;
+      if (auto* button = PlaceEmergency(To16(r.left), To16(r.top), To16(int64_t(r.right) - r.left),
+                                        To16(int64_t(r.bottom) - r.top))) {
+        button->SetLocked(e->locked ? 1 : 0);
+        button->SetReserved1(e->reserved1);
+        button->SetReserved2(e->reserved2);
+        button->SetReserved3(e->reserved3);
+      }
+    }
+  }
+  return true;
+}
 
 }  // namespace quarn::control

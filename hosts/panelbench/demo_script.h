@@ -1,0 +1,50 @@
+#pragma once
+// The demo's script: what `./quarn demo` makes panelbench do by itself when
+// it runs without a display, and the motion it keeps going with one. Read
+// only when QUARN_DEMO_SCRIPT names a file; a normal run never sees it.
+//
+// One command a line; blank lines and lines starting with # are skipped:
+//   wait MS                   pause MS milliseconds (0 to 600000)
+//   click ID                  press the dialog's push button with control id ID
+//   click-at X Y              left click at (X, Y) of the dialog's client area
+//   jog AXIS SPEED SECONDS    once the machine is released, keep axis AXIS
+//                             (X, Y, Z, A, B or C) jogging at SPEED steps per
+//                             second (1 to 25000), turning every SECONDS
+//                             (0.1 to 3600)
+//   answer                    from here on answer message boxes with OK and
+//                             modal dialogs with their OK button, printing each
+//   picture FILE              save a picture of the dialog (PNG)
+//   echo TEXT                 print TEXT
+//   quit                      close the dialog as Escape does
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarn::panelbench {
+
+struct DemoStep {
+  enum class Kind { Wait, Click, ClickAt, Jog, Answer, Picture, Echo, Quit };
+  Kind kind = Kind::Wait;
+  int32_t a = 0;         // wait: ms; click: id; click-at: x; jog: axis 0 to 5
+  int32_t b = 0;         // click-at: y; jog: steps per second
+  int32_t c = 0;         // jog: milliseconds between turns
+  std::string text;      // picture: file; echo: text
+  friend bool operator==(const DemoStep&, const DemoStep&) = default;
+};
+
+struct DemoScriptError {
+  int line = 0;  // 1-based
+  std::string reason;
+  friend bool operator==(const DemoScriptError&, const DemoScriptError&) = default;
+};
+
+struct DemoScript {
+  std::vector<DemoStep> steps;
+  std::optional<DemoScriptError> error;  // the first; steps are then empty
+};
+
+DemoScript ParseDemoScript(std::string_view text);
+
+}  // namespace quarn::panelbench

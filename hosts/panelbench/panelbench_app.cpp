@@ -1,0 +1,40 @@
+#include "hosts/panelbench/panelbench_app.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "hosts/panelbench/demo_runner.h"
+#include "hosts/panelbench/panelbench_dlg.h"
+#include "hosts/panelbench/panelbench_resources.h"
+#include "hosts/panelbench/quarnocx_calls.h"
+#include "platform/automation/guid.h"
+
+namespace quarn::panelbench {
+
+PanelbenchApp::PanelbenchApp(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QString::fromLatin1(kProgramName));
+}
+
+int PanelbenchApp::InitInstance() {
+  // Control hosting and the dialogs' look need no set-up on this platform.
+  PanelbenchDlg dialog;
+  std::string error;
+  // The demo's automation, and nothing else, comes in through here.
+  const std::unique_ptr<DemoRunner> demo = DemoRunner::FromEnvironment(dialog, std::cout, &error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
+    return 2;
+  }
+  if (dialog.DoModal() == -1) {
+    // Without the control there is no dialog; say why instead of ending quietly.
+    std::fprintf(stderr, "%s: cannot create the control %s (0x%08X); is Quarnocx.so registered (quarn-regsvr)?\n",
+                 kProgramName, automation::ToString(kClsidQuarnocx).c_str(),
+                 static_cast<unsigned>(dialog.CreateResult()));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace quarn::panelbench

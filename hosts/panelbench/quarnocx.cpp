@@ -1,0 +1,43 @@
+#include "hosts/panelbench/quarnocx.h"
+
+#include "hosts/panelbench/quarnocx_calls.h"
+#include "platform/ui/control_id.h"
+
+namespace quarn::panelbench {
+
+using namespace automation;
+
+CQuarnocx::CQuarnocx(QWidget* host) : ControlContainer(host, host) {}
+
+HRESULT CQuarnocx::Create(const QRect& rect, int id) {
+  setGeometry(rect);
+  ui::SetControlId(this, id);
+  const HRESULT hr = CreateControl(kClsidQuarnocx);
+  if (Failed(hr)) return hr;
+  uint32_t misc = 0;
+  if (IOleObject* ole = OleObject(); ole && Succeeded(ole->GetMiscStatus(&misc)) && (misc & OLEMISC_INVISIBLEATRUNTIME))
+    hide();
+  return hr;
+}
+
+bool CQuarnocx::InitEngine() { return calls::InitEngine(Dispatch()); }
+bool CQuarnocx::StartEngine() { return calls::StartEngine(Dispatch()); }
+bool CQuarnocx::StopEngine() { return calls::StopEngine(Dispatch()); }
+bool CQuarnocx::SaveLayout() { return calls::SaveLayout(Dispatch()); }
+bool CQuarnocx::DeleteLayout() { return calls::DeleteLayout(Dispatch()); }
+
+bool CQuarnocx::AddEmergency(int16_t x, int16_t y, int16_t width, int16_t height) {
+  return calls::AddEmergency(Dispatch(), x, y, width, height);
+}
+
+void CQuarnocx::AddDRO(int16_t x, int16_t y, int16_t width, int16_t height) {
+  calls::AddDRO(Dispatch(), x, y, width, height);
+}
+
+bool CQuarnocx::LoadLayout(BSTR* fileName) { return calls::LoadLayout(Dispatch(), fileName); }
+
+void CQuarnocx::EncoderSetABSCount(int16_t encoder, int32_t count) {
+  calls::EncoderSetABSCount(Dispatch(), encoder, count);
+}
+
+}  // namespace quarn::panelbench

@@ -24,8 +24,8 @@ constexpr bool ValidEncoder(int e) { return e >= 0 && e < encoder::kCount; }
 constexpr bool ValidAxis(int a) { return a >= 0 && a < axis::kCount; }
 constexpr bool ValidEncoderMemory(int m) { return m >= 0 && m < encoder::kMemoryCount; }
 
-// Millimetres per inch, inverted: the millimetre divisor of a calibration in
-// counts per inch.
+// A calibration in counts per inch times the first gives counts per
+// millimetre; one in counts per millimetre times the second, counts per inch.
 inline constexpr double kInchesPerMillimetre = 0.03937007874015748;
 inline constexpr double kMillimetresPerInch = 25.4;
 

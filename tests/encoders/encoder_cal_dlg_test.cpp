@@ -42,7 +42,10 @@ TEST(EncoderCalDlg, HasTheTemplatesControls) {
   EXPECT_TRUE(ok->isDefault());
   EXPECT_TRUE(dialog.rect().contains(ok->geometry()));
   QStringList labels;
-  for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
+  for (auto* label : dialog.findChildren<QLabel*>()) {
+    labels << label->text();
+    EXPECT_LE(label->sizeHint().width(), label->width()) << "clipped: " << label->text().toStdString();
+  }
   EXPECT_EQ(labels, QStringList({"Encoder 1 Counts per Unit: ", "Encoder 2 Counts per Unit: ",
                                  "Encoder 3 Counts per Unit: "}));
   for (int id : {201, 202, 203}) {

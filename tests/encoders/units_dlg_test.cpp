@@ -48,8 +48,12 @@ TEST(UnitsDlg, HasTheTemplatesControls) {
   ASSERT_TRUE(mm && inches);
   EXPECT_EQ(mm->text(), "MM's");
   EXPECT_EQ(inches->text(), "Inches");
+  for (QRadioButton* b : {mm, inches}) EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
   QStringList labels;
-  for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
+  for (auto* label : dialog.findChildren<QLabel*>()) {
+    labels << label->text();
+    EXPECT_LE(label->sizeHint().width(), label->width()) << "clipped: " << label->text().toStdString();
+  }
   EXPECT_EQ(labels, QStringList{"Units for Motor Setup Dialog"});
   for (QWidget* w : std::vector<QWidget*>{ok, mm, inches})
     EXPECT_TRUE(dialog.rect().contains(w->geometry())) << ui::ControlId(w);

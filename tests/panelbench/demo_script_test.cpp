@@ -1,0 +1,92 @@
+// The demo script reader: what each command becomes, and the first bad line
+// stops the whole script with its line number.
+#include <gtest/gtest.h>
+
+#include "hosts/panelbench/demo_script.h"
+
+namespace quarn::panelbench {
+namespace {
+
+using Kind = DemoStep::Kind;
+
+DemoStep Step(Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {}) {
+  DemoStep s;
+  s.kind = kind;
+  s.a = a;
+  s.b = b;
+  s.c = c;
+  s.text = std::move(text);
+  return s;
+}
+
+TEST(DemoScript, Commands) {
+  struct Row {
+    const char* line;
+    DemoStep step;
+  };
+  const Row rows[] = {
+      {"wait 250", Step(Kind::Wait, 250)},
+      {"  wait\t0  ", Step(Kind::Wait, 0)},
+      {"click 1001", Step(Kind::Click, 1001)},
+      {"click-at 300 80", Step(Kind::ClickAt, 300, 80)},
+      {"jog X 2000 3", Step(Kind::Jog, 0, 2000, 3000)},
+      {"jog c 25000 0.25", Step(Kind::Jog, 5, 25000, 250)},
+      {"answer", Step(Kind::Answer)},
+      {"picture demo shot.png", Step(Kind::Picture, 0, 0, 0, "demo shot.png")},
+      {"echo  engine   running ", Step(Kind::Echo, 0, 0, 0, "engine   running")},
+      {"echo", Step(Kind::Echo)},
+      {"quit\r", Step(Kind::Quit)},
+  };
+  for (const Row& row : rows) {
+    const DemoScript s = ParseDemoScript(row.line);
+    ASSERT_FALSE(s.error) << row.line << ": " << s.error->reason;
+    ASSERT_EQ(s.steps.size(), 1u) << row.line;
+    EXPECT_EQ(s.steps[0], row.step) << row.line;
+  }
+}
+
+TEST(DemoScript, CommentsBlankLinesAndOrder) {
+  const DemoScript s = ParseDemoScript("# the demo\n\nanswer\r\n   # indented comment\nclick 1001\nquit");
+  ASSERT_FALSE(s.error);
+  ASSERT_EQ(s.steps.size(), 3u);
+  EXPECT_EQ(s.steps[0].kind, Kind::Answer);
+  EXPECT_EQ(s.steps[1], Step(Kind::Click, 1001));
+  EXPECT_EQ(s.steps[2].kind, Kind::Quit);
+}
+
+TEST(DemoScript, BadLinesNameTheirLineAndDropTheScript) {
+  struct Row {
+    const char* line;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"jump 3", "unknown command \"jump\""},
+      {"wait", "usage: wait MS"},
+      {"wait -1", "wait: \"-1\" is not 0 to 600000 milliseconds"},
+      {"wait 600001", "wait: \"600001\" is not 0 to 600000 milliseconds"},
+      {"wait 10ms", "wait: \"10ms\" is not 0 to 600000 milliseconds"},
+      {"click 0", "click: \"0\" is not a control id"},
+      {"click 1 2", "usage: click ID"},
+      {"click-at 10", "usage: click-at X Y"},
+      {"click-at 10 -1", "click-at: \"-1\" is not 0 to 32767"},
+      {"jog W 100 1", "jog: \"W\" is not one of the axes X, Y, Z, A, B, C"},
+      {"jog X 0 1", "jog: \"0\" is not 1 to 25000 steps per second"},
+      {"jog X 25001 1", "jog: \"25001\" is not 1 to 25000 steps per second"},
+      {"jog X 100 0.05", "jog: \"0.05\" is not 0.1 to 3600 seconds"},
+      {"jog X 100 nan", "jog: \"nan\" is not 0.1 to 3600 seconds"},
+      {"jog X 100", "usage: jog AXIS SPEED SECONDS"},
+      {"picture", "usage: picture FILE"},
+      {"answer now", "usage: answer"},
+      {"quit 0", "usage: quit"},
+  };
+  for (const Row& row : rows) {
+    const DemoScript s = ParseDemoScript(std::string("answer\n# two\n") + row.line + "\nquit\n");
+    ASSERT_TRUE(s.error) << row.line;
+    EXPECT_EQ(s.error->line, 3) << row.line;
+    EXPECT_EQ(s.error->reason, row.reason) << row.line;
+    EXPECT_TRUE(s.steps.empty()) << row.line;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::panelbench

@@ -1,0 +1,36 @@
+// Where the minimised dialog draws its icon, and that the icon is drawn at
+// the sizes asked for.
+#include <gtest/gtest.h>
+
+#include "hosts/panelbench/panelbench_icon.h"
+
+namespace quarn::panelbench {
+namespace {
+
+TEST(PanelbenchIcon, CentredWithTheOddPixelRightAndBelow) {
+  struct Row {
+    QSize client, icon;
+    QPoint at;
+  };
+  const Row rows[] = {
+      {{160, 32}, {32, 32}, {64, 0}},
+      {{161, 33}, {32, 32}, {65, 1}},  // (161 - 32 + 1) / 2
+      {{160, 24}, {32, 32}, {64, -3}},  // (24 - 32 + 1) / 2 rounds toward 0
+      {{32, 32}, {32, 32}, {0, 0}},
+      {{0, 0}, {32, 32}, {-15, -15}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(CentredIconOrigin(r.client, r.icon), r.at) << r.client.width() << "x" << r.client.height();
+}
+
+TEST(PanelbenchIcon, DrawnAtEverySize) {
+  for (int size : {16, 32, 48}) {
+    const QImage img = PanelbenchIconImage(size);
+    ASSERT_EQ(img.size(), QSize(size, size));
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << "the corner stays transparent";
+    EXPECT_GT(qAlpha(img.pixel(size / 2, size / 2)), 0);
+  }
+  EXPECT_TRUE(PanelbenchIconImage(0).isNull());
+}
+
+}  // namespace
+}  // namespace quarn::panelbench

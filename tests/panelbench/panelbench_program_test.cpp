@@ -1,0 +1,106 @@
+// The panelbench program as a process: how it ends without the control, and
+// the demo session that ./quarn demo runs without a display.
+#include <QImage>
+
+#include "tests/panelbench/panelbench_test_support.h"
+
+namespace quarn::panelbench {
+namespace {
+
+using namespace testing;
+
+class PanelbenchProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    ASSERT_FALSE(Box().isEmpty()) << "run through tests/isolated.sh";
+    dir_ = Box() + "/run";
+    ASSERT_TRUE(QDir().mkpath(dir_));
+  }
+
+  Outcome Panelbench(const QString& script) {
+    const QString path = Box() + "/demo.script";
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(script.toUtf8());
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUARN_DEMO_SCRIPT", path);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir_);
+    p.start(kBin + "/panelbench", {});
+    if (!p.waitForStarted(10000)) return {-1, {}, "cannot start panelbench"};
+    if (!p.waitForFinished(60000)) {
+      p.kill();
+      p.waitForFinished();
+      return {-1, QString::fromUtf8(p.readAllStandardOutput()), "timed out"};
+    }
+    Outcome r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+  }
+
+  QString dir_;
+};
+
+TEST_F(PanelbenchProgram, WithoutTheControlItSaysWhyAndFails) {
+  const Outcome r = Panelbench("quit\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains("panelbench: cannot create the control {F7348F3D-007D-40F1-9DB4-56627C0C991C} "
+                             "(0x80040154)"))
+      << r.err.toStdString();
+}
+
+TEST_F(PanelbenchProgram, ABadDemoScriptIsRefusedBeforeTheDialog) {
+  ASSERT_TRUE(RegisterModule());
+  const Outcome r = Panelbench("answer\nclick 1001\nwiat 10\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.contains("line 3: unknown command \"wiat\"")) << r.err.toStdString();
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+}
+
+// What ./quarn demo does offscreen: start, release, watch the read-outs move.
+TEST_F(PanelbenchProgram, TheDemoSessionShowsTheEngineMoving) {
+  ASSERT_TRUE(RegisterModule());
+  ASSERT_TRUE(QFile::copy(kSource + "/examples/default.lay", dir_ + "/default.lay"));
+  Engine engine;
+  ASSERT_TRUE(engine.Start());
+  const Outcome r = Panelbench(
+      "answer\n"
+      "click 1001\n"
+      "wait 200\n"
+      "picture latched.png\n"
+      "click-at 329 87\n"  // the example's emergency button
+      "jog X 5000 10\n"
+      "wait 700\n"
+      "picture one.png\n"
+      "wait 500\n"
+      "picture two.png\n"
+      "click 1\n");
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, "dialog:  Engine Configuration... Ports & Pins (OK)\n"
+                   "picture: " + dir_ + "/latched.png\n"
+                   "picture: " + dir_ + "/one.png\n"
+                   "picture: " + dir_ + "/two.png\n");
+  EXPECT_EQ(engine.Count("0x222014"), 1);
+  EXPECT_EQ(engine.Count("0x222004"), 1) << "ExitTest stops the engine it started";
+
+  const QImage latched(dir_ + "/latched.png"), one(dir_ + "/one.png"), two(dir_ + "/two.png");
+  ASSERT_FALSE(one.isNull());
+  ASSERT_EQ(one.size(), two.size());
+  // X (10..230, 10..58) moves; Y below it is not jogged.
+  const QRect x(10, 10, 220, 48), y(10, 66, 220, 48);
+  EXPECT_NE(one.copy(x), two.copy(x)) << "the X read-out shows the engine's position live";
+  EXPECT_EQ(one.copy(y), two.copy(y));
+  // Released: E-Stop on green at the left of the picture; latched: Reset on yellow.
+  const QPoint left(266, 87);
+  EXPECT_GT(qGreen(one.pixel(left)), 0xC0);
+  EXPECT_LT(qRed(one.pixel(left)), 0x60);
+  EXPECT_GT(qRed(latched.pixel(left)), 0xC0);
+}
+
+}  // namespace
+}  // namespace quarn::panelbench

@@ -300,6 +300,39 @@ TEST_F(QuarnshControl, FileDialogAnswers) {
   EXPECT_TRUE(QFileInfo::exists(saved));
 }
 
+TEST_F(QuarnshControl, EncoderMethodsAndTheirDialogs) {
+  const Outcome r = Quarnsh(
+      "create\n"
+      "call EncoderSetMemory 0 3 100\n"
+      "call EncoderUseMemory 0 3\n"
+      "call EncoderSetABSCount 0 1100\n"
+      "call EncoderGetABS 0\n"
+      "call 24 0\n"
+      "answer dialog \"Set Default Units for Setup\" check 1232 1 press 1\n"
+      "call SetupUnits\n"
+      "settings get Units\n"
+      "answer dialog Dialog set 201 1000 press 1\n"
+      "call CalibrateEncoders\n"
+      "settings get Enc0Cal\n"
+      "call EncoderSetMemory 0 3 0\n"
+      "call EncoderSetABSCount 0 1000\n"
+      "call EncoderGetABSinches 0\n"
+      "call EncoderGetABSmms 0\n"
+      "answer dialog Dialog set 202 abc press 1\n"
+      "call CalibrateEncoders\n"
+      "messages\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, "created " + kClsid +
+                          "\n= void\n= void\n= void\n= 1000\n= 3\n"
+                          "= void\n= 1\n"
+                          "= void\n= 1000.\n"
+                          "= void\n= void\n= 1\n= 25.399999999999999\n"
+                          // A box without a number: reported at the read and at the
+                          // confirmation, and the dialog stays open.
+                          "dialog: Dialog (closed)\n= void\n"
+                          "message: Please enter a number.\nmessage: Please enter a number.\nmessages: 2\n");
+}
+
 const char kSheet[] = "\" Engine Configuration... Ports & Pins\"";
 
 TEST_F(QuarnshControl, ConfigurationSheetClosedUnanswered) {

@@ -1,5 +1,8 @@
 // The demo script reader: what each command becomes, and the first bad line
 // stops the whole script with its line number.
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "hosts/panelbench/demo_script.h"
@@ -85,6 +88,18 @@ TEST(DemoScript, BadLinesNameTheirLineAndDropTheScript) {
     EXPECT_EQ(s.error->line, 3) << row.line;
     EXPECT_EQ(s.error->reason, row.reason) << row.line;
     EXPECT_TRUE(s.steps.empty()) << row.line;
+  }
+}
+
+TEST(DemoScript, TheExampleScriptsRead) {
+  for (const char* name : {"demo-offscreen.script", "demo-display.script"}) {
+    std::ifstream in(std::string(QUARN_SOURCE_DIR) + "/examples/" + name);
+    ASSERT_TRUE(in) << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    const DemoScript s = ParseDemoScript(text.str());
+    EXPECT_FALSE(s.error) << name << " line " << s.error->line << ": " << s.error->reason;
+    EXPECT_FALSE(s.steps.empty()) << name;
   }
 }
 

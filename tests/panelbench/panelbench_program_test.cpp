@@ -102,5 +102,34 @@ TEST_F(PanelbenchProgram, TheDemoSessionShowsTheEngineMoving) {
   EXPECT_GT(qRed(latched.pixel(left)), 0xC0);
 }
 
+// ./quarn demo without a display, in a demo folder of this test's own.
+TEST_F(PanelbenchProgram, DemoScriptOffscreen) {
+  const QString demo = Box() + "/demo";
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QUARN_DEMO_DIR", demo);
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(kSource + "/examples/demo.sh", {kBin});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString out = QString::fromUtf8(p.readAll());
+  ASSERT_EQ(p.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("dialog:  Engine Configuration... Ports & Pins (OK)\n")) << out.toStdString();
+  EXPECT_TRUE(out.contains("demo: picture of the window: " + demo + "/demo.png\n")) << out.toStdString();
+  EXPECT_TRUE(out.contains("demo: quarn-engine stopped\n")) << out.toStdString();
+  EXPECT_EQ(ReadAll(demo + "/default.lay"), ReadAll(kSource + "/examples/default.lay"));
+
+  const QImage picture(demo + "/demo.png");
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GT(qGreen(picture.pixel(266, 87)), 0xC0) << "the machine was released";
+  EXPECT_LT(qRed(picture.pixel(266, 87)), 0x60);
+  // The demo's own store; nothing was written to the test's.
+  EXPECT_TRUE(QFileInfo::exists(demo + "/config/Quarn/Quarnocx.conf"));
+  EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Quarn/Quarnocx.conf"));
+}
+
 }  // namespace
 }  // namespace quarn::panelbench

@@ -30,8 +30,7 @@ void ShowMessage(const char* text) {
 }  // namespace
 
 PanelbenchDlg::PanelbenchDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowMinimizeButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       icon_(PanelbenchIcon()) {
   setWindowTitle(QString::fromLatin1(kDialogCaption));
   setFont(ui::DialogFont());

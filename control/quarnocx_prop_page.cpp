@@ -11,6 +11,7 @@
 #include "control/quarnocx_module.h"
 #include "control/resources.h"
 #include "platform/ui/control_id.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/prompt.h"
 
@@ -54,15 +55,15 @@ QWidget* CQuarnocxPropPage::CreatePage(QWidget* parent) {
   auto* page = new QWidget(parent);
   page->setFont(ui::DialogFont());
   page->setFixedSize(ui::DuRect(0, 0, 250, 62, ui::DialogUnits()).size());
-  auto* note = new QLabel(QStringLiteral("Controls for the properties of the Quarnocx Control belong on this dialog."),
-                          page);
+  QLabel* note = ui::AddStatic(
+      page, QStringLiteral("Controls for the properties of the Quarnocx Control belong on this dialog."), 0, 7, 25, 229,
+      16);
   note->setWordWrap(true);
-  ui::PlaceDu(note, 7, 25, 229, 16);
   return page;
 }
 
 int ShowPropertyFrame(std::string_view objectName) {
-  QDialog frame(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  QDialog frame(nullptr, ui::kDialogFlags);
   frame.setWindowTitle(QString::fromUtf8(objectName.data(), qsizetype(objectName.size())) +
                        QStringLiteral(" Properties"));
   frame.setFont(ui::DialogFont());

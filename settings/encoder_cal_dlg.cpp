@@ -1,13 +1,10 @@
 #include "settings/encoder_cal_dlg.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "platform/ui/control_id.h"
 #include "platform/ui/ddx.h"
-#include "platform/ui/dialog_units.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/prompt.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_reader.h"
@@ -26,28 +23,18 @@ constexpr int kRowY = 14, kRowPitch = 26;
 }  // namespace
 
 EncoderCalDlg::EncoderCalDlg(Settings& settings)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      settings_(settings) {
-  setWindowTitle(QString::fromLatin1(kCaption));
-  ui::SetControlId(this, kDialogId);
-  setFont(ui::DialogFont());
-  setModal(true);
-  setFixedSize(ui::DuRect(0, 0, kWidth, kHeight, ui::DialogUnits()).size());
+    : QDialog(nullptr, ui::kDialogFlags), settings_(settings) {
+  ui::SetUpDialog(this, QString::fromLatin1(kCaption), kDialogId, kWidth, kHeight);
 
   // Made in tab order.
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ui::SetControlId(ok, kIdOk);
-  ui::PlaceDu(ok, 68, 104, 50, 14);
+  QPushButton* ok = ui::AddButton(this, QStringLiteral("OK"), kIdOk, 68, 104, 50, 14);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &EncoderCalDlg::OnOK);
 
   for (size_t e = 0; e < kIdCounts.size(); ++e) {
     const int y = kRowY + kRowPitch * static_cast<int>(e);
-    auto* label = new QLabel(QString::fromLatin1(kLabels[e]), this);
-    ui::PlaceDu(label, 7, y + 3, 96, 8);
-    auto* edit = new QLineEdit(this);
-    ui::SetControlId(edit, kIdCounts[e]);
-    ui::PlaceDu(edit, 106, y, 72, 14);
+    ui::AddStatic(this, QString::fromLatin1(kLabels[e]), 0, 7, y + 3, 96, 8);
+    ui::AddEdit(this, kIdCounts[e], 106, y, 72, 14);
   }
 }
 

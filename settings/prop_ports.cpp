@@ -5,12 +5,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 
-#include "platform/ui/control_id.h"
 #include "platform/ui/ddx.h"
-#include "platform/ui/dialog_units.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/prompt.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_reader.h"
@@ -52,19 +50,13 @@ PropPorts::PropPorts(Settings& settings)
 }
 
 void PropPorts::CreateControls() {
-  auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) ui::SetControlId(w, id);
-    ui::PlaceDu(w, x, y, width, height);
-    return w;
-  };
   auto makeList = [&](int id, int x) {
     auto* list = new QComboBox(this);  // a drop-down list: not editable, not sorted
-    place(list, id, x, 34, 52, 13);
+    ui::PlaceControl(list, id, x, 34, 52, 13);
     connect(list, &QComboBox::activated, this, [this] { OnAddressChanged(); });
   };
   auto makeCheck = [&](const Flag& flag) {
-    auto* box = new QCheckBox(QString::fromLatin1(flag.caption), this);
-    place(box, flag.id, flag.x, flag.y, flag.width, 10);
+    QCheckBox* box = ui::AddCheckBox(this, QString::fromLatin1(flag.caption), flag.id, flag.x, flag.y, flag.width, 10);
     connect(box, &QCheckBox::clicked, this, [this] { SetModified(); });
   };
   const std::span<const Flag> flags = Flags();
@@ -75,19 +67,19 @@ void PropPorts::CreateControls() {
   };
 
   // Tab order follows creation: port 1, port 2, then the axes.
-  place(new QGroupBox(QStringLiteral("Printer Port # 1"), this), 0, 7, 7, 115, 48);
+  ui::AddGroupBox(this, QStringLiteral("Printer Port # 1"), 0, 7, 7, 115, 48);
   makeCheck(flag(kIdPort1On));
-  place(new QLabel(QStringLiteral("Port Address"), this), 0, 15, 36, 45, 8);
+  ui::AddStatic(this, QStringLiteral("Port Address"), 0, 15, 36, 45, 8);
   makeList(kIdPort1Address, 62);
-  place(new QGroupBox(QStringLiteral("Printer Port # 2"), this), 0, 128, 7, 115, 48);
+  ui::AddGroupBox(this, QStringLiteral("Printer Port # 2"), 0, 128, 7, 115, 48);
   makeCheck(flag(kIdPort2On));
-  place(new QLabel(QStringLiteral("Port Address"), this), 0, 136, 36, 45, 8);
+  ui::AddStatic(this, QStringLiteral("Port Address"), 0, 136, 36, 45, 8);
   makeList(kIdPort2Address, 183);
 
-  auto* note = new QLabel(
-      QStringLiteral("Pins 2 - 9 and  1,14,16,17 are ouputs while pins 10 - 15 are inputs on each port"), this);
+  QLabel* note = ui::AddStatic(
+      this, QStringLiteral("Pins 2 - 9 and  1,14,16,17 are ouputs while pins 10 - 15 are inputs on each port"), 0, 7,
+      60, 236, 18);
   note->setWordWrap(true);
-  place(note, 0, 7, 60, 236, 18);
 
   for (int id : {kIdXAxis, kIdYAxis, kIdZAxis, kIdAAxis, kIdBAxis, kIdCAxis, kIdSpindle}) makeCheck(flag(id));
 }

@@ -1,13 +1,11 @@
 #include "settings/units_dlg.h"
 
 #include <QButtonGroup>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
 
-#include "platform/ui/control_id.h"
-#include "platform/ui/dialog_units.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/prompt.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_reader.h"
@@ -23,36 +21,22 @@ constexpr int kWidth = 127, kHeight = 90;
 }  // namespace
 
 UnitsDlg::UnitsDlg(Settings& settings)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      settings_(settings) {
-  setWindowTitle(QString::fromLatin1(kCaption));
-  ui::SetControlId(this, kDialogId);
-  setFont(ui::DialogFont());
-  setModal(true);
-  setFixedSize(ui::DuRect(0, 0, kWidth, kHeight, ui::DialogUnits()).size());
+    : QDialog(nullptr, ui::kDialogFlags), settings_(settings) {
+  ui::SetUpDialog(this, QString::fromLatin1(kCaption), kDialogId, kWidth, kHeight);
 
   // Made in tab order.
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ui::SetControlId(ok, kIdOk);
-  ui::PlaceDu(ok, 38, 66, 50, 14);
+  QPushButton* ok = ui::AddButton(this, QStringLiteral("OK"), kIdOk, 38, 66, 50, 14);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &UnitsDlg::OnOK);
 
   // One group: checking one clears the other.
   auto* group = new QButtonGroup(this);
-  auto* mm = new QRadioButton(QStringLiteral("MM's"), this);
-  ui::SetControlId(mm, kIdMillimetres);
-  ui::PlaceDu(mm, 20, 24, 87, 10);
-  group->addButton(mm);
-  millimetres_ = mm;
-  auto* inches = new QRadioButton(QStringLiteral("Inches"), this);
-  ui::SetControlId(inches, kIdInches);
-  ui::PlaceDu(inches, 20, 40, 87, 10);
-  group->addButton(inches);
-  inches_ = inches;
+  millimetres_ = ui::AddRadio(this, QStringLiteral("MM's"), kIdMillimetres, 20, 24, 87, 10);
+  group->addButton(millimetres_);
+  inches_ = ui::AddRadio(this, QStringLiteral("Inches"), kIdInches, 20, 40, 87, 10);
+  group->addButton(inches_);
 
-  auto* note = new QLabel(QString::fromLatin1(kNote), this);
-  ui::PlaceDu(note, 7, 8, 113, 8);
+  ui::AddStatic(this, QString::fromLatin1(kNote), 0, 7, 8, 113, 8);
 }
 
 void UnitsDlg::showEvent(QShowEvent* event) {

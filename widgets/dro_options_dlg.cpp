@@ -1,15 +1,13 @@
 #include "widgets/dro_options_dlg.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
 
-#include "platform/ui/control_id.h"
 #include "platform/ui/ddx.h"
-#include "platform/ui/dialog_units.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/prompt.h"
 #include "widgets/dro_source.h"
 #include "widgets/fade_window.h"
@@ -31,19 +29,16 @@ constexpr int kRadioH = 10, kUnitsPitch = 13, kAxisPitch = 12;
 template <class Ids>
 QButtonGroup* MakeRadios(QWidget* dialog, const Ids& ids, auto label, int x, int y, int w, int pitch) {
   auto* group = new QButtonGroup(dialog);
-  for (size_t i = 0; i < ids.size(); ++i) {
-    auto* b = new QRadioButton(QString::fromLatin1(label(i)), dialog);
-    ui::SetControlId(b, ids[i]);
-    ui::PlaceDu(b, x, y + pitch * static_cast<int>(i), w, kRadioH);
-    group->addButton(b, static_cast<int>(i));
-  }
+  for (size_t i = 0; i < ids.size(); ++i)
+    group->addButton(
+        ui::AddRadio(dialog, QString::fromLatin1(label(i)), ids[i], x, y + pitch * static_cast<int>(i), w, kRadioH),
+        static_cast<int>(i));
   return group;
 }
 
 // A frame drawn behind its radio buttons: it must not take their clicks.
-QGroupBox* MakeGroupBox(QWidget* dialog, const char* title, int x, int y, int w, int h) {
-  auto* box = new QGroupBox(QString::fromLatin1(title), dialog);
-  ui::PlaceDu(box, x, y, w, h);
+QGroupBox* MakeGroupBox(QWidget* dialog, const char* title, int id, int x, int y, int w, int h) {
+  QGroupBox* box = ui::AddGroupBox(dialog, QString::fromLatin1(title), id, x, y, w, h);
   box->setAttribute(Qt::WA_TransparentForMouseEvents);
   box->setFocusPolicy(Qt::NoFocus);
   box->lower();
@@ -52,41 +47,26 @@ QGroupBox* MakeGroupBox(QWidget* dialog, const char* title, int x, int y, int w,
 
 }  // namespace
 
-DroOptionsDlg::DroOptionsDlg()
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-  setWindowTitle(QString::fromLatin1(kCaption));
-  ui::SetControlId(this, kDialogId);
-  setFont(ui::DialogFont());
-  setModal(true);
-  setFixedSize(ui::DuRect(0, 0, kWidth, kHeight, ui::DialogUnits()).size());
+DroOptionsDlg::DroOptionsDlg() : QDialog(nullptr, ui::kDialogFlags) {
+  ui::SetUpDialog(this, QString::fromLatin1(kCaption), kDialogId, kWidth, kHeight);
 
   // Made in tab order.
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ui::SetControlId(ok, kIdOk);
-  ui::PlaceDu(ok, kUnitsX, 97, kUnitsW, 14);
+  QPushButton* ok = ui::AddButton(this, QStringLiteral("OK"), kIdOk, kUnitsX, 97, kUnitsW, 14);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &DroOptionsDlg::OnOK);
 
-  QGroupBox* units = MakeGroupBox(this, "Default Units", kUnitsX, kUnitsY, kUnitsW, kUnitsH);
-  ui::SetControlId(units, kIdUnitsGroup);
+  MakeGroupBox(this, "Default Units", kIdUnitsGroup, kUnitsX, kUnitsY, kUnitsW, kUnitsH);
   MakeRadios(this, kUnitIds, [](size_t i) { return kUnitLabels[i]; }, kUnitsX + 8, kUnitsY + 12, kUnitsW - 16,
              kUnitsPitch);
   MakeRadios(this, kAxisIds, [](size_t i) { return DroSources()[i].label; }, kAxisX + 8, kAxisY + 12,
              kAxisW - 16, kAxisPitch);
-  MakeGroupBox(this, "Axis Selection", kAxisX, kAxisY, kAxisW, kAxisH);
+  MakeGroupBox(this, "Axis Selection", 0, kAxisX, kAxisY, kAxisW, kAxisH);
 
-  auto* remove = new QPushButton(QStringLiteral("Delete this DRO"), this);
-  ui::SetControlId(remove, kIdDelete);
-  ui::PlaceDu(remove, kUnitsX, 117, kUnitsW, 14);
+  QPushButton* remove = ui::AddButton(this, QStringLiteral("Delete this DRO"), kIdDelete, kUnitsX, 117, kUnitsW, 14);
   connect(remove, &QPushButton::clicked, this, &DroOptionsDlg::OnDelete);
 
-  auto* lock = new QCheckBox(QStringLiteral("Lock this Control ( Forever!! )"), this);
-  ui::SetControlId(lock, kIdLock);
-  ui::PlaceDu(lock, kUnitsX, 164, 160, 10);
-
-  auto* incremental = new QCheckBox(QStringLiteral("Encoder display in Icremental"), this);
-  ui::SetControlId(incremental, kIdIncremental);
-  ui::PlaceDu(incremental, kUnitsX, 178, 160, 10);
+  ui::AddCheckBox(this, QStringLiteral("Lock this Control ( Forever!! )"), kIdLock, kUnitsX, 164, 160, 10);
+  ui::AddCheckBox(this, QStringLiteral("Encoder display in Icremental"), kIdIncremental, kUnitsX, 178, 160, 10);
 }
 
 bool DroOptionsDlg::DoDataExchange(bool save) {

@@ -12,34 +12,13 @@
 #include "platform/ui/prompt.h"
 #include "widgets/emerg_options_dlg.h"
 #include "widgets/heartbeat_watch.h"
+#include "widgets/widget_paint.h"
 
 namespace quarn::widgets {
 
 namespace {
 
 namespace eb = engine;
-
-QColor ToQColor(uint32_t c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-// The border's sunken edge: shadow over dark shadow on the top and left,
-// highlight over light on the bottom and right.
-void DrawSunkenEdge(QPainter& p, const QRect& r) {
-  const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
-  p.setPen(QColor(128, 128, 128));
-  p.drawLine(l, t, rr, t);
-  p.drawLine(l, t, l, b);
-  p.setPen(QColor(255, 255, 255));
-  p.drawLine(l, b, rr, b);
-  p.drawLine(rr, t, rr, b);
-  p.setPen(QColor(64, 64, 64));
-  p.drawLine(l + 1, t + 1, rr - 1, t + 1);
-  p.drawLine(l + 1, t + 1, l + 1, b - 1);
-  p.setPen(QColor(212, 208, 200));
-  p.drawLine(l + 1, b - 1, rr - 1, b - 1);
-  p.drawLine(rr - 1, t + 1, rr - 1, b - 1);
-}
 
 }  // namespace
 

@@ -5,14 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "widgets/widget_paint.h"
+
 namespace quarn::widgets {
 
 namespace {
-
-QColor ToQColor(std::uint32_t c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                static_cast<int>((c >> 16) & 0xFF));
-}
 
 // Strokes are placed by formula and may lie partly or wholly outside.
 void FillClipped(QPainter& p, const PixelRect& r, std::int64_t width, std::int64_t height,

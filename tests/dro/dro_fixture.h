@@ -1,51 +1,22 @@
 #pragma once
 // A host window with one DRO on it, over a block of our own and settings in
-// memory, and a prompt handler that acts on modal dialogs once shown.
+// memory. Modal dialogs are worked by test::ModalScript.
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
-#include <optional>
 
-#include <QDialog>
 #include <QWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "engine/engine_block.h"
-#include "platform/ui/prompt.h"
 #include "settings/memory_settings.h"
+#include "tests/support/modal_script.h"
 #include "widgets/led_display.h"
 #include "widgets/segment_display.h"
 
 namespace quarn::test {
-
-// Installed for its lifetime. A modal dialog is shown, handed to `onModal`,
-// and closed with Cancel if `onModal` left it open.
-class DialogScript : public ui::PromptHandler {
- public:
-  DialogScript() { ui::SetPromptHandler(this); }
-  ~DialogScript() override { ui::SetPromptHandler(nullptr); }
-
-  int Message(const QString&, const QString&, int) override {
-    ++messages;
-    return ui::IDOK;
-  }
-  std::optional<QString> File(const ui::FileDialogRequest&) override { return std::nullopt; }
-  int Modal(QDialog& dialog) override {
-    ++modalRuns;
-    dialog.setResult(0);
-    dialog.show();
-    if (onModal) onModal(dialog);
-    if (dialog.isVisible()) dialog.reject();
-    return dialog.result() == QDialog::Rejected ? ui::IDCANCEL : dialog.result();
-  }
-
-  std::function<void(QDialog&)> onModal;
-  int modalRuns = 0;
-  int messages = 0;
-};
 
 class DroFixture : public ::testing::Test {
  protected:

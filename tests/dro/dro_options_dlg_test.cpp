@@ -81,7 +81,7 @@ TEST(DroOptionsDlgTest, ControlsTextsAndTabOrder) {
 }
 
 TEST(DroOptionsDlgTest, RadioGroupsAreIndependentAndClicksReachThem) {
-  test::DialogScript script;
+  test::ModalScript script;
   Dlg dlg;
   dlg.SetUnitsSelection(3);
   dlg.SetAxisSelection(7);
@@ -125,7 +125,7 @@ class DroOptionsTest : public DroFixture {
                   Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(dro_.get(), &e);
   }
-  test::DialogScript script_;
+  test::ModalScript script_;
 };
 
 TEST_F(DroOptionsTest, DialogShowsTheWidgetsSettings) {

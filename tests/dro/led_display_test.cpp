@@ -219,7 +219,7 @@ TEST_F(DroFixture, LeftClickTogglesTheSizerAndDoubleClickRemovesIt) {
 }
 
 TEST_F(DroFixture, LockedDroIgnoresEveryClick) {
-  test::DialogScript script;
+  test::ModalScript script;
   MakeDro();
   dro_->SetLocked(1);
   SendMouse(dro_.get(), QEvent::MouseButtonPress, Qt::LeftButton);

@@ -1,50 +1,20 @@
 #pragma once
-// A host window with emergency buttons on it over a block of our own, and a
-// prompt handler that acts on modal dialogs once they are shown.
+// A host window with emergency buttons on it over a block of our own. Modal
+// dialogs are worked by test::ModalScript.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include <QDialog>
 #include <QWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "engine/engine_block.h"
-#include "platform/ui/prompt.h"
+#include "tests/support/modal_script.h"
 #include "widgets/emerg_button.h"
 
 namespace quarn::test {
-
-// Installed for its lifetime. A modal dialog is shown, handed to `onModal`,
-// and rejected if `onModal` left it open.
-class ModalScript : public ui::PromptHandler {
- public:
-  ModalScript() { ui::SetPromptHandler(this); }
-  ~ModalScript() override { ui::SetPromptHandler(nullptr); }
-
-  int Message(const QString&, const QString&, int) override {
-    ++messages;
-    return ui::IDOK;
-  }
-  std::optional<QString> File(const ui::FileDialogRequest&) override { return std::nullopt; }
-  int Modal(QDialog& dialog) override {
-    ++modalRuns;
-    dialog.setResult(0);
-    dialog.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    if (onModal) onModal(dialog);
-    if (dialog.isVisible()) dialog.reject();
-    return dialog.result() == QDialog::Rejected ? ui::IDCANCEL : dialog.result();
-  }
-
-  std::function<void(QDialog&)> onModal;
-  int modalRuns = 0;
-  int messages = 0;
-};
 
 class EmergFixture : public ::testing::Test {
  protected:

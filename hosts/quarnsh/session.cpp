@@ -40,6 +40,7 @@ Session::Session(const Options& options, std::ostream& out, std::ostream& err)
   AddSettingsCommands(*this);
   AddPromptCommands(*this);
   AddFlowCommands(*this);
+  AddWidgetCommands(*this);
 }
 
 Session::~Session() { ReleaseControl(); }

@@ -68,5 +68,6 @@ void AddBufferCommands(Session& session);    // block, fill, sweep
 void AddSettingsCommands(Session& session);  // settings
 void AddPromptCommands(Session& session);    // messages, answer
 void AddFlowCommands(Session& session);      // wait, echo, help, quit
+void AddWidgetCommands(Session& session);    // widgets, click, drag, grab
 
 }  // namespace quarn::quarnsh

@@ -1,0 +1,168 @@
+// widgets, click, drag, grab: the widgets the control placed on the host
+// window, driven with the mouse as an operator would, and pictures of it.
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QStyleHints>
+#include <QtTest/qtestspontaneevent.h>
+
+#include "hosts/quarnsh/mouse_gestures.h"
+#include "hosts/quarnsh/script_syntax.h"
+#include "hosts/quarnsh/session.h"
+#include "hosts/quarnsh/values.h"
+
+namespace quarn::quarnsh {
+
+namespace {
+
+struct Placed {
+  std::string kind;
+  QWidget* window = nullptr;
+  std::string state;
+};
+
+std::string WidgetCountText(int count) { return std::to_string(count) + (count == 1 ? " widget" : " widgets"); }
+
+int ParseIndex(control::IQuarnocxHostAccess& access, const std::string& word) {
+  Result<int64_t> n = ParseIntegerIn(word, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                                     "widget index");
+  if (!n) throw ScriptError(n.error());
+  const int count = access.WidgetCount();
+  if (*n < 0 || *n >= count)
+    throw ScriptError("no widget " + std::to_string(*n) + " (the control has " + WidgetCountText(count) + ")");
+  return int(*n);
+}
+
+Placed Describe(control::IQuarnocxHostAccess& access, int index) {
+  Placed w;
+  if (!access.DescribeWidget(index, &w.kind, &w.window, &w.state) || !w.window)
+    throw ScriptError("widget " + std::to_string(index) + " has no window");
+  return w;
+}
+
+// Widget points are far inside int: nothing added to them later overflows.
+int ParseCoordinate(const std::string& word, const char* what) {
+  Result<int64_t> n = ParseIntegerIn(word, -32768, 32767, what);
+  if (!n) throw ScriptError(n.error());
+  return int(*n);
+}
+
+QPoint ToHost(QWidget& host, QWidget& w, QPoint p) {
+  if (&w == &host) return p;
+  if (host.isAncestorOf(&w)) return w.mapTo(&host, p);
+  return host.mapFromGlobal(w.mapToGlobal(p));
+}
+
+// A point of widget `index` in host coordinates; the mouse cannot reach a
+// point off the host window.
+QPoint HostPoint(Session& s, int index, QWidget& w, QPoint p) {
+  const QPoint at = ToHost(s.HostWindow(), w, p);
+  if (!s.HostWindow().rect().contains(at))
+    throw ScriptError("point (" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ") of widget " +
+                      std::to_string(index) + " lies outside the host window");
+  return at;
+}
+
+QEvent::Type EventType(MouseAction action) {
+  switch (action) {
+    case MouseAction::Press: return QEvent::MouseButtonPress;
+    case MouseAction::Release: return QEvent::MouseButtonRelease;
+    case MouseAction::DoubleClick: return QEvent::MouseButtonDblClick;
+    case MouseAction::Move: break;
+  }
+  return QEvent::MouseMove;
+}
+
+// The event built as QTest builds it for a widget and sent the same way.
+// QTest's own functions read the point (0, 0) as "the middle of the
+// widget", which would move a click on a corner; and they stamp events
+// with a clock of their own, where ours keeps separate clicks apart.
+void Send(QWidget& target, const MouseStep& step, QPoint local) {
+  const QPointF scene = QPointF(target.mapTo(target.window(), local));
+  QMouseEvent event(EventType(step.action), QPointF(local), scene, QPointF(target.mapToGlobal(local)), step.button,
+                    step.held, Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+  event.setTimestamp(step.timestamp);
+  // As from the platform: the press moves the focus like an operator's.
+  QSpontaneKeyEvent::setSpontaneous(&event);
+  qApp->notify(&target, &event);
+}
+
+// The window under the gesture's first point takes all of it, as the
+// platform's implicit grab keeps a pressed button's events on the window it
+// went down on. Each event is placed afresh: a dragged sizer moves under
+// the pointer.
+void Deliver(QWidget& host, const std::vector<MouseStep>& steps) {
+  if (steps.empty()) return;
+  QWidget* under = host.childAt(steps.front().at);
+  const QPointer<QWidget> target(under ? under : &host);
+  for (const MouseStep& step : steps) {
+    // A dialog opened by the press may have let the sweep remove it.
+    if (!target || (target != &host && !host.isAncestorOf(target))) return;
+    Send(*target, step, target->mapFrom(&host, step.at));
+  }
+}
+
+void Widgets(Session& s) {
+  control::IQuarnocxHostAccess& access = s.HostAccess();
+  const int count = access.WidgetCount();
+  for (int i = 0; i < count; ++i) {
+    const Placed w = Describe(access, i);
+    const QRect r(ToHost(s.HostWindow(), *w.window, QPoint(0, 0)), w.window->size());
+    s.Out() << i << ' ' << w.kind << ' ' << r.left() << ' ' << r.top() << ' ' << r.width() << ' ' << r.height();
+    if (!w.state.empty()) s.Out() << ' ' << w.state;
+    s.Out() << "\n";
+  }
+}
+
+void Click(Session& s, MouseClock& clock, Words a) {
+  control::IQuarnocxHostAccess& access = s.HostAccess();
+  const int index = ParseIndex(access, a[0]);
+  const QPoint p(ParseCoordinate(a[1], "x"), ParseCoordinate(a[2], "y"));
+  ClickKind kind = ClickKind::Left;
+  if (a.size() > 3) {
+    const std::optional<ClickKind> k = ParseClickKind(a[3]);
+    if (!k) throw ScriptError("unknown click " + Quote(a[3]) + " (left, right or double)");
+    kind = *k;
+  }
+  const Placed w = Describe(access, index);
+  Deliver(s.HostWindow(), ClickGesture(kind, HostPoint(s, index, *w.window, p), clock));
+}
+
+void Drag(Session& s, MouseClock& clock, Words a) {
+  control::IQuarnocxHostAccess& access = s.HostAccess();
+  const int index = ParseIndex(access, a[0]);
+  const QPoint from(ParseCoordinate(a[1], "x1"), ParseCoordinate(a[2], "y1"));
+  const QPoint to(ParseCoordinate(a[3], "x2"), ParseCoordinate(a[4], "y2"));
+  const Placed w = Describe(access, index);
+  // Both points where the widget lies as the drag starts; the end may be off
+  // the window, as a real drag may leave it.
+  const QPoint start = HostPoint(s, index, *w.window, from);
+  const QPoint end = ToHost(s.HostWindow(), *w.window, to);
+  Deliver(s.HostWindow(), DragGesture(start, end, clock));
+}
+
+void Grab(Session& s, Words a) {
+  const QPixmap picture = s.HostWindow().grab();
+  if (picture.isNull() || !picture.save(QString::fromStdString(a[0]), "PNG"))
+    throw ScriptError("cannot write the picture " + Quote(a[0]));
+}
+
+}  // namespace
+
+void AddWidgetCommands(Session& s) {
+  auto clock = std::make_shared<MouseClock>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  CommandTable& t = s.Commands();
+  t.Add({"widgets", "widgets", 0, 0, [&s](Words) { Widgets(s); }});
+  t.Add({"click", "click <index> <x> <y> [left|right|double]", 3, 4,
+         [&s, clock](Words a) { Click(s, *clock, a); }});
+  t.Add({"drag", "drag <index> <x1> <y1> <x2> <y2>", 5, 5, [&s, clock](Words a) { Drag(s, *clock, a); }});
+  t.Add({"grab", "grab <file.png>", 1, 1, [&s](Words a) { Grab(s, a); }});
+}
+
+}  // namespace quarn::quarnsh

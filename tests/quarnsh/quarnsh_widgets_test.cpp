@@ -1,0 +1,195 @@
+// The widget commands of quarnsh (widgets, click, drag, grab) run as scripts
+// run them, against the real control module registered in this test's own
+// class registry.
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QString kBin = QStringLiteral(QUARN_BIN_DIR);
+const QString kCreated = QStringLiteral("created {F7348F3D-007D-40F1-9DB4-56627C0C991C}\n");
+
+struct Outcome {
+  int status = -1;
+  QString output;  // stdout and stderr, in order
+};
+
+Outcome Exec(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+  static int argc = 1;
+  static char name[] = "quarnsh-widgets";
+  static char* argv[] = {name, nullptr};
+  static auto* app = new QCoreApplication(argc, argv);
+  (void)app;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForStarted(10000)) return {-1, "cannot start " + program};
+  p.write(input);
+  p.closeWriteChannel();
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+    return {-1, "timed out: " + QString::fromUtf8(p.readAll())};
+  }
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+class QuarnshWidgets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString module = kBin + "/Quarnocx.so";
+    if (!QFileInfo::exists(module) || !QFileInfo::exists(kBin + "/quarn-regsvr"))
+      GTEST_SKIP() << "Quarnocx.so or quarn-regsvr is not built";
+    const Outcome reg = Exec(kBin + "/quarn-regsvr", {module});
+    ASSERT_EQ(reg.status, 0) << reg.output.toStdString();
+  }
+  static Outcome Run(const QString& script, const QStringList& args = {}) {
+    return Exec(kBin + "/quarnsh", args, script.toUtf8());
+  }
+};
+
+// A DRO (its digits cover all but a 4-pixel frame on the left and 5 on top)
+// and an emergency button whose picture area starts at (5, 5).
+const char kTwoWidgets[] =
+    "create\n"
+    "call AddDRO 10 20 200 40\n"
+    "call AddEmergency 10 70 134 38\n"
+    "block set 33999 u8 0\n";
+
+TEST_F(QuarnshWidgets, ListsRectanglesAndState) {
+  const Outcome r = Run(QString(kTwoWidgets) + "sweep\nwidgets\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, kCreated +
+                          "= true\n= true\n"
+                          "0 DRO 10 20 200 40 source=0 mode=1 incremental=0 locked=0 delete=0 text=\"   0.0000\"\n"
+                          "1 EMG 10 70 134 38 locked=0 delete=0 picture=145\n");
+}
+
+TEST_F(QuarnshWidgets, ClickOpensTheSizerAndDragsMoveAndResize) {
+  const Outcome r = Run(
+      "create\n"
+      "call AddDRO 10 20 200 40\n"
+      // No sizer yet: the ring's place is the bare host window.
+      "drag 0 -3 15 97 115\n"
+      "widgets\n"
+      // A click on the frame opens the sizer; its ring between the handles
+      // moves the DRO with the pointer...
+      "click 0 2 2\n"
+      "drag 0 -3 15 97 115\n"
+      "widgets\n"
+      // ...and its bottom-right handle, 6 pixels out from the DRO's corner,
+      // resizes it: the sizer's corner lands 4 pixels past the pointer.
+      "drag 0 203 43 253 63\n"
+      "widgets\n"
+      // A click on the digits reaches only them: the sizer stays.
+      "click 0 100 20\n"
+      "drag 0 -3 15 7 15\n"
+      "widgets\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  const QString state = " source=0 mode=1 incremental=0 locked=0 delete=0 text=\"0\"\n";
+  EXPECT_EQ(r.output, kCreated + "= true\n" + "0 DRO 10 20 200 40" + state + "0 DRO 110 120 200 40" + state +
+                          "0 DRO 110 120 251 61" + state + "0 DRO 120 120 251 61" + state);
+}
+
+TEST_F(QuarnshWidgets, EmergencyButtonClicks) {
+  const Outcome r = Run(QString(kTwoWidgets) +
+                        "click 1 60 20\n"
+                        "block get 33999 u8\n"
+                        "sweep\n"
+                        "widgets\n"
+                        // Two clicks in a row toggle twice; a double click once.
+                        "click 1 60 20\n"
+                        "click 1 60 20\n"
+                        "block get 33999 u8\n"
+                        "click 1 60 20 double\n"
+                        "block get 33999 u8\n"
+                        "sweep\n"
+                        "widgets\n"
+                        // The very corner is the button's border, not its middle:
+                        // it opens the sizer and leaves the flag alone.
+                        "click 1 0 0\n"
+                        "block get 33999 u8\n"
+                        "drag 1 -3 10 7 10\n"
+                        "widgets\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  const QString dro = "0 DRO 10 20 200 40 source=0 mode=1 incremental=0 locked=0 delete=0 text=\"   0.0000\"\n";
+  EXPECT_EQ(r.output, kCreated + "= true\n= true\n" + "= 1\n" + dro +
+                          "1 EMG 10 70 134 38 locked=0 delete=0 picture=147\n"
+                          "= 1\n= 0\n" +
+                          dro + "1 EMG 10 70 134 38 locked=0 delete=0 picture=145\n" + "= 0\n" + dro +
+                          "1 EMG 20 70 134 38 locked=0 delete=0 picture=145\n");
+}
+
+TEST_F(QuarnshWidgets, RightClickOpensTheOptionsDialog) {
+  const Outcome r = Run(
+      "create\n"
+      "call AddDRO 10 20 200 40\n"
+      "click 0 2 2 right\n"
+      "answer dialog \"DRO Display Options\" check 1256 1 press 1\n"
+      "click 0 2 2 right\n"
+      "widgets\n"
+      "answer dialog \"DRO Display Options\" press 1271\n"
+      "click 0 2 2 right\n"
+      "widgets\n"
+      "sweep\n"
+      "widgets\n"
+      "echo gone\n");
+  ASSERT_EQ(r.status, 0) << r.output.toStdString();
+  EXPECT_EQ(r.output, kCreated +
+                          "= true\n"
+                          "dialog: DRO Display Options (closed)\n"
+                          "0 DRO 10 20 200 40 source=0 mode=3 incremental=0 locked=0 delete=0 text=\"0\"\n"
+                          "0 DRO 10 20 200 40 source=0 mode=3 incremental=0 locked=0 delete=1 text=\"0\"\n"
+                          "gone\n");
+}
+
+TEST_F(QuarnshWidgets, GrabSavesTheHostWindow) {
+  const QString path = qEnvironmentVariable("QUARN_TEST_BOX", QDir::tempPath()) + "/host.png";
+  const Outcome r = Run(QString(kTwoWidgets) + "grab \"" + path + "\"\ngrab /no/such/dir/x.png\n", {"--size", "320x240"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, kCreated + "= true\n= true\nerror: cannot write the picture \"/no/such/dir/x.png\" (line 6)\n");
+  const QImage image(path, "PNG");
+  ASSERT_FALSE(image.isNull()) << path.toStdString();
+  EXPECT_EQ(image.size(), QSize(320, 240));
+  // The left end of the E-Stop picture is green.
+  const QColor c = image.pixelColor(16, 88);
+  EXPECT_GT(c.green(), 150) << c.name().toStdString();
+  EXPECT_LT(c.red(), 120) << c.name().toStdString();
+  EXPECT_LT(c.blue(), 120) << c.name().toStdString();
+}
+
+TEST_F(QuarnshWidgets, BadWordsAndPointsAreErrors) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"click 2 5 5", "no widget 2 (the control has 1 widget)"},
+      {"click -1 5 5", "no widget -1 (the control has 1 widget)"},
+      {"click one 5 5", "widget index \"one\" is not an integer"},
+      {"click 0 5 y", "y \"y\" is not an integer"},
+      {"drag 0 5 5 40000 5", "x2 \"40000\" is outside -32768 to 32767"},
+      {"click 0 5 5 middle", "unknown click \"middle\" (left, right or double)"},
+      {"click 0 -11 5", "point (-11, 5) of widget 0 lies outside the host window"},
+      {"click 0 5", "usage: click <index> <x> <y> [left|right|double]"},
+      {"drag 0 1 2 3", "usage: drag <index> <x1> <y1> <x2> <y2>"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Run(QString("create\ncall AddDRO 10 20 200 40\n%1\necho after\n").arg(c.line));
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.output, kCreated + "= true\nerror: " + c.error + " (line 3)\n") << c.line;
+  }
+  const Outcome r = Run("widgets\n");
+  EXPECT_EQ(r.output, "error: no control (use create first) (line 1)\n");
+}
+
+}  // namespace

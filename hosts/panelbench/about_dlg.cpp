@@ -6,7 +6,7 @@
 
 #include "hosts/panelbench/panelbench_icon.h"
 #include "hosts/panelbench/panelbench_resources.h"
-#include "platform/ui/control_id.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/dialog_units.h"
 
 namespace quarn::panelbench {
@@ -18,24 +18,19 @@ void Place(QWidget* w, const DuRectTemplate& r) { ui::PlaceDu(w, r.x, r.y, r.wid
 }  // namespace
 
 AboutDlg::AboutDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-  setWindowTitle(QString::fromLatin1(kAboutCaption));
-  setFont(ui::DialogFont());
-  setModal(true);
-  setFixedSize(ui::DuRect(0, 0, kAboutWidthDu, kAboutHeightDu, ui::DialogUnits()).size());
+    : QDialog(parent, ui::kDialogFlags) {
+  ui::SetUpDialog(this, QString::fromLatin1(kAboutCaption), kAboutDialogId, kAboutWidthDu, kAboutHeightDu);
 
   icon_ = new QLabel(this);
   Place(icon_, kAboutIconRect);
   icon_->setPixmap(QPixmap::fromImage(PanelbenchIconImage(qMin(icon_->width(), icon_->height()))));
 
-  auto* title = new QLabel(QString::fromLatin1(kAboutTitle), this);
-  Place(title, kAboutTitleRect);
-  auto* second = new QLabel(QString::fromLatin1(kAboutSecondLine), this);
-  Place(second, kAboutSecondRect);
-
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  Place(ok_, kAboutOkRect);
-  ui::SetControlId(ok_, 1);
+  const auto& t = kAboutTitleRect;
+  ui::AddStatic(this, QString::fromLatin1(kAboutTitle), 0, t.x, t.y, t.width, t.height);
+  const auto& s = kAboutSecondRect;
+  ui::AddStatic(this, QString::fromLatin1(kAboutSecondLine), 0, s.x, s.y, s.width, s.height);
+  const auto& o = kAboutOkRect;
+  ok_ = ui::AddButton(this, QStringLiteral("OK"), 1, o.x, o.y, o.width, o.height);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 }

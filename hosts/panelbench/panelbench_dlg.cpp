@@ -10,7 +10,7 @@
 #include "hosts/panelbench/panelbench_icon.h"
 #include "hosts/panelbench/panelbench_resources.h"
 #include "hosts/panelbench/quarnocx.h"
-#include "platform/ui/control_id.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/prompt.h"
 
@@ -30,25 +30,20 @@ void ShowMessage(const char* text) {
 }  // namespace
 
 PanelbenchDlg::PanelbenchDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      icon_(PanelbenchIcon()) {
-  setWindowTitle(QString::fromLatin1(kDialogCaption));
-  setFont(ui::DialogFont());
-  setFixedSize(ui::DuRect(0, 0, kDialogWidthDu, kDialogHeightDu, ui::DialogUnits()).size());
+    : QDialog(parent, ui::kDialogFlags), icon_(PanelbenchIcon()) {
+  ui::SetUpDialog(this, QString::fromLatin1(kDialogCaption), kDialogId, kDialogWidthDu, kDialogHeightDu);
 
   // The template: ExitTest, the control, then the command buttons.
   auto addButton = [this](const ButtonTemplate& t) {
-    auto* button = new QPushButton(QString::fromLatin1(t.text), this);
-    button->setGeometry(Du(t.rect));
-    ui::SetControlId(button, t.id);
+    QPushButton* button = ui::AddButton(this, QString::fromLatin1(t.text), t.id, t.rect.x, t.rect.y,
+                                        t.rect.width, t.rect.height);
     button->setDefault(t.isDefault);
     const int id = t.id;
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
   };
   addButton(kExitTestButton);
   control_ = new CQuarnocx(this);
-  control_->setGeometry(Du(kControlRect));
-  ui::SetControlId(control_, kIdControl);
+  ui::PlaceControl(control_, kIdControl, kControlRect.x, kControlRect.y, kControlRect.width, kControlRect.height);
   for (const ButtonTemplate& t : kCommandButtons) addButton(t);
 
   systemMenu_ = new QMenu(this);

@@ -6,9 +6,6 @@
 // Counters: allocs_per_sweep (goal 0) next to the time per sweep.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <QApplication>
@@ -16,26 +13,13 @@
 #include "control/quarnocx_ctrl.h"
 #include "engine/engine_block.h"
 #include "platform/automation/com_ptr.h"
+#include "tests/support/alloc_counter.h"
 #include "widgets/panel_widget.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 using quarn::control::CQuarnocxCtrl;
+using quarn::test::allocations;
 using quarn::widgets::PanelWidget;
 
 constexpr int kWidgets = 200;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/automation/ascii_case.h"
 #include "platform/automation/com_ptr.h"
 #include "platform/automation/registry_file.h"
 #include "platform/automation/server_modules.h"
@@ -37,14 +38,6 @@ namespace {
 constexpr std::string_view kClassKind = "CLSID";
 constexpr std::string_view kProgIdKind = "ProgID";
 constexpr std::string_view kTypeLibKind = "TypeLib";
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 // "CLSID {...}" -> ("CLSID", "{...}")
 std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {

@@ -1,18 +1,8 @@
 #include "platform/automation/typelib.h"
 
+#include "platform/automation/ascii_case.h"
+
 namespace quarn::automation {
-
-namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 const MethodInfo* InterfaceInfo::Find(DISPID id) const {
   for (const MethodInfo& m : methods)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -353,20 +354,52 @@ TEST_F(ConfigLoaderTest, PortIndexesWithoutATableEntryGiveNoPort) {
 // A reader that watches the block while the loader asks it for keys.
 class WatchingReader : public settings::SettingsReader {
  public:
-  explicit WatchingReader(const EngineBlock& b) : block_(b) {}
+  explicit WatchingReader(const EngineBlock& b, std::set<std::string, std::less<>> on = {"XAxisOn"})
+      : block_(b), on_(std::move(on)) {}
   int32_t GetInt(std::string_view key, int32_t fallback) const override {
     keys.emplace_back(key);
+    fallbacks.emplace_back(key, fallback);
     if (block_.Byte(block::kConfigured) != 0) ++readsWhileConfigured;
-    return key == "XAxisOn" ? 1 : fallback;
+    return on_.count(key) ? 1 : fallback;
   }
   std::string GetString(std::string_view, std::string_view fallback) const override { return std::string(fallback); }
 
   mutable std::vector<std::string> keys;
+  mutable std::vector<std::pair<std::string, int32_t>> fallbacks;
   mutable int readsWhileConfigured = 0;
 
  private:
   EngineBlock block_;
+  std::set<std::string, std::less<>> on_;
 };
+
+// The loader's own defaults, not the pages': with every axis on, all pin,
+// port and polarity keys are read, and only the pulse timing and the
+// second port's address have a default other than 0.
+TEST_F(ConfigLoaderTest, ReadsEveryKeyOnceWithItsOwnDefault) {
+  std::set<std::string, std::less<>> axes;
+  for (int a = 0; a < settings::kAxisCount; ++a) axes.insert(settings::kAxisSignals[size_t(a)].on);
+  WatchingReader reader(block_, axes);
+  ConfigLoader(reader, block_);
+  const std::map<std::string, int32_t, std::less<>> nonZero = {
+      {"DirPulse", 500}, {"PulseWidth", 1000}, {"Port2Address", 1}};
+  std::set<std::string> seen;
+  for (const auto& [key, fallback] : reader.fallbacks) {
+    const auto it = nonZero.find(key);
+    EXPECT_EQ(fallback, it == nonZero.end() ? 0 : it->second) << key;
+    EXPECT_TRUE(seen.insert(key).second) << key << " read twice";
+  }
+  // Timing, encoders, ports and spindle (22), six axes of seven keys, 25
+  // inputs of four and the emergency's three, ten outputs of four.
+  EXPECT_EQ(seen.size(), 22u + 6u * 7u + 25u * 4u + 3u + 40u);
+  // The pin, port and polarity bytes come from those defaults: all 0.
+  for (int a = 0; a < settings::kAxisCount; ++a) {
+    EXPECT_EQ(Byte(AxisField(a, axis::kOn)), 1) << a;
+    for (size_t f = axis::kStepPin; f <= axis::kDirNeg; ++f) EXPECT_EQ(Byte(AxisField(a, f)), 0) << a << "+" << f;
+  }
+  for (size_t f : {input::kPin, input::kPort, input::kNeg})
+    EXPECT_EQ(Byte(InputField(input::kEmergencyEntry, f)), 0) << "emergency +" << f;
+}
 
 TEST_F(ConfigLoaderTest, ConfiguredOnlyAfterTheLastFieldAndReadsInStepOrder) {
   block_.SetByte(block::kConfigured, 1);

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -123,6 +124,19 @@ TEST_F(PortsFixture, ControlsCarryTheirIdsAndCaptions) {
     for (auto* label : sheet.GetPage(0)->findChildren<QLabel*>()) texts << label->text();
     EXPECT_TRUE(texts.contains("Pins 2 - 9 and  1,14,16,17 are ouputs while pins 10 - 15 are inputs on each port"));
     EXPECT_EQ(texts.count("Port Address"), 2);
+
+    // Each port's box and list sit in that port's group, so an operator
+    // does not enable one port with the other's controls.
+    const std::pair<const char*, std::pair<int, int>> groups[] = {{"Printer Port # 1", {1039, 1042}},
+                                                                  {"Printer Port # 2", {1040, 1043}}};
+    for (const auto& [title, ids] : groups) {
+      QGroupBox* group = nullptr;
+      for (auto* g : sheet.GetPage(0)->findChildren<QGroupBox*>())
+        if (g->title() == title) group = g;
+      ASSERT_NE(group, nullptr) << title;
+      for (int id : {ids.first, ids.second})
+        EXPECT_TRUE(group->geometry().contains(ui::FindControl<QWidget>(&sheet, id)->geometry())) << title << " " << id;
+    }
   });
 }
 

@@ -30,7 +30,8 @@ ClassEntry PropPageClassEntry(const std::string& modulePath) {
   e.clsid = kClsidPropPage;
   e.typeName = std::string(LoadResString(IDS_QUARNOCX_PPG));
   e.serverPath = modulePath;
-  e.progId = std::string(kProgIdPropPage);
+  // A page is found by its class id only; its ProgID names the factory, and
+  // no ProgID entry is written for it.
   e.threadingModel = "Apartment";
   e.propertyPage = true;
   return e;

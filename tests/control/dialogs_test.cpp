@@ -38,6 +38,7 @@ TEST(AboutBox, WorksBeforeInitEngineAndOkClosesIt) {
     EXPECT_EQ(dialog.parentWidget(), nullptr);
     EXPECT_TRUE(dialog.isModal());
     EXPECT_EQ(dialog.size(), Du(0, 0, 260, 55).size());
+    EXPECT_EQ(dialog.pos(), Du(34, 22, 0, 0).topLeft());
 
     auto* ok = ui::FindControl<QPushButton>(&dialog, 1);
     EXPECT_NE(ok, nullptr);

@@ -118,8 +118,13 @@ TEST_F(ModuleTest, RegisteringTwiceSucceedsAndLeavesTheSameEntries) {
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->typeName, "Quarnocx Property Page");
   EXPECT_EQ(page->serverPath, kModulePath);
+  EXPECT_EQ(page->threadingModel, "Apartment");
   EXPECT_TRUE(page->propertyPage);
   EXPECT_FALSE(page->control);
+  // The page's entries are those of its class id alone: no ProgID entry.
+  EXPECT_EQ(page->progId, "");
+  CLSID byProgId;
+  EXPECT_EQ(CLSIDFromProgID("QUARNOCX.QuarnocxPropPage.1", &byProgId), CO_E_CLASSSTRING);
 
   const auto lib = LookupTypeLib(kLib);
   ASSERT_TRUE(lib.has_value());
@@ -157,8 +162,6 @@ TEST_F(ModuleTest, HostCreatesTheControlByProgIdAndCallsIt) {
   CLSID clsid;
   ASSERT_EQ(CLSIDFromProgID("QUARNOCX.QuarnocxCtrl.1", &clsid), S_OK);
   EXPECT_EQ(clsid, kCtrl);
-  ASSERT_EQ(CLSIDFromProgID("QUARNOCX.QuarnocxPropPage.1", &clsid), S_OK);
-  EXPECT_EQ(clsid, kPage);
 
   testing::ScriptedPrompt prompt;
   {

@@ -225,5 +225,80 @@ TEST_F(EncoderControl, PresetAndReadByDispatchId) {
   EXPECT_EQ(ctrl->Block().U32(engine::AxisField(6, engine::axis::kColor)), 0x00FF00FFu);
 }
 
+// Every encoder and colour id reaches its own method with its own arguments:
+// each writer changes exactly its field, each reader gives a value no other
+// reader gives.
+TEST_F(EncoderControl, EachDispatchIdReachesItsMethod) {
+  store.WriteInt("Units", 0);
+  store.WriteString("Enc0Cal", "1");
+  store.WriteString("Enc1Cal", "2");
+  store.WriteString("Enc2Cal", "4");
+  ctrl->CalibrateEncoders();  // cancelled: loads the calibrations above
+  const engine::EngineBlock b = ctrl->Block();
+  auto invoke = [&](DISPID id, std::vector<Variant> args) {
+    DispParams params{std::move(args)};
+    Variant result;
+    EXPECT_EQ(ctrl->Invoke(id, DISPATCH_METHOD, params, &result, nullptr), S_OK) << id;
+    return result;
+  };
+
+  struct Writer {
+    DISPID id;
+    std::vector<Variant> args;
+    size_t offset;
+    uint32_t before, after;
+  };
+  const Writer writers[] = {
+      {dispidAxisChangeColor, {Variant::I2(3), Variant::I4(0x112233)}, engine::AxisField(3, engine::axis::kColor),
+       0, 0x112233},
+      {dispidEncoderSetABSCount, {Variant::I2(2), Variant::I4(77)}, engine::EncoderField(2, engine::encoder::kAbs),
+       0, 77},
+      {dispidEncoderSetINCCount, {Variant::I2(2), Variant::I4(-5)}, engine::EncoderField(2, engine::encoder::kInc),
+       0, 0xFFFFFFFB},
+      {dispidEncoderSetColor, {Variant::I2(1), Variant::I4(0x445566)},
+       engine::EncoderField(1, engine::encoder::kColor), 0, 0x445566},
+      {dispidEncoderZeroABS, {Variant::I2(1)}, engine::EncoderField(1, engine::encoder::kAbs), 9, 0},
+      {dispidEncoderZeroINC, {Variant::I2(1)}, engine::EncoderField(1, engine::encoder::kInc), 9, 0},
+      {dispidEncoderSetMemory, {Variant::I2(2), Variant::I2(4), Variant::I4(1000)}, engine::EncoderMemory(2, 4), 0,
+       1000},
+      {dispidEncoderUseMemory, {Variant::I2(2), Variant::I2(4)},
+       engine::EncoderField(2, engine::encoder::kActiveMemory), 0, 4},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.id);
+    b.SetU32(w.offset, w.before);
+    std::vector<uint8_t> expected = Snapshot();
+    std::memcpy(expected.data() + w.offset, &w.after, 4);
+    invoke(w.id, w.args);
+    EXPECT_TRUE(Snapshot() == expected);
+  }
+
+  // Encoder 3: ABS 5000, INC -3000, memory 4 (1000) active, 4 counts per mm.
+  b.SetI32(engine::EncoderField(2, engine::encoder::kAbs), 5000);
+  b.SetI32(engine::EncoderField(2, engine::encoder::kInc), -3000);
+  struct Reader {
+    DISPID id;
+    uint16_t type;
+    double value;
+  };
+  const Reader readers[] = {
+      {dispidEncoderGetABS, VT_I4, 4000},
+      {dispidEncoderGetINC, VT_I4, -4000},
+      {dispidEncoderGetActiveMemory, VT_I2, 4},
+      {dispidEncoderGetABSmms, VT_R8, 1000},
+      {dispidEncoderGetINCmms, VT_R8, -1000},
+      {dispidEncoderGetABSinches, VT_R8, 4000 / (4 * 25.4)},
+      {dispidEncoderGetINCinches, VT_R8, -4000 / (4 * 25.4)},
+  };
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.id);
+    const Variant v = invoke(r.id, {Variant::I2(2)});
+    ASSERT_EQ(v.Type(), r.type);
+    if (r.type == VT_I4) EXPECT_EQ(v.AsI4(), int32_t(r.value));
+    if (r.type == VT_I2) EXPECT_EQ(v.AsI2(), int16_t(r.value));
+    if (r.type == VT_R8) EXPECT_DOUBLE_EQ(v.AsR8(), r.value);
+  }
+}
+
 }  // namespace
 }  // namespace quarn::control

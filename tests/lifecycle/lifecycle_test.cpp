@@ -95,11 +95,20 @@ class Lifecycle : public ::testing::Test {
 };
 
 TEST_F(Lifecycle, WithoutADriverNothingIsShownAndRequestsFail) {
+  const eb::EngineBlock block = ctrl_->Block();
+  block.SetByte(eb::block::kConfigured, 1);
+  block.SetByte(eb::block::kTimeFillBusy, 1);
   EXPECT_FALSE(ctrl_->InitEngine());
   EXPECT_TRUE(prompt_.messages.empty());
   EXPECT_TRUE(prompt_.modalTitles.empty()) << "no sheet without a driver";
   EXPECT_EQ(ModuleSettings().GetString("Configured", "(absent)"), "(absent)");
   EXPECT_NE(ctrl_->EngineEvent(), nullptr) << "the event is made before the driver is looked for";
+  EXPECT_EQ(ctrl_->RequestRecord().hEvent, ctrl_->EngineEvent());
+  EXPECT_EQ(block.Byte(eb::block::kConfigured), 0) << "cleared before the driver is looked for";
+  // Nothing after the failed open is done.
+  EXPECT_EQ(block.Byte(eb::block::kTimeFillBusy), 1);
+  EXPECT_EQ(ctrl_->CpuClock(), 0);
+  block.SetByte(eb::block::kTimeFillBusy, 0);
 
   EXPECT_FALSE(ctrl_->StartEngine());
   EXPECT_FALSE(ctrl_->StopEngine());
@@ -110,14 +119,21 @@ TEST_F(Lifecycle, WithoutADriverNothingIsShownAndRequestsFail) {
 
 TEST_F(Lifecycle, FirstInitShowsTheSheetAndCancelStillConfigures) {
   StartEngine();
+  ModuleSettings().WriteInt("Units", 1);
+  const eb::EngineBlock block = ctrl_->Block();
+  block.SetByte(eb::block::kTimeFillBusy, 1);
   prompt_.onModal = [](QDialog&) { return ui::IDCANCEL; };
   ASSERT_TRUE(ctrl_->InitEngine());
   ASSERT_EQ(prompt_.modalTitles, (std::vector<QString>{" Engine Configuration... Ports & Pins"}));
   EXPECT_EQ(ModuleSettings().GetInt("Configured", 0), 1);
-  const eb::EngineBlock block = ctrl_->Block();
   EXPECT_EQ(block.Byte(eb::block::kConfigured), 1);
   EXPECT_TRUE(block.Emergency()) << "a load latches the emergency";
   EXPECT_EQ(block.Byte(eb::block::kTimeFillBusy), 0);
+  EXPECT_EQ(ctrl_->Units(), 1);
+  const device::Overlapped& record = ctrl_->RequestRecord();
+  EXPECT_EQ(record.Internal | record.InternalHigh | record.Offset | record.OffsetHigh, 0u);
+  ASSERT_NE(ctrl_->EngineEvent(), nullptr);
+  EXPECT_EQ(record.hEvent, ctrl_->EngineEvent());
 
   ASSERT_TRUE(ctrl_->InitEngine());
   EXPECT_EQ(prompt_.modalTitles.size(), 1u) << "confirmed settings: no sheet the second time";
@@ -190,22 +206,25 @@ TEST_F(Lifecycle, FailuresAndTheirMessages) {
     bool startResult;
     std::vector<std::string> codes;  // what reached the engine's log
     std::vector<QString> messages;
+    bool filled;  // the fill buffer holds 6s
   } cases[] = {
-      {"refused start", {"--refuse-start"}, false, {"0x222000"}, {}},
-      {"start call fails", {"--fail", "0x222000"}, false, {"0x222000"}, {"Error Starting Timer"}},
-      {"start left pending", {"--pending", "0x222000"}, false, {"0x222000"}, {"Error Starting Timer"}},
+      {"refused start", {"--refuse-start"}, false, {"0x222000"}, {}, false},
+      {"start call fails", {"--fail", "0x222000"}, false, {"0x222000"}, {"Error Starting Timer"}, false},
+      {"start left pending", {"--pending", "0x222000"}, false, {"0x222000"}, {"Error Starting Timer"}, false},
       {"run call fails",
        {"--fail", "0x222014"},
        false,
        {"0x222000", "0x222086", "0x22208A", "0x222014"},
-       {"Error Starting after prep"}},
+       {"Error Starting after prep"},
+       true},
       // Their results are not looked at; the run reply decides, and this
       // engine will not run without its block.
       {"hand-overs fail, run still decides",
        {"--fail", "0x222086", "--fail", "0x22208A"},
        false,
        {"0x222000", "0x222086", "0x22208A", "0x222014"},
-       {}},
+       {},
+       true},
   };
   for (const Case& c : cases) {
     // One engine per case, each with its own log.
@@ -222,6 +241,8 @@ TEST_F(Lifecycle, FailuresAndTheirMessages) {
     EXPECT_EQ(ctrl->StartEngine(), c.startResult);
     EXPECT_EQ(LoggedCodes(log_), c.codes);
     EXPECT_EQ(prompt_.messages, c.messages);
+    const uint32_t word = c.filled ? 0x06060606u : 0u;
+    for (size_t off : {size_t(0), eb::kTimeFillSize - 4}) EXPECT_EQ(ctrl->TimeFill().U32(off), word) << off;
   }
 }
 

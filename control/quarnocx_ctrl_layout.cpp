@@ -61,8 +61,8 @@ Widget* CQuarnocxCtrl::PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t
     last->CloseSizer();
   widget->SetEngineBlock(engineBlock_.data());
   if (!host || !widget->Create(host, PlacementRect(x, y, width, height), controlId)) {
-    delete widget;
     ShowFailure(failure);
+    delete widget;
     return nullptr;
   }
   AppendWidget(widget);

@@ -53,7 +53,7 @@ TEST(LayoutFile, ReaderRules) {
   struct Case {
     const char* name;
     const char* text;
-    size_t count;
+    const char* kinds;
   };
   // Lock lines: a DRO is locked when its line contains a 1, a button when its number is 1.
   auto dro = ReadLayout("DRO#0 \r\n1\r\n2\r\n3\r\n4\r\n5\r\n1\r\n0\r\n10\r\n");
@@ -67,13 +67,25 @@ TEST(LayoutFile, ReaderRules) {
   EXPECT_EQ(std::get<EmgRecord>(emg[0]).reserved2, -3);
   EXPECT_EQ(std::get<EmgRecord>(emg[0]).reserved3, 0);
 
+  // Kinds read, in order: D for a DRO, E for a button.
   const Case cases[] = {
-      {"only a jog record", "JOG#0 \n1\n2\n3\n4\n0\n1\n0\n0\n37\n39\n38\n40\n", 0},
-      {"lines without a keyword", "hello\n\n42\n", 0},
-      {"keyword anywhere in the line", "xxEMGxx\n1\n2\n3\n4\n1\n0\n0\n0\n", 1},
-      {"empty file", "", 0},
+      {"only a jog record", "JOG#0 \n1\n2\n3\n4\n0\n1\n0\n0\n37\n39\n38\n40\n", ""},
+      {"lines without a keyword", "hello\n\n42\n", ""},
+      {"keyword anywhere in the line", "xxEMGxx\n1\n2\n3\n4\n1\n0\n0\n0\n", "E"},
+      {"empty file", "", ""},
+      // DRO is tested before JOG, JOG before EMG.
+      {"EMG and DRO in one line", "EMG DRO\n1\n2\n3\n4\n5\n0\n0\n0\n", "D"},
+      {"EMG and JOG in one line", "EMG JOG\n1\n2\n3\n4\n0\n1\n0\n", ""},
+      // The jog record's last five lines fall through, so a keyword there counts.
+      {"keyword after seven jog lines", "JOG#0 \n1\n2\n3\n4\n0\n1\n0\nEMG#0 \n1\n2\n3\n4\n0\n0\n0\n0\n", "E"},
+      {"keyword within seven jog lines", "JOG#0 \n1\n2\nEMG#0 \n1\n2\n3\n4\n0\n0\n0\n0\n", ""},
+      {"lowercase is no keyword", "dro#0 \nemg#0 \n", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadLayout(c.text).size(), c.count) << c.name;
+  for (const Case& c : cases) {
+    std::string kinds;
+    for (const LayoutRecord& r : ReadLayout(c.text)) kinds += std::holds_alternative<DroRecord>(r) ? 'D' : 'E';
+    EXPECT_EQ(kinds, c.kinds) << c.name;
+  }
 }
 
 TEST(LayoutFile, CutOffRecordReadsZeros) {

@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include "control/host_access.h"
+#include "hosts/panelbench/about_dlg.h"
 #include "hosts/panelbench/panelbench_dlg.h"
 #include "hosts/panelbench/panelbench_icon.h"
 #include "hosts/panelbench/panelbench_resources.h"
@@ -103,18 +105,32 @@ TEST_F(PanelbenchDialog, TheTemplateInDialogUnits) {
   EXPECT_EQ(d.size(), ui::DuRect(0, 0, 376, 220, ui::DialogUnits()).size());
   EXPECT_FALSE(d.windowIcon().isNull());
 
-  std::vector<ButtonTemplate> all{kExitTestButton};
-  all.insert(all.end(), std::begin(kCommandButtons), std::end(kCommandButtons));
-  ASSERT_EQ(all.size(), 9u);
-  for (const ButtonTemplate& t : all) {
-    SCOPED_TRACE(t.text);
-    QPushButton* b = Button(t.id);
+  // Written out here rather than taken from the program's own table.
+  struct Row {
+    int id;
+    const char* text;
+    DuRectTemplate rect;
+  };
+  const Row rows[] = {
+      {1, "ExitTest", {313, 193, 50, 14}},
+      {1001, "Start Engine", {7, 199, 50, 14}},
+      {1002, "Add Reset", {61, 199, 50, 14}},
+      {1003, "Add DRO", {117, 199, 50, 14}},
+      {1004, "Save Layout", {172, 199, 50, 14}},
+      {1005, "Load Layout", {227, 199, 50, 14}},
+      {1006, "Set 1 to 999.9", {307, 7, 50, 14}},
+      {1007, "Set 2 to 888.8", {307, 23, 50, 14}},
+      {1008, "Delete Layout", {201, 182, 50, 14}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    QPushButton* b = Button(r.id);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->text(), t.text);
-    EXPECT_EQ(b->geometry(), Du(t.rect));
-    EXPECT_EQ(b->isDefault(), t.id == 1);
+    EXPECT_EQ(b->text(), r.text);
+    EXPECT_EQ(b->geometry(), Du(r.rect));
+    EXPECT_EQ(b->isDefault(), r.id == 1);
   }
-  EXPECT_EQ(Button(1008)->geometry(), ui::DuRect(201, 182, 50, 14, ui::DialogUnits()));
+  EXPECT_EQ(d.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size(), qsizetype(std::size(rows)));
 
   auto* control = dynamic_cast<CQuarnocx*>(ui::FindControlWidget(&d, 1000));
   ASSERT_NE(control, nullptr);
@@ -142,6 +158,38 @@ TEST_F(PanelbenchDialog, AboutItemOfTheSystemMenu) {
   d.OnSysCommand(0x20);
   EXPECT_EQ(answers_.dialogs.size(), 2);
   EXPECT_TRUE(answers_.messages.empty());
+}
+
+TEST(PanelbenchAbout, DialogHundredInDialogUnits) {
+  App();
+  AboutDlg about;
+  const ui::DialogBaseUnits units = ui::DialogUnits();
+  const auto at = [&](int x, int y) { return ui::DuRect(x, y, 1, 1, units).topLeft(); };
+  EXPECT_EQ(about.windowTitle(), "About Panelbench");
+  EXPECT_EQ(about.size(), ui::DuRect(0, 0, 235, 55, units).size());
+  EXPECT_EQ(about.IconLabel()->pos(), at(11, 17));
+  EXPECT_FALSE(about.IconLabel()->pixmap().isNull());
+
+  QLabel* title = nullptr;
+  QLabel* second = nullptr;
+  for (QLabel* label : about.findChildren<QLabel*>()) {
+    if (label->text() == "Panelbench Version 1.0") title = label;
+    else if (label != about.IconLabel()) second = label;
+  }
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->pos(), at(40, 10));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->pos(), at(40, 25));
+  EXPECT_FALSE(second->text().isEmpty());
+
+  QPushButton* ok = ui::FindControl<QPushButton>(&about, 1);
+  ASSERT_EQ(ok, about.OkButton());
+  EXPECT_EQ(ok->text(), "OK");
+  EXPECT_EQ(ok->pos(), at(178, 7));
+  about.show();
+  ok->click();
+  EXPECT_EQ(about.result(), QDialog::Accepted);
+  EXPECT_FALSE(about.isVisible());
 }
 
 TEST_F(PanelbenchDialog, TheSystemMenuOpensOnTheDialogOnly) {

@@ -2,11 +2,14 @@
 // from layout files, through the control's own methods.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "../control/test_support.h"
+#include "control/quarnocx_module.h"
 #include "engine/engine_block.h"
 #include "platform/ui/control_id.h"
 #include "widgets/emerg_button.h"
@@ -23,8 +26,9 @@ class Prompts : public ui::PromptHandler {
  public:
   Prompts() { ui::SetPromptHandler(this); }
   ~Prompts() override { ui::SetPromptHandler(nullptr); }
-  int Message(const QString& text, const QString&, int) override {
+  int Message(const QString& text, const QString& caption, int) override {
     messages.push_back(text);
+    captions.push_back(caption);
     return ui::IDOK;
   }
   std::optional<QString> File(const ui::FileDialogRequest& r) override {
@@ -36,6 +40,7 @@ class Prompts : public ui::PromptHandler {
   }
   int Modal(QDialog&) override { return ui::IDCANCEL; }
   std::vector<QString> messages;
+  std::vector<QString> captions;
   std::vector<ui::FileDialogRequest> requests;
   std::vector<std::optional<QString>> answers;
 };
@@ -52,6 +57,28 @@ QByteArray ReadFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// A left press where the widget opens its sizer: the DRO anywhere, the
+// button in the margin outside its active area.
+void PressForSizer(QWidget* w) {
+  const QPoint at(3, 3);
+  QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// Counts the control's CloseSizer calls; a jog pad by default, since no
+// automation method places one.
+class StandIn final : public widgets::PanelWidget {
+ public:
+  explicit StandIn(Kind kind = Kind::Jog) : kind_(kind) {}
+  Kind kind() const override { return kind_; }
+  void Refresh() override {}
+  void CloseSizer() override { ++sizerClosed; }
+  int sizerClosed = 0;
+
+ private:
+  Kind kind_;
+};
 
 // The application must exist before the host window.
 struct WithApp {
@@ -101,8 +128,47 @@ TEST(Placement, WithoutHostWindowTheFailureIsShown) {
   EXPECT_FALSE(ctrl->AddDRO(0, 0, 10, 10));
   EXPECT_FALSE(ctrl->AddEmergency(0, 0, 10, 10));
   EXPECT_EQ(prompts.messages, (std::vector<QString>{"DRO creation Failed", "Emergency Button Creation Failed"}));
+  const QString title = QString::fromStdString(QuarnocxModule::Instance().Application());
+  ASSERT_FALSE(title.isEmpty());
+  EXPECT_EQ(prompts.captions, (std::vector<QString>{title, title})) << "the application's title as caption";
   EXPECT_TRUE(ctrl->Widgets().IsEmpty());
   EXPECT_TRUE(ctrl->SweepTimerActive()) << "AddEmergency starts the sweep before it places";
+}
+
+TEST(Placement, OnlyADroOrJogPadAtTheEndGivesUpItsSizer) {
+  Placed p;
+  ASSERT_TRUE(p.ctrl->AddDRO(0, 0, 100, 30));
+  auto* first = static_cast<widgets::LedDisplay*>(p.At(0));
+  PressForSizer(first);
+  ASSERT_NE(first->Sizer(), nullptr);
+  ASSERT_TRUE(p.ctrl->AddEmergency(0, 40, 134, 38));
+  EXPECT_EQ(first->Sizer(), nullptr) << "the DRO at the end closes its sizer";
+
+  // Neither a button at the end nor a DRO before it gives one up.
+  PressForSizer(first);
+  auto* button = static_cast<widgets::EmergButton*>(p.At(1));
+  PressForSizer(button);
+  ASSERT_NE(first->Sizer(), nullptr);
+  ASSERT_NE(button->Sizer(), nullptr);
+  ASSERT_TRUE(p.ctrl->AddDRO(0, 100, 100, 30));
+  EXPECT_NE(button->Sizer(), nullptr) << "a button's sizer is left";
+  EXPECT_NE(first->Sizer(), nullptr) << "only the last widget is asked";
+
+  auto* jog = new StandIn;
+  jog->setParent(&p.host);
+  p.ctrl->AppendWidget(jog);
+  ASSERT_TRUE(p.ctrl->AddEmergency(0, 150, 134, 38));
+  EXPECT_EQ(jog->sizerClosed, 1) << "a jog pad at the end closes its sizer";
+  ASSERT_TRUE(p.ctrl->AddDRO(0, 200, 100, 30));
+  EXPECT_EQ(jog->sizerClosed, 1);
+
+  // The control itself leaves a button alone, not only the button's own code.
+  auto* emergency = new StandIn(Kind::Emergency);
+  emergency->setParent(&p.host);
+  p.ctrl->AppendWidget(emergency);
+  ASSERT_TRUE(p.ctrl->AddDRO(0, 250, 100, 30));
+  EXPECT_EQ(emergency->sizerClosed, 0);
+  p.ctrl->DeleteLayout();  // before SaveLayout could take the stand-in for a real button
 }
 
 TEST(Placement, OnlyTheEmergencyButtonStartsTheSweep) {
@@ -139,11 +205,34 @@ TEST(LayoutSave, HeadersInListOrderAndTheDialogAsked) {
   EXPECT_FALSE(text.contains('\r'));
 }
 
-TEST(LayoutSave, UnwritableFileGivesFalse) {
+TEST(LayoutSave, AJogPadIsWrittenAsAJogRecordInListOrder) {
+  Placed p;
+  p.ctrl->AddDRO(10, 20, 200, 40);
+  auto* jog = new StandIn;
+  jog->setParent(&p.host);
+  jog->setGeometry(300, 20, 120, 100);
+  jog->SetLocked(1);
+  p.ctrl->AppendWidget(jog);
+  p.ctrl->AddEmergency(10, 70, 128, 40);
+  p.prompts.answers = {Box("with-jog.lay")};
+  ASSERT_TRUE(p.ctrl->SaveLayout());
+  // A pad's axes are X and Y and its keys none until its dialog sets them.
+  EXPECT_EQ(ReadFile(Box("with-jog.lay")),
+            "DRO#0 \n10\n210\n20\n60\n0\n1\n0\n0\n"
+            "JOG#0 \n300\n420\n20\n120\n0\n1\n1\n0\n0\n0\n0\n0\n"
+            "EMG#0 \n10\n138\n70\n110\n0\n0\n0\n0\n");
+}
+
+TEST(LayoutSave, AFileThatCannotBeWrittenGivesFalse) {
   Placed p;
   p.ctrl->AddDRO(0, 0, 100, 30);
   p.prompts.answers = {Box("no-such-dir/x.lay")};
-  EXPECT_FALSE(p.ctrl->SaveLayout());
+  EXPECT_FALSE(p.ctrl->SaveLayout()) << "cannot be created";
+  // Opened, but the data does not reach the disk: not reported as written.
+  if (QFile::exists("/dev/full")) {
+    p.prompts.answers = {QStringLiteral("/dev/full")};
+    EXPECT_FALSE(p.ctrl->SaveLayout()) << "write failed";
+  }
   EXPECT_TRUE(p.prompts.messages.empty());
 }
 

@@ -43,12 +43,10 @@ WidgetSizer::WidgetSizer(QWidget* parent, QWidget* owner)
   setMouseTracking(true);
   SetSizerCursor(SizerCursor::Move);
   if (owner_ && parent_) setGeometry(ToQRect(SizerAround(FromQRect(OwnerRectIn(owner_, parent_)))));
-  // Below the owner: the owner keeps the mouse over its own area.
-  if (owner_ && owner_->parentWidget() == parent) {
-    stackUnder(owner_);
-  } else {
-    lower();
-  }
+  // At the bottom of its siblings, as a new child window goes: the owner
+  // keeps the mouse over its own area, and a neighbour the ring overlaps
+  // (an emergency button) keeps its clicks too.
+  lower();
   // The frame matches the client rectangle from the start.
   LayoutStep();
   show();

@@ -1,10 +1,10 @@
 #pragma once
 // The hatched frame an unlocked widget puts around itself to be moved and
 // resized. It is a sibling of its owner, 6 pixels larger on every side and
-// stacked just below it, so the owner keeps the mouse over its own area and
-// the sizer gets it in the ring, where the eight handles lie. Dragging the
-// ring between the handles moves it, dragging a handle resizes it (never
-// below 20 pixels per axis), and the owner is kept 6 pixels inside.
+// at the bottom of its siblings, so the owner keeps the mouse over its own
+// area and the sizer gets it in the ring, where the eight handles lie.
+// Dragging the ring between the handles moves it, dragging a handle resizes
+// it (never below 20 pixels per axis), and the owner is kept 6 pixels inside.
 //
 // The owner creates the sizer, keeps the only pointer to it (SizerSlot) and
 // deletes it; the sizer never deletes itself.

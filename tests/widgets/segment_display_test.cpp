@@ -65,6 +65,25 @@ TEST(SegmentRenderTest, UnlitSegmentsShowADimEight) {
   }
 }
 
+// Every figure as the operator reads it: the lit segments are exactly the
+// figure's, the rest of the cell a dim 8.
+TEST(SegmentRenderTest, EachDigitLightsExactlyItsSegments) {
+  // Segments in kSegmentSpots order: top, upper right, lower right, bottom,
+  // lower left, upper left, middle.
+  const char* const lit[] = {
+      "111111-", "-11----", "11-11-1", "1111--1", "-11--11",
+      "1-11-11", "1-11111", "111----", "1111111", "1111-11",
+  };
+  const QImage image = Render("0123456789", 220);
+  for (int digit = 0; digit < 10; ++digit) {
+    for (int s = 0; s < 7; ++s) {
+      const Spot& spot = kSegmentSpots[s];
+      EXPECT_EQ(Px(image, 22 * digit + spot.dx, spot.dy), lit[digit][s] == '1' ? kLit : kUnlit)
+          << "digit " << digit << ' ' << spot.name;
+    }
+  }
+}
+
 TEST(SegmentRenderTest, DashesAreMiddleBarsOverDimEights) {
   const QImage image = Render("--------");
   for (int cell = 0; cell < 8; ++cell) {

@@ -72,6 +72,19 @@ TEST_F(SizerTest, SitsSixPixelsAroundItsOwnerAndBelowIt) {
   EXPECT_EQ(host_.childAt(160, 120), owner_);
 }
 
+// The sizer goes to the bottom of its siblings, not just below its owner: a
+// widget made earlier that the ring overlaps keeps the mouse there.
+TEST_F(SizerTest, LiesBelowEveryOtherWidgetOfTheHost) {
+  auto* neighbour = new QWidget(&host_);
+  neighbour->setGeometry(60, 96, 38, 20);  // under the ring's left side
+  neighbour->stackUnder(owner_);
+  neighbour->show();
+  WidgetSizer* sizer = Open();
+  EXPECT_EQ(host_.childAt(96, 100), neighbour);
+  EXPECT_EQ(host_.childAt(96, 130), sizer) << "the ring outside the neighbour";
+  EXPECT_EQ(host_.childAt(101, 101), owner_);
+}
+
 TEST_F(SizerTest, HoverChoosesCursorAndDragMode) {
   WidgetSizer* sizer = Open();
   struct Row {

@@ -6,6 +6,8 @@
 
 #include "platform/automation/variant.h"
 
+#include "../support/comma_locale.h"
+
 using namespace quarn::automation;
 
 namespace {
@@ -96,17 +98,9 @@ TEST(Variant, CoercionTable) {
   }
 }
 
-// A locale whose decimal point is ','. Built into the test's box when the
-// system has none installed.
 const char* CommaLocale() {
-  if (const char* l = std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return l;
-  const char* box = std::getenv("QUARN_TEST_BOX");
-  if (!box) return nullptr;
-  std::string dir = std::string(box) + "/locale";
-  std::string cmd = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (std::system(("mkdir -p " + dir + " && " + cmd).c_str()) != 0) return nullptr;
-  setenv("LOCPATH", dir.c_str(), 1);
-  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  const char* name = quarn::test::CommaLocaleName();
+  return name ? std::setlocale(LC_NUMERIC, name) : nullptr;
 }
 
 TEST(Variant, ParsingIgnoresTheProcessLocale) {

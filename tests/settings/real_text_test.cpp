@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/comma_locale.h"
+
 namespace quarn::settings {
 namespace {
 
@@ -107,13 +109,9 @@ TEST(RealText, ReadsBackWhatItWrites) {
 // Qt sets the process locale from the environment; a decimal comma there
 // must change neither the stored text nor its reading.
 TEST(RealText, IgnoresTheProcessLocale) {
-  const char* box = std::getenv("QUARN_TEST_BOX");
-  const std::string dir = std::string(box ? box : "/tmp") + "/locales";
-  const std::string make = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
-                           "/de_DE.UTF-8' >/dev/null 2>&1";
-  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no localedef for a decimal-comma locale";
-  setenv("LOCPATH", dir.c_str(), 1);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "decimal-comma locale not loadable";
+  const char* name = quarn::test::CommaLocaleName();
+  if (!name) GTEST_SKIP() << "no decimal-comma locale can be had";
+  if (!std::setlocale(LC_ALL, name)) GTEST_SKIP() << "decimal-comma locale not loadable";
   ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
 
   EXPECT_EQ(FormatReal(1782.4, 10), "1782.4");

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include "../support/comma_locale.h"
+
 namespace quarn::widgets {
 namespace {
 
@@ -159,9 +161,10 @@ TEST(SegmentFormatTest, AFormatThatDoesNotTakeOneValueOfItsKindPrintsNothing) {
 }
 
 TEST(SegmentFormatTest, DecimalPointIgnoresTheProcessLocale) {
-  locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t{});
-  if (comma == locale_t{}) comma = newlocale(LC_NUMERIC_MASK, "fr_FR.UTF-8", locale_t{});
-  if (comma == locale_t{}) GTEST_SKIP() << "no locale with a decimal comma installed";
+  const char* name = quarn::test::CommaLocaleName();
+  if (!name) GTEST_SKIP() << "no locale with a decimal comma can be had";
+  locale_t comma = newlocale(LC_NUMERIC_MASK, name, locale_t{});
+  ASSERT_NE(comma, locale_t{});
   const locale_t previous = uselocale(comma);
   const std::string text = FormatReal(12.34f, "%9.4f");
   uselocale(previous);

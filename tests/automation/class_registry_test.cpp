@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/automation/class_registry.h"
 #include "platform/automation/com_ptr.h"
+#include "../support/files.h"
 
 using namespace quarn::automation;
 namespace fs = std::filesystem;
@@ -18,12 +18,7 @@ constexpr CLSID kClsid = MakeGuid("{5B2E4C1A-7D3F-4E8B-9A60-1C2D3E4F5A6B}");
 constexpr CLSID kOther = MakeGuid("{0E1D2C3B-4A59-4867-8F90-A1B2C3D4E5F6}");
 constexpr GUID kLibId = MakeGuid("{9C8B7A69-5847-4362-A1B0-C9D8E7F6A5B4}");
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quarn::test::ReadFile;
 
 void Spit(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -99,10 +94,10 @@ TEST_F(Registry, RegisteringAgainRewritesTheSameFile) {
   ASSERT_EQ(RegisterClassEntry(Entry(kOther, "Quarn.Other.1", "/b.so")), S_OK);
   ASSERT_EQ(RegisterTypeLibEntry(Lib(1, 0, 1033), "/a.so"), S_OK);
   ASSERT_EQ(RegisterClassEntry(Entry(kClsid, "Quarn.Test.1", "/a.so")), S_OK);
-  const std::string once = Slurp(path_);
+  const std::string once = ReadFile(path_);
   ASSERT_EQ(RegisterTypeLibEntry(Lib(1, 0, 1033), "/a.so"), S_OK);
   ASSERT_EQ(RegisterClassEntry(Entry(kClsid, "Quarn.Test.1", "/a.so")), S_OK);
-  EXPECT_EQ(Slurp(path_), once);
+  EXPECT_EQ(ReadFile(path_), once);
 }
 
 TEST_F(Registry, ANewProgIdReplacesTheOldOne) {
@@ -175,7 +170,7 @@ TEST_F(Registry, GarbageIsNeitherTrustedNorOverwritten) {
   EXPECT_EQ(RegisterClassEntry(Entry(kClsid, "Quarn.Test.1", "/a.so")), REGDB_E_WRITEREGDB);
   EXPECT_EQ(RegisterTypeLibEntry(Lib(1, 0, 1033), "/a.so"), TYPE_E_REGISTRYACCESS);
   EXPECT_EQ(UnregisterClassEntry(kClsid), REGDB_E_READREGDB);
-  EXPECT_EQ(Slurp(path_), junk);
+  EXPECT_EQ(ReadFile(path_), junk);
 }
 
 TEST_F(Registry, GarbageInsideAnEntry) {
@@ -212,7 +207,7 @@ TEST_F(Registry, UnwritableRegistryWritesNothing) {
   EXPECT_EQ(RegisterClassEntry(Entry(kClsid, "Quarn.Test.1", "/a.so")), REGDB_E_WRITEREGDB);
   EXPECT_FALSE(LookupClass(kClsid));
   EXPECT_EQ(UnregisterClassEntry(kClsid), S_OK) << "nothing to remove, nothing to write";
-  EXPECT_EQ(Slurp(blocker.string()), "a file, not a directory\n");
+  EXPECT_EQ(ReadFile(blocker.string()), "a file, not a directory\n");
 
   // A registry path that is a directory cannot be read or replaced.
   fs::create_directories(dir_ / "adir");

@@ -4,16 +4,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/automation/class_registry.h"
 #include "tests/automation/fixture_ids.h"
+#include "../support/files.h"
 
 using namespace quarn::automation;
 namespace fs = std::filesystem;
 
 namespace {
+
+using quarn::test::ReadFile;
 
 const std::string kBin = QUARN_BIN_DIR;
 const std::string kFixture = kBin + "/automation_fixture.so";
@@ -23,13 +24,6 @@ struct Outcome {
   int status;
   std::string out, err;
 };
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class Regsvr : public ::testing::Test {
  protected:
@@ -45,7 +39,7 @@ class Regsvr : public ::testing::Test {
     const fs::path out = dir_ / "out", err = dir_ / "err";
     const std::string cmd = kBin + "/quarn-regsvr " + args + " >" + out.string() + " 2>" + err.string();
     int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
   }
 
   fs::path dir_;

@@ -17,6 +17,7 @@
 #include "platform/automation/class_registry.h"
 #include "platform/automation/com_ptr.h"
 #include "qt_support.h"
+#include "../support/files.h"
 
 namespace quarn::control {
 namespace {
@@ -57,12 +58,7 @@ Module& Quarnocx() {
   return m;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 std::string Box() {
   const char* box = std::getenv("QUARN_TEST_BOX");

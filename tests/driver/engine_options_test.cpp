@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/request_log.h"
+#include "../support/files.h"
 
 namespace quarn::driver {
 namespace {
@@ -126,10 +126,7 @@ TEST(RequestLog, AppendsWholeLines) {
     ASSERT_TRUE(log.Open(path, nullptr));
     log.Write({0x222004, 512, 512, LogResult::Fail, 0, std::nullopt});
   }
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  EXPECT_EQ(all.str(),
+  EXPECT_EQ(test::ReadFile(path),
             "code=0x222000 in=512 out=512 result=complete returned=512 reply=0\n"
             "code=0x222004 in=512 out=512 result=fail\n");
 

@@ -11,9 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +21,9 @@
 #include "platform/automation/guid.h"
 #include "platform/device/device.h"
 #include "platform/device/shared_region.h"
+#include "../support/engine_process.h"
+#include "../support/files.h"
+#include "../support/wait_for.h"
 
 extern char** environ;
 
@@ -33,73 +33,16 @@ namespace {
 namespace eb = quarn::engine;
 using device::DeviceHandle;
 using device::IoError;
+using test::ReadFile;
+using test::WaitFor;
 using namespace std::chrono_literals;
 
-// Generous bounds for a loaded machine; nothing here measures speed.
-constexpr auto kWait = 5s;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kWait) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using Engine = test::EngineProcess;
 
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-class Engine {
- public:
-  Engine() = default;
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
-  ~Engine() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      if (Wait() == -1 && pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-      }
-    }
-  }
-
-  // Starts quarn-engine with `args` and waits until its socket at `socket`
-  // answers (a socket left by an engine that was killed does not).
-  bool Start(const std::vector<std::string>& args, const std::string& socket) {
-    std::vector<std::string> all{std::string(QUARN_BIN_DIR) + "/quarn-engine"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    return WaitFor([&] { return device::OpenDevice(socket).Valid(); });
-  }
-
-  void Signal(int sig) { ::kill(pid_, sig); }
-
-  // The exit status, or -1 when it did not end in time (or died of a signal).
-  int Wait() {
-    int status = 0;
-    const bool ended = WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
-    if (!ended) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class EngineProcessTest : public ::testing::Test {
  protected:
@@ -108,14 +51,12 @@ class EngineProcessTest : public ::testing::Test {
     ASSERT_NE(box, nullptr) << "run through tests/isolated.sh";
     box_ = box;
     log_ = box_ + "/engine.log";
-    std::remove(log_.c_str());
     socket_ = device::ClassDirectory(kEngineInterfaceClass) + "/engine0";
   }
 
   // Starts the engine on the default device directory and opens it.
   void Launch(std::vector<std::string> args = {}) {
-    args.insert(args.begin(), {"--log", log_});
-    ASSERT_TRUE(engine_.Start(args, socket_)) << "no socket at " << socket_;
+    ASSERT_TRUE(engine_.StartLogged(log_, args, socket_));
     const auto interfaces = device::EnumerateInterfaces(kEngineInterfaceClass);
     ASSERT_EQ(interfaces.size(), 1u);
     handle_ = device::OpenDevice(interfaces[0]);

@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/engine_block.h"
+#include "../support/files.h"
 
 namespace quarn::driver {
 namespace {
@@ -189,10 +188,7 @@ TEST_F(EngineServiceTest, LogsEveryRequest) {
   s.Handle(Buffered(kStopRequest, 512));
   s.Handle(Buffered(0x12345678, 0, false));
 
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  EXPECT_EQ(all.str(),
+  EXPECT_EQ(test::ReadFile(path),
             "code=0x222000 in=512 out=512 result=complete returned=512 reply=0\n"
             "code=0x222086 in=0 out=34048 result=complete returned=34048\n"
             "code=0x22208A in=0 out=128000 result=complete returned=128000\n"

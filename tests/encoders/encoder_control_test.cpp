@@ -19,6 +19,7 @@
 #include "tests/control/test_support.h"
 #include "widgets/led_display.h"
 #include "widgets/segment_display.h"
+#include "../support/files.h"
 
 namespace quarn::control {
 namespace {
@@ -147,10 +148,7 @@ TEST_F(EncoderControl, CalibrateEncodersReloadsTheCalibrationsForTheDrosAndTheCo
 TEST_F(EncoderControl, ACancelledDialogWritesNothingButTheControlStillRereads) {
   store.WriteInt("Units", 1);
   store.WriteString("Enc1Cal", "250");
-  const std::string before = [&] {
-    QFile f(QString::fromStdString(store.FilePath()));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-  }();
+  const std::string before = test::ReadFile(store.FilePath());
   prompt.onModal = Answer([](QDialog& dialog) {
     if (auto* edit = ui::FindControl<QLineEdit>(&dialog, 202)) edit->setText("9");
     if (auto* mm = ui::FindControl<QRadioButton>(&dialog, 1231)) mm->click();

@@ -1,18 +1,10 @@
 // The control's engine methods against a real quarn-engine child process.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QDialog>
@@ -21,58 +13,18 @@
 #include "control/module_settings.h"
 #include "engine/driver_link.h"
 #include "engine/engine_block.h"
-#include "platform/device/device.h"
-
-extern char** environ;
+#include "../support/engine_process.h"
+#include "../support/wait_for.h"
 
 namespace quarn::control {
 namespace {
 
-using namespace std::chrono_literals;
 namespace eb = quarn::engine;
 
 std::string Box() { return std::getenv("QUARN_TEST_BOX"); }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// The request codes of the engine's log, in order.
-std::vector<std::string> LoggedCodes(const std::string& log) {
-  std::vector<std::string> codes;
-  std::istringstream in(ReadFile(log));
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("code=", 0) == 0) codes.push_back(line.substr(5, line.find(' ') - 5));
-  return codes;
-}
-
-class EngineProcess {
- public:
-  ~EngineProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  bool Start(std::vector<std::string> args) {
-    args.insert(args.begin(), std::string(QUARN_BIN_DIR) + "/quarn-engine");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    const std::string socket = device::ClassDirectory(eb::kEngineInterfaceClass) + "/engine0";
-    for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
-      if (device::OpenDevice(socket).Valid()) return true;
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using test::EngineProcess;
+using test::LoggedCodes;
 
 class Lifecycle : public ::testing::Test {
  protected:
@@ -80,10 +32,7 @@ class Lifecycle : public ::testing::Test {
     log_ = Box() + "/engine.log";
     ctrl_ = testing::NewControl();
   }
-  void StartEngine(std::vector<std::string> args = {}) {
-    args.insert(args.begin(), {"--log", log_});
-    ASSERT_TRUE(engine_.Start(args));
-  }
+  void StartEngine(std::vector<std::string> args = {}) { ASSERT_TRUE(engine_.StartLogged(log_, args)); }
   // A machine whose settings were confirmed before: no sheet at InitEngine.
   void Configured() { ModuleSettings().WriteInt("Configured", 1); }
   uint32_t FillStatus() const { return ctrl_->TimeFill().U32(eb::kTimeFillStatus); }
@@ -174,12 +123,7 @@ TEST_F(Lifecycle, StartFillsTheBufferThenHandsBothOverAndRuns) {
   // The engine beats into our block once it has it.
   const eb::EngineBlock block = ctrl_->Block();
   block.SetU32(eb::block::kHeartbeat, 0);
-  bool beat = false;
-  for (auto end = std::chrono::steady_clock::now() + 5s; !beat && std::chrono::steady_clock::now() < end;) {
-    beat = block.Heartbeat() != 0;
-    std::this_thread::sleep_for(1ms);
-  }
-  EXPECT_TRUE(beat);
+  EXPECT_TRUE(test::WaitFor([&] { return block.Heartbeat() != 0; }));
   EXPECT_TRUE(ctrl_->StopEngine());
 }
 
@@ -231,9 +175,7 @@ TEST_F(Lifecycle, FailuresAndTheirMessages) {
     SCOPED_TRACE(c.name);
     log_ = Box() + "/" + c.name + ".log";
     EngineProcess engine;
-    std::vector<std::string> args = c.engineArgs;
-    args.insert(args.begin(), {"--log", log_});
-    ASSERT_TRUE(engine.Start(args));
+    ASSERT_TRUE(engine.StartLogged(log_, c.engineArgs));
     auto ctrl = testing::NewControl();
     Configured();
     prompt_.messages.clear();

@@ -220,7 +220,7 @@ TEST_F(PanelbenchDialog, WithoutDefaultLayoutNoWidgetsAndNoMessage) {
 
 TEST_F(PanelbenchDialog, TheWidgetsOfDefaultLayout) {
   UseExampleLayout();
-  const QByteArray text = ReadAll(dir_ + "/default.lay");
+  const QByteArray text = ReadFile(dir_ + "/default.lay");
   const std::vector<layout::LayoutRecord> records =
       layout::ReadLayout(std::string_view(text.constData(), size_t(text.size())));
   ASSERT_EQ(records.size(), 5u);
@@ -259,7 +259,7 @@ TEST_F(PanelbenchDialog, NoEngineInitFailsAndStartIsNeverCalled) {
   Click(1);
   EXPECT_EQ(dialog_->result(), QDialog::Accepted);
   EXPECT_FALSE(dialog_->isVisible());
-  EXPECT_TRUE(engine_.Log().isEmpty());
+  EXPECT_TRUE(engine_.Codes().empty());
 }
 
 TEST_F(PanelbenchDialog, RefusedStartShowsItsMessage) {
@@ -358,7 +358,7 @@ TEST_F(PanelbenchDialog, SaveLayoutAndLoadLayoutAskForTheFile) {
   EXPECT_TRUE(answers_.fileRequests[0].save);
   EXPECT_EQ(answers_.fileRequests[0].initialName, "*.lay");
   // The example is written as the control writes: it saves back unchanged.
-  EXPECT_EQ(ReadAll(saved), ReadAll(dir_ + "/default.lay"));
+  EXPECT_EQ(ReadFile(saved), ReadFile(dir_ + "/default.lay"));
 
   Click(1008);
   ASSERT_TRUE(Widgets().empty());

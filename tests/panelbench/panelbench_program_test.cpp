@@ -24,23 +24,10 @@ class PanelbenchProgram : public ::testing::Test {
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(script.toUtf8());
     f.close();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUARN_DEMO_SCRIPT", path);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir_);
-    p.start(kBin + "/panelbench", {});
-    if (!p.waitForStarted(10000)) return {-1, {}, "cannot start panelbench"};
-    if (!p.waitForFinished(60000)) {
-      p.kill();
-      p.waitForFinished();
-      return {-1, QString::fromUtf8(p.readAllStandardOutput()), "timed out"};
-    }
-    Outcome r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    RunOptions options;
+    options.dir = dir_;
+    options.env = {{"QUARN_DEMO_SCRIPT", path}};
+    return RunProgram(kBin + "/panelbench", {}, options);
   }
 
   QString dir_;
@@ -121,7 +108,7 @@ TEST_F(PanelbenchProgram, DemoScriptOffscreen) {
   EXPECT_TRUE(out.contains("dialog:  Engine Configuration... Ports & Pins (OK)\n")) << out.toStdString();
   EXPECT_TRUE(out.contains("demo: picture of the window: " + demo + "/demo.png\n")) << out.toStdString();
   EXPECT_TRUE(out.contains("demo: quarn-engine stopped\n")) << out.toStdString();
-  EXPECT_EQ(ReadAll(demo + "/default.lay"), ReadAll(kSource + "/examples/default.lay"));
+  EXPECT_EQ(ReadFile(demo + "/default.lay"), ReadFile(kSource + "/examples/default.lay"));
 
   const QImage picture(demo + "/demo.png");
   ASSERT_FALSE(picture.isNull());

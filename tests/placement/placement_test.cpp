@@ -14,6 +14,7 @@
 #include "platform/ui/control_id.h"
 #include "widgets/emerg_button.h"
 #include "widgets/led_display.h"
+#include "../support/files.h"
 
 namespace quarn::control {
 namespace {
@@ -53,10 +54,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::ReadFile;
 
 // A left press where the widget opens its sizer: the DRO anywhere, the
 // button in the margin outside its active area.

@@ -1,59 +1,25 @@
 // The quarnsh program run as scripts run it, against the real control
 // module registered in this test's own class registry.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStringList>
-#include <QThread>
 #include <gtest/gtest.h>
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include <string>
+#include <vector>
+
+#include "../support/engine_process.h"
+#include "../support/quarnsh_run.h"
 
 namespace {
 
-const QString kBin = QStringLiteral(QUARN_BIN_DIR);
+using quarn::test::kBin;
+using quarn::test::Quarnsh;
+using quarn::test::RunMerged;
+using Outcome = quarn::test::ShellOutcome;
+
 const QString kClsid = QStringLiteral("{F7348F3D-007D-40F1-9DB4-56627C0C991C}");
-
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "quarnsh-e2e";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QCoreApplication(argc, argv);
-  return *app;
-}
-
-struct Outcome {
-  int status = -1;
-  QString output;  // stdout and stderr, in order
-  QStringList Lines() const { return output.split('\n', Qt::SkipEmptyParts); }
-};
-
-Outcome Exec(const QString& program, const QStringList& args, const QByteArray& input = {}) {
-  App();
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, args);
-  if (!p.waitForStarted(10000)) return {-1, "cannot start " + program};
-  p.write(input);
-  p.closeWriteChannel();
-  if (!p.waitForFinished(60000)) {
-    p.kill();
-    p.waitForFinished();
-    return {-1, "timed out: " + QString::fromUtf8(p.readAll())};
-  }
-  Outcome r;
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.output = QString::fromUtf8(p.readAll());
-  return r;
-}
-
-Outcome Quarnsh(const QString& script, const QStringList& args = {}) {
-  return Exec(kBin + "/quarnsh", args, script.toUtf8());
-}
 
 QString Box() { return qEnvironmentVariable("QUARN_TEST_BOX", QDir::tempPath()); }
 
@@ -64,15 +30,15 @@ TEST(QuarnshProgram, ScriptFromAFileAndItsErrors) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("# greeting\necho \"hello  there\" world\nquit\necho never\n");
   f.close();
-  Outcome r = Exec(kBin + "/quarnsh", {path});
+  Outcome r = RunMerged(kBin + "/quarnsh", {path});
   EXPECT_EQ(r.status, 0) << r.output.toStdString();
   EXPECT_EQ(r.output, "hello  there world\n");
 
-  r = Exec(kBin + "/quarnsh", {Box() + "/missing.qsh"});
+  r = RunMerged(kBin + "/quarnsh", {Box() + "/missing.qsh"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.output.startsWith("error: cannot open script")) << r.output.toStdString();
 
-  r = Exec(kBin + "/quarnsh", {"--size", "12"});
+  r = RunMerged(kBin + "/quarnsh", {"--size", "12"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.output.startsWith("error: window size \"12\" is not WIDTHxHEIGHT")) << r.output.toStdString();
 }
@@ -116,17 +82,7 @@ TEST(QuarnshProgram, GarbageInTheClassRegistry) {
 }
 
 // Tests against the control module.
-class QuarnshControl : public ::testing::Test {
- protected:
-  void SetUp() override {
-    module_ = kBin + "/Quarnocx.so";
-    if (!QFileInfo::exists(module_) || !QFileInfo::exists(kBin + "/quarn-regsvr"))
-      GTEST_SKIP() << "Quarnocx.so or quarn-regsvr is not built";
-    const Outcome reg = Exec(kBin + "/quarn-regsvr", {module_});
-    ASSERT_EQ(reg.status, 0) << reg.output.toStdString();
-  }
-  QString module_;
-};
+using QuarnshControl = quarn::test::ControlModuleTest;
 
 TEST_F(QuarnshControl, CreateAndListTheMethods) {
   const Outcome r = Quarnsh("create\nmethods\n");
@@ -383,7 +339,7 @@ TEST_F(QuarnshControl, MissingModule) {
   // A registered copy of the module that is gone by the time it is created.
   const QString copy = Box() + "/Gone.so";
   ASSERT_TRUE(QFile::copy(module_, copy));
-  ASSERT_EQ(Exec(kBin + "/quarn-regsvr", {copy}).status, 0);
+  ASSERT_TRUE(quarn::test::RegisterModule(copy));
   ASSERT_TRUE(QFile::remove(copy));
   const Outcome r = Quarnsh("create\n");
   EXPECT_EQ(r.status, 1);
@@ -394,23 +350,12 @@ TEST_F(QuarnshControl, MissingModule) {
 // With a running engine process.
 class QuarnshEngine : public QuarnshControl {
  protected:
-  void StartEngine(const QStringList& args = {}) {
+  void StartEngine(const std::vector<std::string>& args = {}) {
     if (!QFileInfo::exists(kBin + "/quarn-engine")) GTEST_SKIP() << "quarn-engine is not built";
-    engine_.setProcessChannelMode(QProcess::ForwardedChannels);
-    engine_.start(kBin + "/quarn-engine", args);
-    ASSERT_TRUE(engine_.waitForStarted(10000));
-    const QString socket = qEnvironmentVariable("QUARN_DEVICE_DIR") + "/{0D520929-42A4-4770-BF27-0521E80DF89E}/engine0";
-    for (int i = 0; i < 500 && !QFileInfo::exists(socket); ++i) QThread::msleep(10);
-    ASSERT_TRUE(QFileInfo::exists(socket)) << socket.toStdString();
+    ASSERT_TRUE(engine_.Start(args));
   }
-  void TearDown() override {
-    if (engine_.state() != QProcess::NotRunning) {
-      engine_.terminate();
-      if (!engine_.waitForFinished(5000)) engine_.kill();
-      engine_.waitForFinished();
-    }
-  }
-  QProcess engine_;
+  void TearDown() override { engine_.Stop(); }
+  quarn::test::EngineProcess engine_;
 };
 
 TEST_F(QuarnshEngine, StartBeatStop) {

@@ -2,59 +2,23 @@
 // run them, against the real control module registered in this test's own
 // class registry.
 #include <QColor>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "../support/quarnsh_run.h"
 
 namespace {
 
-const QString kBin = QStringLiteral(QUARN_BIN_DIR);
+using quarn::test::kBin;
+using Outcome = quarn::test::ShellOutcome;
+
 const QString kCreated = QStringLiteral("created {F7348F3D-007D-40F1-9DB4-56627C0C991C}\n");
 
-struct Outcome {
-  int status = -1;
-  QString output;  // stdout and stderr, in order
-};
-
-Outcome Exec(const QString& program, const QStringList& args, const QByteArray& input = {}) {
-  static int argc = 1;
-  static char name[] = "quarnsh-widgets";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QCoreApplication(argc, argv);
-  (void)app;
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, args);
-  if (!p.waitForStarted(10000)) return {-1, "cannot start " + program};
-  p.write(input);
-  p.closeWriteChannel();
-  if (!p.waitForFinished(60000)) {
-    p.kill();
-    p.waitForFinished();
-    return {-1, "timed out: " + QString::fromUtf8(p.readAll())};
-  }
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
-}
-
-class QuarnshWidgets : public ::testing::Test {
+class QuarnshWidgets : public quarn::test::ControlModuleTest {
  protected:
-  void SetUp() override {
-    const QString module = kBin + "/Quarnocx.so";
-    if (!QFileInfo::exists(module) || !QFileInfo::exists(kBin + "/quarn-regsvr"))
-      GTEST_SKIP() << "Quarnocx.so or quarn-regsvr is not built";
-    const Outcome reg = Exec(kBin + "/quarn-regsvr", {module});
-    ASSERT_EQ(reg.status, 0) << reg.output.toStdString();
-  }
-  static Outcome Run(const QString& script, const QStringList& args = {}) {
-    return Exec(kBin + "/quarnsh", args, script.toUtf8());
-  }
+  static Outcome Run(const QString& script, const QStringList& args = {}) { return quarn::test::Quarnsh(script, args); }
 };
 
 // A DRO (its digits cover all but a 4-pixel frame on the left and 5 on top)

@@ -9,25 +9,20 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/profile/profile.h"
 #include "settings/settings_keys.h"
+#include "../support/files.h"
 
 namespace quarn::settings {
 namespace {
 
 std::string ConfigHome() { return std::getenv("XDG_CONFIG_HOME"); }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -55,7 +50,7 @@ TEST_F(SettingsStoreTest, LivesInTheCompanyAndModuleFile) {
   EXPECT_STREQ(kSection, "Preferences");
   store.WriteInt("PulseWidth", 1200);
   store.WriteString("Steps[0]", "1000.");
-  const std::string text = ReadAll(store.FilePath());
+  const std::string text = ReadFile(store.FilePath());
   EXPECT_NE(text.find("[Preferences]"), std::string::npos) << text;
   EXPECT_NE(text.find("PulseWidth=1200"), std::string::npos) << text;
 

@@ -1,0 +1,125 @@
+#pragma once
+// quarn-engine as a child process of the test, on the test's device
+// directory, and the request log it keeps with --log.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/driver_link.h"
+#include "platform/device/device.h"
+#include "files.h"
+#include "wait_for.h"
+
+extern char** environ;
+
+namespace quarn::test {
+
+// Where an engine started with `--name name` listens, in the default device directory.
+inline std::string EngineSocket(const std::string& name = "engine0") {
+  return device::ClassDirectory(engine::kEngineInterfaceClass) + "/" + name;
+}
+
+// The request codes of an engine's log ("0x222000", ...), in order. Each
+// request is logged before it is answered.
+inline std::vector<std::string> LoggedCodes(const std::string& log) {
+  std::vector<std::string> codes;
+  std::istringstream in(ReadFile(log));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("code=", 0) == 0) codes.push_back(line.substr(5, line.find(' ') - 5));
+  return codes;
+}
+
+class EngineProcess {
+ public:
+  EngineProcess() = default;
+  EngineProcess(const EngineProcess&) = delete;
+  EngineProcess& operator=(const EngineProcess&) = delete;
+  ~EngineProcess() { Stop(); }
+
+  // Starts quarn-engine with `args` and waits until `socket` answers: a
+  // socket left by an engine that was killed does not, and one that never
+  // comes is not waited for once the engine has ended.
+  ::testing::AssertionResult Start(const std::vector<std::string>& args = {},
+                                   const std::string& socket = EngineSocket()) {
+    Stop();
+    std::vector<std::string> all{std::string(QUARN_BIN_DIR) + "/quarn-engine"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
+      return ::testing::AssertionFailure() << "cannot start " << all[0];
+    }
+    bool ended = false;
+    const bool answered = WaitFor([&] {
+      int status = 0;
+      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+      return ended || device::OpenDevice(socket).Valid();
+    }, std::chrono::seconds(10));
+    if (ended) {
+      pid_ = -1;
+      return ::testing::AssertionFailure() << "quarn-engine ended before its socket " << socket << " answered";
+    }
+    if (!answered) return ::testing::AssertionFailure() << "no socket at " << socket;
+    return ::testing::AssertionSuccess();
+  }
+
+  // The same with its requests logged to `log`, a fresh file.
+  ::testing::AssertionResult StartLogged(const std::string& log, std::vector<std::string> args = {},
+                                         const std::string& socket = EngineSocket()) {
+    log_ = log;
+    std::remove(log_.c_str());
+    args.insert(args.begin(), {"--log", log_});
+    return Start(args, socket);
+  }
+
+  void Signal(int sig) {
+    if (pid_ > 0) ::kill(pid_, sig);
+  }
+
+  // The exit status, or -1 when it did not end in time (or died of a signal).
+  int Wait(std::chrono::milliseconds limit = kWaitLimit) {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    if (!WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Ends it with `sig`, with SIGKILL when that has not ended it in time; as Wait.
+  int Stop(int sig = SIGTERM) {
+    if (pid_ <= 0) return -1;
+    Signal(sig);
+    const int status = Wait();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+    return status;
+  }
+
+  // The codes in the log of the last StartLogged, and how often one came.
+  std::vector<std::string> Codes() const { return LoggedCodes(log_); }
+  int Count(const std::string& code) const {
+    const std::vector<std::string> codes = Codes();
+    return int(std::count(codes.begin(), codes.end(), code));
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string log_;
+};
+
+}  // namespace quarn::test

@@ -1,0 +1,59 @@
+// Fuzz target for the class registry file parser. A file it accepts must
+// format and parse back to the same document, and formatting that again must
+// give the same text; names and keys must stay unique and plain.
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/automation/registry_file.h"
+
+namespace au = quarn::automation;
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+bool Same(const au::RegistryDoc& a, const au::RegistryDoc& b) {
+  if (a.sections.size() != b.sections.size()) return false;
+  for (size_t i = 0; i < a.sections.size(); ++i)
+    if (a.sections[i].name != b.sections[i].name || a.sections[i].values != b.sections[i].values) return false;
+  return true;
+}
+
+bool Plain(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '[' || c == ']' || c == '=') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto doc = au::ParseRegistry(text);
+  if (!doc) return 0;
+
+  std::set<std::string> names;
+  for (const au::RegistrySection& s : doc->sections) {
+    Check(Plain(s.name) && names.insert(s.name).second);
+    Check(doc->Find(s.name) == &s);
+    std::set<std::string> keys;
+    for (const auto& [k, v] : s.values) {
+      Check(Plain(k) && k.front() != ' ' && k.back() != ' ' && keys.insert(k).second);
+      Check(s.Get(k) == &v);
+    }
+  }
+
+  const std::string formatted = au::FormatRegistry(*doc);
+  const auto again = au::ParseRegistry(formatted);
+  Check(again.has_value() && Same(*doc, *again));
+  Check(au::FormatRegistry(*again) == formatted);
+  return 0;
+}

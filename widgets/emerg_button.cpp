@@ -30,9 +30,7 @@ EmergButton::EmergButton() {
 
 EmergButton::~EmergButton() = default;  // the slot removes a shown sizer
 
-QRect EmergButton::ClientRect() const {
-  return QRect(kBorder, kBorder, std::max(0, width() - 2 * kBorder), std::max(0, height() - 2 * kBorder));
-}
+QRect EmergButton::ClientRect() const { return InsideBorder(rect()); }
 
 bool EmergButton::Create(QWidget* parent, const QRect& rect, int controlId) {
   if (parent == nullptr) return false;
@@ -109,7 +107,7 @@ void EmergButton::paintEvent(QPaintEvent*) {
   p.setClipRect(client);
   p.translate(client.topLeft());
 
-  const QColor colour = ToQColor(locked_ ? kLockedColor : kUnlockedColor);
+  const QColor colour = ToQColor(FrameColor(locked_));
   p.setPen(QPen(colour, 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   const QPoint outline[] = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
   p.drawPolyline(outline, 5);

@@ -46,12 +46,6 @@ class EmergButton : public PanelWidget {
   Q_OBJECT
 
  public:
-  // Outline colours, 0x00BBGGRR.
-  static constexpr uint32_t kUnlockedColor = 0x00FF00;
-  static constexpr uint32_t kLockedColor = 0xFF0000;
-  // The sunken edge of the window's border.
-  static constexpr int kBorder = 2;
-
   EmergButton();
   ~EmergButton() override;
 

@@ -26,9 +26,7 @@ LedDisplay::~LedDisplay() {
   delete digits_;
 }
 
-QRect LedDisplay::ClientRect() const {
-  return QRect(kBorder, kBorder, std::max(0, width() - 2 * kBorder), std::max(0, height() - 2 * kBorder));
-}
+QRect LedDisplay::ClientRect() const { return InsideBorder(rect()); }
 
 bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId) {
   if (parent == nullptr) return false;
@@ -75,7 +73,7 @@ void LedDisplay::Refresh() {
 void LedDisplay::paintEvent(QPaintEvent*) {
   QPainter p(this);
   // The 2- and 3-pixel frame around the digits tells locked from unlocked.
-  p.fillRect(ClientRect(), ToQColor(locked_ ? kLockedColor : kUnlockedColor));
+  p.fillRect(ClientRect(), ToQColor(FrameColor(locked_)));
   DrawSunkenEdge(p, rect());
 }
 

@@ -30,12 +30,6 @@ class LedDisplay : public PanelWidget {
   Q_OBJECT
 
  public:
-  // Frame colours, 0x00BBGGRR.
-  static constexpr uint32_t kUnlockedColor = 0x00FF00;
-  static constexpr uint32_t kLockedColor = 0xFF0000;
-  // The sunken edge of the window's border.
-  static constexpr int kBorder = 2;
-
   // `settings` gives the scales and units; it must outlive the widget.
   explicit LedDisplay(const settings::SettingsReader& settings);
   ~LedDisplay() override;

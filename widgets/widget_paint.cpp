@@ -1,5 +1,7 @@
 #include "widgets/widget_paint.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 namespace quarn::widgets {
@@ -22,6 +24,11 @@ void DrawSunkenEdge(QPainter& p, const QRect& r) {
   p.setPen(QColor(212, 208, 200));
   p.drawLine(l + 1, b - 1, rr - 1, b - 1);
   p.drawLine(rr - 1, t + 1, rr - 1, b - 1);
+}
+
+QRect InsideBorder(const QRect& r) {
+  return QRect(r.x() + kBorderWidth, r.y() + kBorderWidth, std::max(0, r.width() - 2 * kBorderWidth),
+               std::max(0, r.height() - 2 * kBorderWidth));
 }
 
 }  // namespace quarn::widgets

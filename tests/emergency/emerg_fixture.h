@@ -13,6 +13,7 @@
 #include "engine/engine_block.h"
 #include "tests/support/modal_script.h"
 #include "widgets/emerg_button.h"
+#include "widgets/widget_paint.h"
 
 namespace quarn::test {
 
@@ -48,7 +49,7 @@ class EmergFixture : public ::testing::Test {
 
   // Widget coordinates of a point given in client coordinates.
   static QPoint AtClient(int x, int y) {
-    return QPoint(x + widgets::EmergButton::kBorder, y + widgets::EmergButton::kBorder);
+    return QPoint(x + widgets::kBorderWidth, y + widgets::kBorderWidth);
   }
 
   alignas(8) std::array<uint8_t, engine::kEngineBlockSize> block_{};

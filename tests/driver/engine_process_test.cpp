@@ -21,9 +21,9 @@
 #include "platform/automation/guid.h"
 #include "platform/device/device.h"
 #include "platform/device/shared_region.h"
-#include "../support/engine_process.h"
-#include "../support/files.h"
-#include "../support/wait_for.h"
+#include "tests/support/engine_process.h"
+#include "tests/support/files.h"
+#include "tests/support/wait_for.h"
 
 extern char** environ;
 

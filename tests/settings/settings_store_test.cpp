@@ -15,7 +15,7 @@
 
 #include "platform/profile/profile.h"
 #include "settings/settings_keys.h"
-#include "../support/files.h"
+#include "tests/support/files.h"
 
 namespace quarn::settings {
 namespace {

@@ -1,0 +1,350 @@
+// Placing widgets on the host's window and moving whole arrangements to and
+// from layout files, through the control's own methods.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "tests/control/test_support.h"
+#include "control/quarnocx_module.h"
+#include "engine/engine_block.h"
+#include "platform/ui/control_id.h"
+#include "widgets/emerg_button.h"
+#include "widgets/led_display.h"
+#include "tests/support/files.h"
+
+namespace quarn::control {
+namespace {
+
+using testing::FakeSite;
+using Kind = widgets::PanelWidget::Kind;
+
+// Answers file dialogs from a queue and records everything asked.
+class Prompts : public ui::PromptHandler {
+ public:
+  Prompts() { ui::SetPromptHandler(this); }
+  ~Prompts() override { ui::SetPromptHandler(nullptr); }
+  int Message(const QString& text, const QString& caption, int) override {
+    messages.push_back(text);
+    captions.push_back(caption);
+    return ui::IDOK;
+  }
+  std::optional<QString> File(const ui::FileDialogRequest& r) override {
+    requests.push_back(r);
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  int Modal(QDialog&) override { return ui::IDCANCEL; }
+  std::vector<QString> messages;
+  std::vector<QString> captions;
+  std::vector<ui::FileDialogRequest> requests;
+  std::vector<std::optional<QString>> answers;
+};
+
+QString Box(const char* name) { return QDir(QString::fromLocal8Bit(qgetenv("QUARN_TEST_BOX"))).filePath(name); }
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+using test::ReadFile;
+
+// A left press where the widget opens its sizer: the DRO anywhere, the
+// button in the margin outside its active area.
+void PressForSizer(QWidget* w) {
+  const QPoint at(3, 3);
+  QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// Counts the control's CloseSizer calls; a jog pad by default, since no
+// automation method places one.
+class StandIn final : public widgets::PanelWidget {
+ public:
+  explicit StandIn(Kind kind = Kind::Jog) : kind_(kind) {}
+  Kind kind() const override { return kind_; }
+  void Refresh() override {}
+  void CloseSizer() override { ++sizerClosed; }
+  int sizerClosed = 0;
+
+ private:
+  Kind kind_;
+};
+
+// The application must exist before the host window.
+struct WithApp {
+  WithApp() { testing::App(); }
+};
+
+struct Placed : WithApp {
+  Placed() : ctrl(testing::NewControl()), site(&host, /*inPlace=*/false) {
+    host.resize(800, 600);
+    ctrl.As<automation::IOleObject>()->SetClientSite(&site);
+  }
+  ~Placed() {
+    ctrl.As<automation::IOleObject>()->Close();
+  }
+  widgets::PanelWidget* At(int i) {
+    auto pos = ctrl->Widgets().HeadPosition();
+    for (int k = 0; k < i; ++k) ctrl->Widgets().GetNext(pos);
+    return WidgetList::At(pos);
+  }
+  bool Load(const QString& path) { return ctrl->LoadLayout(path.toStdU16String()); }
+
+  QWidget host;
+  automation::ComPtr<CQuarnocxCtrl> ctrl;
+  FakeSite site;
+  Prompts prompts;
+};
+
+QRect WindowRect(const QWidget* w) { return w->geometry(); }
+
+TEST(Placement, DroRectangleAndControlIds) {
+  Placed p;
+  ASSERT_TRUE(p.ctrl->AddDRO(10, 20, 200, 40));
+  ASSERT_TRUE(p.ctrl->AddEmergency(10, 70, 128, 40));
+  ASSERT_TRUE(p.ctrl->AddDRO(-5, 0, 100, 30));
+  EXPECT_EQ(WindowRect(p.At(0)), QRect(QPoint(10, 20), QSize(200, 40)));
+  EXPECT_EQ(p.At(0)->parentWidget(), &p.host);
+  EXPECT_EQ(ui::ControlId(p.At(0)), 1024);
+  EXPECT_EQ(ui::ControlId(p.At(1)), 1) << "every emergency button has id 1";
+  EXPECT_EQ(ui::ControlId(p.At(2)), 1026);
+  EXPECT_EQ(p.At(2)->geometry().left(), -5) << "placed partly outside the host's client area";
+  EXPECT_TRUE(p.prompts.messages.empty());
+}
+
+TEST(Placement, WithoutHostWindowTheFailureIsShown) {
+  auto ctrl = testing::NewControl();
+  Prompts prompts;
+  EXPECT_FALSE(ctrl->AddDRO(0, 0, 10, 10));
+  EXPECT_FALSE(ctrl->AddEmergency(0, 0, 10, 10));
+  EXPECT_EQ(prompts.messages, (std::vector<QString>{"DRO creation Failed", "Emergency Button Creation Failed"}));
+  const QString title = QString::fromStdString(QuarnocxModule::Instance().Application());
+  ASSERT_FALSE(title.isEmpty());
+  EXPECT_EQ(prompts.captions, (std::vector<QString>{title, title})) << "the application's title as caption";
+  EXPECT_TRUE(ctrl->Widgets().IsEmpty());
+  EXPECT_TRUE(ctrl->SweepTimerActive()) << "AddEmergency starts the sweep before it places";
+}
+
+TEST(Placement, OnlyADroOrJogPadAtTheEndGivesUpItsSizer) {
+  Placed p;
+  ASSERT_TRUE(p.ctrl->AddDRO(0, 0, 100, 30));
+  auto* first = static_cast<widgets::LedDisplay*>(p.At(0));
+  PressForSizer(first);
+  ASSERT_NE(first->Sizer(), nullptr);
+  ASSERT_TRUE(p.ctrl->AddEmergency(0, 40, 134, 38));
+  EXPECT_EQ(first->Sizer(), nullptr) << "the DRO at the end closes its sizer";
+
+  // Neither a button at the end nor a DRO before it gives one up.
+  PressForSizer(first);
+  auto* button = static_cast<widgets::EmergButton*>(p.At(1));
+  PressForSizer(button);
+  ASSERT_NE(first->Sizer(), nullptr);
+  ASSERT_NE(button->Sizer(), nullptr);
+  ASSERT_TRUE(p.ctrl->AddDRO(0, 100, 100, 30));
+  EXPECT_NE(button->Sizer(), nullptr) << "a button's sizer is left";
+  EXPECT_NE(first->Sizer(), nullptr) << "only the last widget is asked";
+
+  auto* jog = new StandIn;
+  jog->setParent(&p.host);
+  p.ctrl->AppendWidget(jog);
+  ASSERT_TRUE(p.ctrl->AddEmergency(0, 150, 134, 38));
+  EXPECT_EQ(jog->sizerClosed, 1) << "a jog pad at the end closes its sizer";
+  ASSERT_TRUE(p.ctrl->AddDRO(0, 200, 100, 30));
+  EXPECT_EQ(jog->sizerClosed, 1);
+
+  // The control itself leaves a button alone, not only the button's own code.
+  auto* emergency = new StandIn(Kind::Emergency);
+  emergency->setParent(&p.host);
+  p.ctrl->AppendWidget(emergency);
+  ASSERT_TRUE(p.ctrl->AddDRO(0, 250, 100, 30));
+  EXPECT_EQ(emergency->sizerClosed, 0);
+  p.ctrl->DeleteLayout();  // before SaveLayout could take the stand-in for a real button
+}
+
+TEST(Placement, OnlyTheEmergencyButtonStartsTheSweep) {
+  Placed p;
+  p.ctrl->AddDRO(0, 0, 100, 30);
+  EXPECT_FALSE(p.ctrl->SweepTimerActive());
+  p.ctrl->AddEmergency(0, 40, 100, 30);
+  EXPECT_TRUE(p.ctrl->SweepTimerActive());
+  EXPECT_TRUE(p.ctrl->DeleteLayout());
+  EXPECT_FALSE(p.ctrl->DeleteLayout()) << "nothing left to delete";
+  EXPECT_TRUE(p.ctrl->SweepTimerActive());
+}
+
+TEST(LayoutSave, HeadersInListOrderAndTheDialogAsked) {
+  Placed p;
+  EXPECT_FALSE(p.ctrl->SaveLayout()) << "no widgets: no dialog";
+  EXPECT_TRUE(p.prompts.requests.empty());
+
+  p.ctrl->AddDRO(10, 20, 200, 40);
+  p.ctrl->AddEmergency(10, 70, 128, 40);
+  p.ctrl->AddDRO(10, 120, 200, 40);
+  p.prompts.answers = {std::nullopt, Box("typed-without-extension")};
+  EXPECT_FALSE(p.ctrl->SaveLayout()) << "cancelled";
+  ASSERT_TRUE(p.ctrl->SaveLayout());
+  ASSERT_EQ(p.prompts.requests.size(), 2u);
+  EXPECT_TRUE(p.prompts.requests[0].save);
+  EXPECT_EQ(p.prompts.requests[0].initialName, "*.lay");
+  EXPECT_EQ(p.prompts.requests[0].filter, "(*.lay)|*.lay|All Files (*.*)|*.*||");
+  EXPECT_TRUE(p.prompts.requests[0].defaultExtension.isEmpty());
+
+  const QByteArray text = ReadFile(Box("typed-without-extension"));
+  EXPECT_TRUE(text.startsWith("DRO#0 \n10\n210\n20\n60\n0\n1\n0\n0\nEMG#0 \n10\n138\n70\n110\n0\n0\n0\n0\nDRO#1 \n"))
+      << text.constData();
+  EXPECT_FALSE(text.contains('\r'));
+}
+
+TEST(LayoutSave, AJogPadIsWrittenAsAJogRecordInListOrder) {
+  Placed p;
+  p.ctrl->AddDRO(10, 20, 200, 40);
+  auto* jog = new StandIn;
+  jog->setParent(&p.host);
+  jog->setGeometry(300, 20, 120, 100);
+  jog->SetLocked(1);
+  p.ctrl->AppendWidget(jog);
+  p.ctrl->AddEmergency(10, 70, 128, 40);
+  p.prompts.answers = {Box("with-jog.lay")};
+  ASSERT_TRUE(p.ctrl->SaveLayout());
+  // A pad's axes are X and Y and its keys none until its dialog sets them.
+  EXPECT_EQ(ReadFile(Box("with-jog.lay")),
+            "DRO#0 \n10\n210\n20\n60\n0\n1\n0\n0\n"
+            "JOG#0 \n300\n420\n20\n120\n0\n1\n1\n0\n0\n0\n0\n0\n"
+            "EMG#0 \n10\n138\n70\n110\n0\n0\n0\n0\n");
+}
+
+TEST(LayoutSave, AFileThatCannotBeWrittenGivesFalse) {
+  Placed p;
+  p.ctrl->AddDRO(0, 0, 100, 30);
+  p.prompts.answers = {Box("no-such-dir/x.lay")};
+  EXPECT_FALSE(p.ctrl->SaveLayout()) << "cannot be created";
+  // Opened, but the data does not reach the disk: not reported as written.
+  if (QFile::exists("/dev/full")) {
+    p.prompts.answers = {QStringLiteral("/dev/full")};
+    EXPECT_FALSE(p.ctrl->SaveLayout()) << "write failed";
+  }
+  EXPECT_TRUE(p.prompts.messages.empty());
+}
+
+TEST(LayoutLoad, RoundTripsByteForByte) {
+  const QByteArray file =
+      "DRO#0 \n10\n210\n20\n60\n7\n0\n0\n0\n"
+      "EMG#0 \n10\n138\n70\n110\n1\n1\n-7\n99\n"
+      "DRO#1 \n300\n500\n20\n60\n8\n3\n1\n1\n";
+  WriteFile(Box("in.lay"), file);
+  Placed p;
+  ASSERT_TRUE(p.Load(Box("in.lay")));
+  ASSERT_EQ(p.ctrl->Widgets().Count(), 3u);
+  p.prompts.answers = {Box("out.lay")};
+  ASSERT_TRUE(p.ctrl->SaveLayout());
+  EXPECT_EQ(ReadFile(Box("out.lay")), file);
+}
+
+TEST(LayoutLoad, RecordValues) {
+  WriteFile(Box("values.lay"),
+            "garbage line\r\n"
+            "DRO#0 \r\n40000\r\n40100\r\n0\r\n30\r\n8\r\n0\r\n1\r\n10\r\n"
+            "JOG#0 \r\n1\r\n2\r\n3\r\n4\r\n0\r\n1\r\n0\r\n1\r\n37\r\n39\r\n38\r\n40\r\n"
+            "EMG#0 \r\n0\r\n50\r\n0\r\n20\r\n10\r\n7\r\n5\r\n6\r\n"
+            "DRO#1 \r\n1\r\n");
+  Placed p;
+  ASSERT_TRUE(p.Load(Box("values.lay")));
+  ASSERT_EQ(p.ctrl->Widgets().Count(), 3u) << "the jog record makes no widget";
+
+  auto* dro = static_cast<widgets::LedDisplay*>(p.At(0));
+  EXPECT_EQ(dro->geometry().left(), -25536) << "40000 through a 16-bit argument";
+  EXPECT_EQ(dro->geometry().width(), 100);
+  EXPECT_TRUE(dro->Locked()) << "a DRO lock line containing 1";
+  EXPECT_EQ(dro->Source(), 8);
+  EXPECT_EQ(dro->Incremental(), 1);
+  EXPECT_EQ(dro->Fields().value, engine::EncoderField(1, engine::encoder::kInc));
+
+  auto* button = static_cast<widgets::EmergButton*>(p.At(1));
+  EXPECT_EQ(button->kind(), Kind::Emergency);
+  EXPECT_FALSE(button->Locked()) << "a button's lock number must be 1";
+  EXPECT_EQ(button->Reserved1(), 0);
+  EXPECT_EQ(button->Reserved2(), 5);
+  EXPECT_EQ(button->Reserved3(), 6);
+
+  auto* cut = static_cast<widgets::LedDisplay*>(p.At(2));
+  EXPECT_EQ(cut->geometry(), QRect(1, 0, 0, 0)) << "a record cut off reads 0 for the rest";
+  EXPECT_FALSE(cut->Locked());
+}
+
+TEST(LayoutLoad, FailuresStillDeleteTheOldWidgets) {
+  Placed p;
+  WriteFile(Box("jog-only.lay"), "JOG#0 \n1\n2\n3\n4\n0\n1\n0\n1\n37\n39\n38\n40\n");
+  p.ctrl->AddDRO(0, 0, 100, 30);
+  EXPECT_FALSE(p.Load(Box("missing.lay")));
+  EXPECT_TRUE(p.ctrl->Widgets().IsEmpty());
+
+  p.ctrl->AddDRO(0, 0, 100, 30);
+  EXPECT_FALSE(p.Load("dialog")) << "the open dialog cancelled";
+  EXPECT_TRUE(p.ctrl->Widgets().IsEmpty());
+  ASSERT_EQ(p.prompts.requests.size(), 1u);
+  EXPECT_FALSE(p.prompts.requests[0].save);
+  EXPECT_EQ(p.prompts.requests[0].initialName, "*.lay");
+
+  p.prompts.answers = {Box("jog-only.lay")};
+  EXPECT_TRUE(p.Load("dialog"));
+  EXPECT_TRUE(p.ctrl->Widgets().IsEmpty());
+  EXPECT_TRUE(p.Load(Box("jog-only.lay")));
+}
+
+TEST(LayoutLoad, AFailedWidgetDoesNotTakeItsRecordsValues) {
+  // No host window: every record fails with its message, the load goes on.
+  auto ctrl = testing::NewControl();
+  Prompts prompts;
+  WriteFile(Box("two.lay"), "DRO#0 \n0\n10\n0\n10\n3\n3\n0\n1\nEMG#0 \n0\n10\n0\n10\n1\n0\n0\n0\n");
+  EXPECT_TRUE(ctrl->LoadLayout(Box("two.lay").toStdU16String()));
+  EXPECT_EQ(prompts.messages, (std::vector<QString>{"DRO creation Failed", "Emergency Button Creation Failed"}));
+  EXPECT_TRUE(ctrl->Widgets().IsEmpty());
+}
+
+// Two buttons on one window share one heartbeat reading per sweep.
+TEST(EmergencyWatch, SeveralButtonsDoNotLatchWhileTheEngineBeats) {
+  Placed p;
+  p.ctrl->AddEmergency(0, 0, 134, 38);
+  p.ctrl->AddEmergency(0, 50, 134, 38);
+  const engine::EngineBlock block = p.ctrl->Block();
+  block.SetEmergency(false);
+  for (int i = 0; i < 30; ++i) {
+    block.SetU32(engine::block::kHeartbeat, 1);
+    p.ctrl->DeliverTimer(1);
+  }
+  EXPECT_FALSE(block.Emergency());
+  for (int i = 0; i < 10; ++i) p.ctrl->DeliverTimer(1);
+  EXPECT_FALSE(block.Emergency()) << "ten silent sweeps are tolerated";
+  p.ctrl->DeliverTimer(1);
+  EXPECT_TRUE(block.Emergency()) << "the eleventh latches";
+}
+
+TEST(WidgetDescription, WhatScriptsSee) {
+  Placed p;
+  p.ctrl->AddDRO(10, 20, 200, 40);
+  p.ctrl->AddEmergency(10, 70, 128, 40);
+  p.ctrl->Block().SetEmergency(false);
+  std::string kind, state;
+  QWidget* window = nullptr;
+  ASSERT_TRUE(p.ctrl->DescribeWidget(0, &kind, &window, &state));
+  EXPECT_EQ(kind, "DRO");
+  EXPECT_EQ(window, p.At(0));
+  EXPECT_EQ(state.rfind("source=0 mode=1 incremental=0 locked=0 delete=0 text=", 0), 0u) << state;
+  ASSERT_TRUE(p.ctrl->DescribeWidget(1, &kind, &window, &state));
+  EXPECT_EQ(kind, "EMG");
+  EXPECT_EQ(state, "locked=0 delete=0 picture=145");
+  EXPECT_FALSE(p.ctrl->DescribeWidget(2, &kind, &window, &state));
+  EXPECT_FALSE(p.ctrl->DescribeWidget(-1, &kind, &window, &state));
+  EXPECT_EQ(p.ctrl->WidgetCount(), 2);
+}
+
+}  // namespace
+}  // namespace quarn::control

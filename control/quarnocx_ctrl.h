@@ -184,8 +184,6 @@ class CQuarnocxCtrl final : public automation::IDispatch,
                       const char* failure);
   widgets::LedDisplay* PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height);
   widgets::EmergButton* PlaceEmergency(int16_t x, int16_t y, int16_t width, int16_t height);
-  HRESULT Dispatch(const automation::MethodInfo& method, std::span<automation::Variant> args,
-                   automation::Variant& result);
 
   // Object plumbing (the platform base's part of the control).
   uint32_t refs_ = 1;

@@ -18,6 +18,7 @@
 #include "platform/automation/com_ptr.h"
 #include "qt_support.h"
 #include "tests/support/files.h"
+#include "tests/support/sandbox.h"
 
 namespace quarn::control {
 namespace {
@@ -61,8 +62,8 @@ Module& Quarnocx() {
 using test::ReadFile;
 
 std::string Box() {
-  const char* box = std::getenv("QUARN_TEST_BOX");
-  return box ? box : ::testing::TempDir();
+  const std::string box = test::Box();
+  return box.empty() ? ::testing::TempDir() : box;
 }
 
 class ModuleTest : public ::testing::Test {

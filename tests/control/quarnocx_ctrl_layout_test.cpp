@@ -15,6 +15,7 @@
 #include "widgets/emerg_button.h"
 #include "widgets/led_display.h"
 #include "tests/support/files.h"
+#include "tests/support/sandbox.h"
 
 namespace quarn::control {
 namespace {
@@ -46,7 +47,7 @@ class Prompts : public ui::PromptHandler {
   std::vector<std::optional<QString>> answers;
 };
 
-QString Box(const char* name) { return QDir(QString::fromLocal8Bit(qgetenv("QUARN_TEST_BOX"))).filePath(name); }
+QString Box(const char* name) { return QDir(QString::fromStdString(quarn::test::Box())).filePath(name); }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);

@@ -15,13 +15,14 @@
 #include "engine/engine_block.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/wait_for.h"
+#include "tests/support/sandbox.h"
 
 namespace quarn::control {
 namespace {
 
 namespace eb = quarn::engine;
 
-std::string Box() { return std::getenv("QUARN_TEST_BOX"); }
+using quarn::test::Box;
 
 using test::EngineProcess;
 using test::LoggedCodes;

@@ -1,18 +1,22 @@
 #pragma once
-// One QApplication for the widget tests of this folder (offscreen).
+// The one QApplication of a test program, on the offscreen platform. Made
+// on first use and kept to the end of the process; a program whose main
+// made one already (qt_test_main.cpp) gets that one.
 #include <QApplication>
+#include <QByteArray>
 
-namespace quarn::quarnsh::testing {
+namespace quarn::test {
 
 inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "quarnsh-test";
-  static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+    static int argc = 1;
+    static char name[] = "quarn-test";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return new QApplication(argc, argv);
   }();
   return *app;
 }
 
-}  // namespace quarn::quarnsh::testing
+}  // namespace quarn::test

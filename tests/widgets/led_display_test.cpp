@@ -1,30 +1,13 @@
 #include "widgets/led_display.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 
 #include "platform/ui/control_id.h"
+#include "tests/support/alloc_counter.h"  // counts operator new for the still-sweep test
 #include "tests/widgets/dro_fixture.h"
 #include "widgets/segment_display.h"
-
-// Counts heap allocations while armed, to show that a still sweep makes none.
-namespace {
-std::atomic<bool> g_countAllocations{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_countAllocations.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace quarn::widgets {
 namespace {
@@ -178,11 +161,9 @@ TEST_F(DroFixture, StillSweepAllocatesNothing) {
   MakeDro();
   Block().SetI32(kX, 25400);
   dro_->Refresh();
-  g_allocations = 0;
-  g_countAllocations = true;
+  const long before = test::allocations.load();
   for (int i = 0; i < 1000; ++i) dro_->Refresh();
-  g_countAllocations = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(test::allocations.load() - before, 0);
 }
 
 TEST_F(DroFixture, FrameIsGreenUnlockedAndBlueLocked) {

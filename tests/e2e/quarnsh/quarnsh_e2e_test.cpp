@@ -13,6 +13,7 @@
 
 #include "tests/support/engine_process.h"
 #include "tests/support/quarnsh_run.h"
+#include "tests/support/sandbox.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using Outcome = quarn::test::ShellOutcome;
 
 const QString kClsid = QStringLiteral("{F7348F3D-007D-40F1-9DB4-56627C0C991C}");
 
-QString Box() { return qEnvironmentVariable("QUARN_TEST_BOX", QDir::tempPath()); }
+QString Box() { return quarn::test::QBox(); }
 
 // Tests that do not need the control.
 TEST(QuarnshProgram, ScriptFromAFileAndItsErrors) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/quarnsh_run.h"
+#include "tests/support/sandbox.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const char kTwoWidgets[] =
     "block set 33999 u8 0\n";
 
 TEST_F(QuarnshWidgets, GrabSavesTheHostWindow) {
-  const QString path = qEnvironmentVariable("QUARN_TEST_BOX", QDir::tempPath()) + "/host.png";
+  const QString path = quarn::test::QBox() + "/host.png";
   const Outcome r = Run(QString(kTwoWidgets) + "grab \"" + path + "\"\ngrab /no/such/dir/x.png\n", {"--size", "320x240"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, kCreated + "= true\n= true\nerror: cannot write the picture \"/no/such/dir/x.png\" (line 6)\n");

@@ -25,24 +25,17 @@
 #include "tests/support/engine_process.h"
 #include "tests/support/files.h"
 #include "tests/support/programs.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/sandbox.h"
 
 namespace quarn::panelbench::testing {
 
 using quarn::test::kBin;
 inline const QString kSource = QStringLiteral(QUARN_SOURCE_DIR);
 
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "panelbench-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+using quarn::test::App;
 
-inline QString Box() { return qEnvironmentVariable("QUARN_TEST_BOX"); }
+inline QString Box() { return QString::fromStdString(quarn::test::Box()); }
 
 using Outcome = quarn::test::RunResult;
 using quarn::test::RegisterModule;

@@ -118,7 +118,7 @@ std::vector<DialogAction> Actions(std::vector<std::string> words) {
 
 class DialogAnswers : public ::testing::Test {
  protected:
-  QApplication& app_ = testing::App();  // before the recorder, which watches it
+  QApplication& app_ = quarn::test::App();  // before the recorder, which watches it
   std::ostringstream out;
   ScriptPrompts prompts{out};
 };

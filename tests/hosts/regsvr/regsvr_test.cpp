@@ -8,6 +8,7 @@
 #include "platform/automation/class_registry.h"
 #include "tests/platform/automation/fixture_ids.h"
 #include "tests/support/files.h"
+#include "tests/support/sandbox.h"
 
 using namespace quarn::automation;
 namespace fs = std::filesystem;
@@ -28,11 +29,9 @@ struct Outcome {
 class Regsvr : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* box = std::getenv("QUARN_TEST_BOX");
-    ASSERT_NE(box, nullptr) << "run through tests/isolated.sh";
-    dir_ = fs::path(box) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir_);
-    setenv("QUARN_AUTOMATION_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
+    const fs::path registry = quarn::test::UseTestRegistry();
+    ASSERT_FALSE(registry.empty()) << "run through tests/isolated.sh";
+    dir_ = registry.parent_path();
   }
 
   Outcome Run(const std::string& args) {

@@ -8,6 +8,7 @@
 #include "platform/automation/class_registry.h"
 #include "platform/automation/com_ptr.h"
 #include "tests/support/files.h"
+#include "tests/support/sandbox.h"
 
 using namespace quarn::automation;
 namespace fs = std::filesystem;
@@ -26,12 +27,9 @@ void Spit(const std::string& path, const std::string& text) { std::ofstream(path
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* box = std::getenv("QUARN_TEST_BOX");
-    ASSERT_NE(box, nullptr) << "run through tests/isolated.sh";
-    dir_ = fs::path(box) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir_);
-    path_ = (dir_ / "registry.ini").string();
-    setenv("QUARN_AUTOMATION_REGISTRY", path_.c_str(), 1);
+    path_ = quarn::test::UseTestRegistry().string();
+    ASSERT_FALSE(path_.empty()) << "run through tests/isolated.sh";
+    dir_ = fs::path(path_).parent_path();
   }
 
   static ClassEntry Entry(const CLSID& clsid, std::string progId, std::string server) {

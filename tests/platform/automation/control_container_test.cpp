@@ -11,18 +11,15 @@
 #include "platform/automation/class_registry.h"
 #include "platform/automation/control_container.h"
 #include "tests/platform/automation/fixture_ids.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/sandbox.h"
 
 using namespace quarn::automation;
 namespace fs = std::filesystem;
 
 namespace {
 
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "automation_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);  // lives until exit
-}
+void EnsureApp() { quarn::test::App(); }
 
 Variant Call(ControlContainer& c, DISPID id) {
   DispParams none;
@@ -37,11 +34,7 @@ class Container : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApp();
-    const char* box = std::getenv("QUARN_TEST_BOX");
-    ASSERT_NE(box, nullptr) << "run through tests/isolated.sh";
-    const fs::path dir = fs::path(box) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    setenv("QUARN_AUTOMATION_REGISTRY", (dir / "registry.ini").c_str(), 1);
+    ASSERT_FALSE(quarn::test::UseTestRegistry().empty()) << "run through tests/isolated.sh";
     CoFreeUnusedLibraries();
     ASSERT_EQ(RegisterServerModule(std::string(QUARN_BIN_DIR) + "/automation_fixture.so", false), S_OK);
   }

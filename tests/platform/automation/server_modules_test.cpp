@@ -8,6 +8,7 @@
 #include "platform/automation/class_registry.h"
 #include "platform/automation/com_ptr.h"
 #include "tests/platform/automation/fixture_ids.h"
+#include "tests/support/sandbox.h"
 
 using namespace quarn::automation;
 namespace fs = std::filesystem;
@@ -19,11 +20,7 @@ const std::string kFixturePath = std::string(QUARN_BIN_DIR) + "/automation_fixtu
 class Server : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* box = std::getenv("QUARN_TEST_BOX");
-    ASSERT_NE(box, nullptr) << "run through tests/isolated.sh";
-    const fs::path dir = fs::path(box) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    setenv("QUARN_AUTOMATION_REGISTRY", (dir / "registry.ini").c_str(), 1);
+    ASSERT_FALSE(quarn::test::UseTestRegistry().empty()) << "run through tests/isolated.sh";
     CoFreeUnusedLibraries();  // start from a process that holds no module
     ASSERT_EQ(RegisterServerModule(kFixturePath, false), S_OK) << LastModuleError();
   }

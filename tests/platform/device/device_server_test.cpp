@@ -18,6 +18,7 @@
 #include "platform/device/device_server.h"
 #include "platform/device/shared_region.h"
 #include "platform/device/wire.h"
+#include "tests/support/sandbox.h"
 
 using namespace quarn::device;
 using namespace quarn::device::testing;
@@ -174,7 +175,7 @@ TEST(DeviceServer, MalformedRequestsAreFailedOrDropped) {
 }
 
 TEST(DeviceServer, DirectoriesSocketAndItsRemoval) {
-  std::string base = std::string(std::getenv("QUARN_TEST_BOX")) + "/fresh/devices";
+  std::string base = quarn::test::Box() + "/fresh/devices";
   std::string path;
   {
     DeviceServer server(kTestClass, "dev0", base);
@@ -265,7 +266,7 @@ TEST(DeviceAccess, ServerRefusesPeersOfAnotherUser) {
   // Let the other user reach the socket at all, so that only the server's
   // own check stands in the way.
   std::string p = server.Path();
-  std::string box = std::getenv("QUARN_TEST_BOX");
+  std::string box = quarn::test::Box();
   ASSERT_EQ(p.rfind(box, 0), 0u);
   for (size_t at = p.find('/', box.size()); at != std::string::npos; at = p.find('/', at + 1))
     ::chmod(p.substr(0, at).c_str(), 0711);

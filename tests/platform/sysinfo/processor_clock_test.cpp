@@ -1,6 +1,7 @@
 // The processor clock from injected cpufreq and cpuinfo files: preference
 // order, the 1500 MHz fallback, and clocks that overflow 32 bits.
 #include "platform/sysinfo/processor_clock.h"
+#include "tests/support/sandbox.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,8 +29,7 @@ constexpr char kCpuinfo2445[] =
 class ProcessorClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* box = std::getenv("QUARN_TEST_BOX");
-    root_ = fs::path(box ? box : fs::temp_directory_path().string()) / "clock";
+    root_ = quarn::test::BoxOrTemp() / "clock";
     fs::create_directories(root_ / "cpufreq");
     sources_.cpufreqDir = (root_ / "cpufreq").string();
     sources_.cpuinfo = (root_ / "cpuinfo").string();

@@ -53,7 +53,7 @@ struct Recorder final : PromptHandler {
 };
 
 TEST(PromptService, CallsGoThroughTheInstalledHandler) {
-  quarn::quarnsh::testing::App().setApplicationDisplayName("Quarn Test");
+  quarn::test::App().setApplicationDisplayName("Quarn Test");
   Recorder r;
   SetPromptHandler(&r);
   EXPECT_EQ(&CurrentPromptHandler(), &r);
@@ -85,7 +85,7 @@ void WhenModal(std::function<void(QWidget*)> act) {
 }
 
 TEST(DefaultPromptHandler, MessageBoxShowsCaptionTextAndButtons) {
-  quarn::quarnsh::testing::App();
+  quarn::test::App();
   SetPromptHandler(nullptr);
   QString title, text;
   int buttonCount = 0;
@@ -107,7 +107,7 @@ TEST(DefaultPromptHandler, MessageBoxShowsCaptionTextAndButtons) {
 }
 
 TEST(DefaultPromptHandler, FileDialogUsesTheConvertedFilter) {
-  quarn::quarnsh::testing::App();
+  quarn::test::App();
   SetPromptHandler(nullptr);
   QTemporaryDir dir;
   const QString chosen = dir.filePath("saved.lay");
@@ -134,7 +134,7 @@ TEST(DefaultPromptHandler, FileDialogUsesTheConvertedFilter) {
 }
 
 TEST(DefaultPromptHandler, ModalRunsTheDialogAndMapsItsResult) {
-  quarn::quarnsh::testing::App();
+  quarn::test::App();
   SetPromptHandler(nullptr);
   QDialog d;
   WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });

@@ -12,24 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/prompt.h"
+#include "tests/support/qt_app.h"
 
 namespace quarn::test {
 
 class QtAppEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  int argc_ = 1;
-  char name_[8] = "test";
-  char* argv_[2] = {name_, nullptr};
-  QApplication* app_ = nullptr;
+  void SetUp() override { App(); }
 };
 
 inline const ::testing::Environment* const kQtAppEnvironment =

@@ -16,13 +16,3 @@ function(quarn_add_gtest name)
     CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/isolated.sh)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
-
-# Adds every folder under `dir` that has a CMakeLists.txt.
-function(quarn_add_subdirectories dir)
-  file(GLOB entries LIST_DIRECTORIES true ${dir}/*)
-  foreach(entry ${entries})
-    if(IS_DIRECTORY ${entry} AND EXISTS ${entry}/CMakeLists.txt)
-      add_subdirectory(${entry})
-    endif()
-  endforeach()
-endfunction()

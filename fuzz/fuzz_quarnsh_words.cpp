@@ -3,6 +3,7 @@
 // window-size and buffer-field readers. Quoting the words must tokenize back
 // to them, numbers must print back to themselves, and field access must stay
 // inside a buffer of exactly the input's length (mod 64).
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -80,7 +81,7 @@ void Word(const std::string& w) {
   if (real) {
     const std::string shown = qs::FormatResult(au::Variant::R8(*real));
     const auto back = qs::ParseReal(shown);
-    Check(back.ok() && std::memcmp(&*back, &*real, sizeof(double)) == 0);
+    Check(back.ok() && std::bit_cast<uint64_t>(*back) == std::bit_cast<uint64_t>(*real));  // bit for bit
   }
 
   for (uint16_t type : {au::VT_I2, au::VT_I4, au::VT_R8, au::VT_BOOL, au::VT_BSTR}) {

@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -70,7 +71,7 @@ void CheckShape(const std::string& s, int digits) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 9) return 0;
-  const int asked = static_cast<int8_t>(data[0]);
+  const int asked = data[0] < 128 ? int(data[0]) : int(data[0]) - 256;  // the byte as signed
   double value;
   std::memcpy(&value, data + 1, sizeof value);
   const std::string_view text(reinterpret_cast<const char*>(data + 9), size - 9);
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!other) {
     const std::string copy(text);  // strtod stops at a NUL, as ParseReal does
     const double expected = strtod_l(copy.c_str(), nullptr, CLocale());
-    Check(std::memcmp(&expected, &read, sizeof read) == 0);
+    Check(std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(read));  // bit for bit
   }
   return 0;
 }

@@ -20,7 +20,7 @@ int RunFile(const std::filesystem::path& path) {
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // A copy of exactly the input's size, so that reads past it are caught.
-  auto* copy = new uint8_t[bytes.size() ? bytes.size() : 1];
+  auto* copy = new uint8_t[bytes.empty() ? 1 : bytes.size()];
   if (!bytes.empty()) std::copy(bytes.begin(), bytes.end(), copy);
   LLVMFuzzerTestOneInput(copy, bytes.size());
   delete[] copy;

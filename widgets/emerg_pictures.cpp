@@ -1,5 +1,7 @@
 #include "widgets/emerg_pictures.h"
 
+#include <cmath>
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -11,7 +13,7 @@ namespace quarn::widgets {
 namespace {
 
 QColor Mix(QColor from, QColor to, double t) {
-  auto lerp = [t](int a, int b) { return static_cast<int>(a + (b - a) * t + 0.5); };
+  auto lerp = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
   return QColor(lerp(from.red(), to.red()), lerp(from.green(), to.green()), lerp(from.blue(), to.blue()));
 }
 

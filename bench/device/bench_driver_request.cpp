@@ -82,7 +82,7 @@ void DeviceRoundTrip(benchmark::State& state) {
       return state.SkipWithError("request failed");
     benchmark::DoNotOptimize(out[0]);
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kBytes);
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * int64_t(kBytes));
 }
 
 void RawPingPong(benchmark::State& state) {
@@ -106,7 +106,7 @@ void RawPingPong(benchmark::State& state) {
     benchmark::DoNotOptimize(buf[0]);
   }
   ::close(sv[0]);
-  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kBytes);
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * int64_t(kBytes));
 }
 
 // Collects the per-iteration times of both and prints the ratio at the end.

@@ -42,7 +42,7 @@ std::optional<int32_t> Milliseconds(std::string_view word, double lo, double hi)
 std::optional<int32_t> Axis(std::string_view word) {
   static constexpr std::string_view kAxes = "XYZABC";
   if (word.size() != 1) return std::nullopt;
-  const size_t at = kAxes.find(word[0] & ~0x20);
+  const size_t at = kAxes.find(static_cast<char>(word[0] & ~0x20));
   if (at == std::string_view::npos) return std::nullopt;
   return static_cast<int32_t>(at);
 }

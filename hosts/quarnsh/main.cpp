@@ -1,5 +1,6 @@
 // quarnsh: runs a script of commands against a control created through the
 // class registry on a host window. See docs/quarnsh.md.
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -20,9 +21,7 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& messag
   if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << std::endl;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   using namespace quarn::quarnsh;
   const std::vector<std::string> args(argv + 1, argv + argc);
   Result<Options> options = ParseOptions(args);
@@ -56,4 +55,17 @@ int main(int argc, char** argv) {
     status = session.Run(*in);
   }
   return status;
+}
+
+}  // namespace
+
+// What escapes the session (memory running out, say) ends the script as an
+// error does, not as a crash.
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << std::endl;
+    return 1;
+  }
 }

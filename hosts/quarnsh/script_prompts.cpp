@@ -49,9 +49,10 @@ std::optional<QString> ScriptPrompts::File(const ui::FileDialogRequest& request)
     out_ << "dialog: " << (request.save ? "Save As" : "Open") << " (closed)" << std::endl;
     return std::nullopt;
   }
+  // A copy: GCC 12 takes a moved optional<QString> here for uninitialised.
   const std::optional<QString> answer = files_.front();
   files_.pop_front();
-  return answer;
+  return answer;  // NOLINT(performance-no-automatic-move)
 }
 
 void ScriptPrompts::CloseWithCancel(QDialog& dialog, const QString& caption) {

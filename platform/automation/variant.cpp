@@ -62,7 +62,7 @@ uint16_t Variant::Type() const {
 
 int16_t Variant::AsI2() const {
   auto* p = std::get_if<int16_t>(&v_);
-  return p ? *p : 0;
+  return p ? *p : int16_t(0);
 }
 
 int32_t Variant::AsI4() const {

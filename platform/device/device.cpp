@@ -79,7 +79,12 @@ std::vector<std::string> EnumerateInterfaces(const GUID& interfaceClass) {
   std::sort(names.begin(), names.end());
   std::vector<std::string> paths;
   paths.reserve(names.size());
-  for (const auto& n : names) paths.push_back(dir + "/" + n);
+  for (const auto& n : names) {
+    std::string path = dir;
+    path += '/';
+    path += n;
+    paths.push_back(std::move(path));
+  }
   return paths;
 }
 

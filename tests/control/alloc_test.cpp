@@ -15,6 +15,7 @@ using Kind = widgets::PanelWidget::Kind;
 TEST(Allocations, ListAllocatesOneBlockPerTenAppendsAndNothingToWalkOrRemove) {
   testing::App();
   std::vector<std::unique_ptr<DummyWidget>> owned;
+  owned.reserve(21);
   for (int i = 0; i < 21; ++i) owned.push_back(std::make_unique<DummyWidget>(Kind::Dro, "w", nullptr));
   WidgetList list;
   const long before = allocations.load();

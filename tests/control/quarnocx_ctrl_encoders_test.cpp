@@ -292,9 +292,15 @@ TEST_F(EncoderControl, EachDispatchIdReachesItsMethod) {
     SCOPED_TRACE(r.id);
     const Variant v = invoke(r.id, {Variant::I2(2)});
     ASSERT_EQ(v.Type(), r.type);
-    if (r.type == VT_I4) EXPECT_EQ(v.AsI4(), int32_t(r.value));
-    if (r.type == VT_I2) EXPECT_EQ(v.AsI2(), int16_t(r.value));
-    if (r.type == VT_R8) EXPECT_DOUBLE_EQ(v.AsR8(), r.value);
+    if (r.type == VT_I4) {
+      EXPECT_EQ(v.AsI4(), int32_t(r.value));
+    }
+    if (r.type == VT_I2) {
+      EXPECT_EQ(v.AsI2(), int16_t(r.value));
+    }
+    if (r.type == VT_R8) {
+      EXPECT_DOUBLE_EQ(v.AsR8(), r.value);
+    }
   }
 }
 

@@ -13,7 +13,7 @@
 namespace quarn::driver {
 namespace {
 
-ParsedOptions Parse(std::vector<std::string_view> args) { return ParseEngineOptions(args); }
+ParsedOptions Parse(const std::vector<std::string_view>& args) { return ParseEngineOptions(args); }
 
 TEST(EngineOptions, DefaultsWithoutArguments) {
   const ParsedOptions p = Parse({});

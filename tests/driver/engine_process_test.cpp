@@ -55,7 +55,7 @@ class EngineProcessTest : public ::testing::Test {
   }
 
   // Starts the engine on the default device directory and opens it.
-  void Launch(std::vector<std::string> args = {}) {
+  void Launch(const std::vector<std::string>& args = {}) {
     ASSERT_TRUE(engine_.StartLogged(log_, args, socket_));
     const auto interfaces = device::EnumerateInterfaces(kEngineInterfaceClass);
     ASSERT_EQ(interfaces.size(), 1u);
@@ -277,6 +277,7 @@ TEST(EngineCommandLine, BadOptionsExitWithUsage) {
     std::vector<std::string> all{std::string(QUARN_BIN_DIR) + "/quarn-engine"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

@@ -33,7 +33,7 @@ class Lifecycle : public ::testing::Test {
     log_ = Box() + "/engine.log";
     ctrl_ = testing::NewControl();
   }
-  void StartEngine(std::vector<std::string> args = {}) { ASSERT_TRUE(engine_.StartLogged(log_, args)); }
+  void StartEngine(const std::vector<std::string>& args = {}) { ASSERT_TRUE(engine_.StartLogged(log_, args)); }
   // A machine whose settings were confirmed before: no sheet at InitEngine.
   void Configured() { ModuleSettings().WriteInt("Configured", 1); }
   uint32_t FillStatus() const { return ctrl_->TimeFill().U32(eb::kTimeFillStatus); }

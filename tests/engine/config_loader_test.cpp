@@ -419,7 +419,7 @@ TEST_F(ConfigLoaderTest, ConfiguredOnlyAfterTheLastFieldAndReadsInStepOrder) {
   ASSERT_GE(reader.keys.size(), head.size());
   EXPECT_EQ(std::vector<std::string>(reader.keys.begin(), reader.keys.begin() + long(head.size())), head);
   // 38 above, 24 more inputs of four keys, the emergency's three, ten outputs of four.
-  EXPECT_EQ(reader.keys.size(), head.size() + 24 * 4 + 3 + 40);
+  EXPECT_EQ(reader.keys.size(), head.size() + size_t(24 * 4 + 3 + 40));
   EXPECT_EQ(reader.keys.back(), "Extern3Neg");
 }
 

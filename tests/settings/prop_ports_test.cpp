@@ -289,7 +289,7 @@ TEST_F(PortsFixture, CancelAndCloseBoxWriteNothing) {
   };
   for (const auto& [name, close] : ways) {
     SCOPED_TRACE(name);
-    const int result = Show([&](ui::PropertySheet& sheet) {
+    const int result = Show([&, &close = close](ui::PropertySheet& sheet) {
       Box(&sheet, PropPorts::kIdXAxis)->click();
       ChooseAddress(&sheet, 1043, 2);
       QTest::mouseClick(sheet.TabBar(), Qt::LeftButton, {}, sheet.TabBar()->tabRect(3).center());

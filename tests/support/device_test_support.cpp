@@ -47,7 +47,7 @@ ServerThread::~ServerThread() {
   thread_.join();
 }
 
-ForkedServer::ForkedServer(RequestHandler handler, std::string name, GUID cls) {
+ForkedServer::ForkedServer(const RequestHandler& handler, const std::string& name, GUID cls) {
   path_ = ClassDirectory(cls) + "/" + name;
   int ready[2];
   if (::pipe(ready) != 0) throw std::runtime_error("pipe");
@@ -86,7 +86,7 @@ ForkedServer::~ForkedServer() {
   ::unlink(path_.c_str());
 }
 
-FakeServer::FakeServer(Script script, bool greet, std::string name) {
+FakeServer::FakeServer(Script script, bool greet, const std::string& name) {
   std::string dir = ClassDirectory(kTestClass);
   MakeDirs(dir);
   path_ = dir + "/" + name;

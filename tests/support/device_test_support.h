@@ -39,7 +39,7 @@ class ServerThread {
 // A DeviceServer in a child process; killed and reaped on destruction.
 class ForkedServer {
  public:
-  explicit ForkedServer(RequestHandler handler, std::string name = "dev0", GUID cls = kTestClass);
+  explicit ForkedServer(const RequestHandler& handler, const std::string& name = "dev0", GUID cls = kTestClass);
   ~ForkedServer();
   pid_t Pid() const { return pid_; }
   const std::string& Path() const { return path_; }
@@ -55,7 +55,7 @@ class ForkedServer {
 class FakeServer {
  public:
   using Script = std::function<void(int conn)>;
-  explicit FakeServer(Script script, bool greet = true, std::string name = "fake0");
+  explicit FakeServer(Script script, bool greet = true, const std::string& name = "fake0");
   ~FakeServer();
   const std::string& Path() const { return path_; }
 

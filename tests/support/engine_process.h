@@ -55,6 +55,7 @@ class EngineProcess {
     std::vector<std::string> all{std::string(QUARN_BIN_DIR) + "/quarn-engine"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {

@@ -31,7 +31,7 @@ inline std::filesystem::path BoxOrTemp() {
 inline std::filesystem::path TestDir() {
   const std::string box = Box();
   if (box.empty()) return {};
-  const std::filesystem::path dir =
+  std::filesystem::path dir =
       std::filesystem::path(box) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::filesystem::create_directories(dir);
   return dir;
@@ -42,7 +42,7 @@ inline std::filesystem::path TestDir() {
 inline std::filesystem::path UseTestRegistry() {
   const std::filesystem::path dir = TestDir();
   if (dir.empty()) return {};
-  const std::filesystem::path registry = dir / "registry.ini";
+  std::filesystem::path registry = dir / "registry.ini";
   ::setenv("QUARN_AUTOMATION_REGISTRY", registry.c_str(), 1);
   return registry;
 }

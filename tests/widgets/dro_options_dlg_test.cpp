@@ -73,6 +73,7 @@ TEST(DroOptionsDlgTest, ControlsTextsAndTabOrder) {
     order.push_back(ui::ControlId(w));
   }
   std::vector<int> expected;
+  expected.reserve(std::size(buttons));
   for (const Row& r : buttons) expected.push_back(r.id);
   EXPECT_EQ(order, expected);
 

@@ -10,7 +10,7 @@ namespace quarn::widgets {
 namespace {
 
 // 0x00BBGGRR as an image pixel.
-QRgb Rgb(std::uint32_t c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QRgb Rgb(std::uint32_t c) { return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 QRgb Px(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
 

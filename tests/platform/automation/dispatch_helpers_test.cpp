@@ -27,7 +27,7 @@ struct Recorder {
   const MethodInfo* method = nullptr;
   std::vector<Variant> args;
   int calls = 0;
-  DispatchBody Body(Variant value = Variant::Bool(true)) {
+  DispatchBody Body(const Variant& value = Variant::Bool(true)) {
     return [this, value](const MethodInfo& m, std::span<Variant> a, Variant& result) {
       ++calls;
       method = &m;

@@ -43,7 +43,7 @@ TEST(RegistryFile, RefusesGarbage) {
       {"bad escape", "[A]\nk=\\q\n"},
       {"short hex escape", "[A]\nk=\\x4\n"},
       {"trailing backslash", "[A]\nk=v\\\n"},
-      {"NUL byte", std::string("[A]\nk=v\0w\n", 11)},
+      {"NUL byte", std::string("[A]\nk=v\0w\n", 10)},
       {"binary junk", "\x7f" "ELF\x02\x01\x01"},
       {"too large", "[A]\n" + std::string(kMaxRegistryBytes, '#')},
   };

@@ -265,7 +265,7 @@ TEST(DeviceAccess, ServerRefusesPeersOfAnotherUser) {
   ServerThread server([](const DeviceRequest&) { return DeviceReply{}; });
   // Let the other user reach the socket at all, so that only the server's
   // own check stands in the way.
-  std::string p = server.Path();
+  const std::string& p = server.Path();
   std::string box = quarn::test::Box();
   ASSERT_EQ(p.rfind(box, 0), 0u);
   for (size_t at = p.find('/', box.size()); at != std::string::npos; at = p.find('/', at + 1))

@@ -72,7 +72,7 @@ TEST(PromptService, CallsGoThroughTheInstalledHandler) {
 }
 
 // Runs `act` on the modal widget once it is shown.
-void WhenModal(std::function<void(QWidget*)> act) {
+void WhenModal(const std::function<void(QWidget*)>& act) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, act] {
     if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) {

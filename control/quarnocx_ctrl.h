@@ -21,6 +21,7 @@
 
 #include "control/control_window.h"
 #include "control/host_access.h"
+#include "control/sweep_table.h"
 #include "control/widget_list.h"
 #include "engine/engine_block.h"
 #include "platform/automation/com_ptr.h"
@@ -207,6 +208,14 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   int32_t units_ = 0;  // 0 millimetres, 1 inches
   double encoderCal_[3] = {};
   WidgetList widgets_;
+
+  // Beside the list, for the sweep and for removal (not documented members).
+  SweepTable sweepTable_;
+  bool sweepTableStale_ = true;  // the list or a widget's still check changed
+  bool deletePending_ = false;   // a widget asked to be deleted
+  // The widget being destroyed by the control itself, already off the list.
+  const widgets::PanelWidget* destroying_ = nullptr;
+  void DestroyListed(widgets::PanelWidget* widget);
 };
 
 }  // namespace quarn::control

@@ -46,6 +46,7 @@ class LedDisplay : public PanelWidget {
   // after the raw value next changes.
   void SelectSource();
   void Refresh() override;
+  bool GetStillCheck(StillCheck* check) const override;
   void CloseSizer() override { sizer_.Close(); }
 
   // What layout files carry; set directly, then SelectSource.

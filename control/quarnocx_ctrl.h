@@ -182,8 +182,9 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // failure message) when it cannot be made.
   template <class Widget>
   Widget* PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t width, int16_t height, int controlId,
-                      const char* failure);
-  widgets::LedDisplay* PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height);
+                      const char* failure, bool select = true);
+  // `select` false: the caller selects the source (once) itself.
+  widgets::LedDisplay* PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height, bool select = true);
   widgets::EmergButton* PlaceEmergency(int16_t x, int16_t y, int16_t width, int16_t height);
   HRESULT Dispatch(const automation::MethodInfo& method, std::span<automation::Variant> args,
                    automation::Variant& result);

@@ -28,7 +28,7 @@ LedDisplay::~LedDisplay() {
 
 QRect LedDisplay::ClientRect() const { return InsideBorder(rect()); }
 
-bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId) {
+bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId, bool select) {
   if (parent == nullptr) return false;
   setParent(parent);
   setGeometry(rect);
@@ -36,15 +36,17 @@ bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId) {
   digits_ = new SegmentDisplay(this, ClientRect().adjusted(2, 2, -2, -2));
   displayMode_ = kDroInches;
   source_ = 0;
-  SelectSource();
+  if (select) SelectSource();
   show();
   return true;
 }
 
-void LedDisplay::SelectSource() {
+void LedDisplay::SelectSource() { SelectSource(settings_); }
+
+void LedDisplay::SelectSource(const settings::SettingsReader& settings) {
   fields_ = DroFieldsFor(source_, incremental_);
-  scale_ = DroScale(source_, scale_, settings_);
-  const int32_t units = settings_.GetInt(settings::kUnits.name, settings::kUnits.fallback);
+  scale_ = DroScale(source_, scale_, settings);
+  const int32_t units = settings.GetInt(settings::kUnits.name, settings::kUnits.fallback);
   divisor_ = DroDivisor(displayMode_, units, scale_, divisor_);
   StillCheckChanged();
 }

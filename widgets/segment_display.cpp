@@ -18,51 +18,71 @@ std::uint32_t Pixel(std::uint32_t c) {
   return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
+// The image's pixels, taken once: scanLine would check for sharing per row.
+struct Pixels {
+  std::uint32_t* bits;
+  std::int64_t stride;  // in pixels
+  int width, height;
+  qreal dpr;
+  std::int64_t logicalWidth, logicalHeight;
+};
+
 // Fills the logical rectangle `r` moved right by `dx`, clipped to the
-// logical `width` x `height`, in device pixels.
-void Fill(QImage& image, const PixelRect& r, std::int64_t dx, std::int64_t width, std::int64_t height, qreal dpr,
-          std::uint32_t pixel) {
+// logical size, in device pixels.
+void Fill(const Pixels& px, const PixelRect& r, std::int64_t dx, std::uint32_t pixel) {
   const std::int64_t left = std::max<std::int64_t>(r.left + dx, 0);
   const std::int64_t top = std::max<std::int64_t>(r.top, 0);
-  const std::int64_t right = std::min(r.right + dx, width);
-  const std::int64_t bottom = std::min(r.bottom, height);
+  const std::int64_t right = std::min(r.right + dx, px.logicalWidth);
+  const std::int64_t bottom = std::min(r.bottom, px.logicalHeight);
   if (right <= left || bottom <= top) return;
-  const auto device = [dpr](std::int64_t v) { return static_cast<int>(std::llround(static_cast<double>(v) * dpr)); };
-  const int x0 = std::clamp(device(left), 0, image.width()), x1 = std::clamp(device(right), 0, image.width());
-  const int y0 = std::clamp(device(top), 0, image.height()), y1 = std::clamp(device(bottom), 0, image.height());
-  for (int y = y0; y < y1; ++y) {
-    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-    std::fill(line + x0, line + x1, pixel);
+  int x0, x1, y0, y1;
+  if (px.dpr == 1.0) {
+    x0 = int(left), x1 = int(right), y0 = int(top), y1 = int(bottom);
+  } else {
+    const auto device = [&px](std::int64_t v) { return static_cast<int>(std::llround(static_cast<double>(v) * px.dpr)); };
+    x0 = std::clamp(device(left), 0, px.width), x1 = std::clamp(device(right), 0, px.width);
+    y0 = std::clamp(device(top), 0, px.height), y1 = std::clamp(device(bottom), 0, px.height);
   }
+  std::uint32_t* line = px.bits + y0 * px.stride;
+  for (int y = y0; y < y1; ++y, line += px.stride) std::fill(line + x0, line + x1, pixel);
 }
 
 }  // namespace
 
 void RenderSegmentsInto(QImage& image, std::string_view text, SegmentMetrics metrics, const CellStrokes& strokes,
                         std::uint32_t segmentColor, std::uint32_t backgroundColor) {
-  if (image.isNull()) return;
+  if (image.isNull() || image.depth() != 32) return;
   const qreal dpr = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
   image.fill(Pixel(backgroundColor));
+  const Pixels px{reinterpret_cast<std::uint32_t*>(image.bits()),
+                  image.bytesPerLine() / 4,
+                  image.width(),
+                  image.height(),
+                  dpr,
+                  static_cast<std::int64_t>(image.width() / dpr),
+                  static_cast<std::int64_t>(image.height() / dpr)};
   const std::uint32_t lit = Pixel(segmentColor);
   const std::uint32_t unlit = Pixel(UnlitColor(segmentColor));
-  const std::int64_t w = static_cast<std::int64_t>(image.width() / dpr);
-  const std::int64_t h = static_cast<std::int64_t>(image.height() / dpr);
   std::int64_t x0 = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (i > 0) x0 = NextCellLeft(x0, text[i - 1], text[i], metrics);
     // Nothing of a cell lies left of its x0, so the rest of the text is cut off.
-    if (x0 >= w) break;
+    if (x0 >= px.logicalWidth) break;
     const char c = text[i];
-    if (c != ':')
-      for (const PixelRect& r : strokes.segments) Fill(image, r, x0, w, h, dpr, unlit);
     const int code = CharacterCode(c);
-    if (code == kDecimalPointCode) {
-      Fill(image, strokes.decimalPoint, x0, w, h, dpr, lit);
-    } else if (code == kColonCode) {
-      for (const PixelRect& r : strokes.colon) Fill(image, r, x0, w, h, dpr, lit);
-    } else {
+    // Every cell but a colon's shows a dim 8, its lit strokes over it; the
+    // dim strokes are drawn first so a lit one always wins where two meet.
+    const int litSegments = code & kAllSegments & (code > 0xFF ? 0 : 0xFF);
+    if (c != ':') {
       for (int bit = 0; bit < 7; ++bit)
-        if (code & (0x80 >> bit)) Fill(image, strokes.segments[size_t(bit)], x0, w, h, dpr, lit);
+        if (!(litSegments & (0x80 >> bit))) Fill(px, strokes.segments[size_t(bit)], x0, unlit);
+      for (int bit = 0; bit < 7; ++bit)
+        if (litSegments & (0x80 >> bit)) Fill(px, strokes.segments[size_t(bit)], x0, lit);
+    }
+    if (code == kDecimalPointCode) {
+      Fill(px, strokes.decimalPoint, x0, lit);
+    } else if (code == kColonCode) {
+      for (const PixelRect& r : strokes.colon) Fill(px, r, x0, lit);
     }
   }
 }

@@ -302,8 +302,22 @@ void CQuarnocxCtrl::DestroyListed(widgets::PanelWidget* widget) {
 
 bool CQuarnocxCtrl::DestroyWidgets() {
   if (widgets_.IsEmpty()) return false;
+  // One repaint of the host at the end: each widget going would otherwise
+  // add its rectangle to the host's dirty region, which grows with every one.
+  const HostUpdatesPaused paused(HostWindow());
   while (!widgets_.IsEmpty()) DestroyListed(widgets_.RemoveAt(widgets_.HeadPosition()));
   return true;
+}
+
+CQuarnocxCtrl::HostUpdatesPaused::HostUpdatesPaused(QWidget* host) {
+  if (host && host->updatesEnabled()) {
+    host_ = host;
+    host->setUpdatesEnabled(false);
+  }
+}
+
+CQuarnocxCtrl::HostUpdatesPaused::~HostUpdatesPaused() {
+  if (host_) host_->setUpdatesEnabled(true);  // and repaints it whole
 }
 
 void CQuarnocxCtrl::StartSweepTimer() { window_->StartSweepTimer(); }

@@ -21,6 +21,9 @@
 
 #include "control/control_window.h"
 #include "control/host_access.h"
+#include <QPointer>
+#include <QWidget>
+
 #include "control/sweep_table.h"
 #include "control/widget_list.h"
 #include "engine/engine_block.h"
@@ -225,6 +228,18 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // The widget being destroyed by the control itself, already off the list.
   const widgets::PanelWidget* destroying_ = nullptr;
   void DestroyListed(widgets::PanelWidget* widget);
+  // Holds the host's repaints back for a scope that adds or removes many
+  // widgets, then repaints it once.
+  class HostUpdatesPaused {
+   public:
+    explicit HostUpdatesPaused(QWidget* host);
+    ~HostUpdatesPaused();
+    HostUpdatesPaused(const HostUpdatesPaused&) = delete;
+    HostUpdatesPaused& operator=(const HostUpdatesPaused&) = delete;
+
+   private:
+    QPointer<QWidget> host_;
+  };
 };
 
 }  // namespace quarn::control

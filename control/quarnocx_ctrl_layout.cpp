@@ -173,6 +173,7 @@ bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
   if (!read || !read->complete) return false;
 
   const settings::SettingsSnapshot snapshot(ModuleSettings());
+  const HostUpdatesPaused paused(HostWindow());
   for (const layout::LayoutRecord& record : read->records) {
     bool placed = false;
     if (const auto* d = std::get_if<layout::DroRecord>(&record)) {

@@ -104,7 +104,7 @@ std::string WriteLayout(std::span<const LayoutRecord> records) {
   return out;
 }
 
-std::vector<LayoutRecord> ReadLayout(std::string_view text) {
+std::vector<LayoutRecord> ReadLayout(std::string_view text, JogRecords jogRecords) {
   std::vector<LayoutRecord> records;
   LineReader in(text);
   while (!in.AtEnd()) {
@@ -118,7 +118,18 @@ std::vector<LayoutRecord> ReadLayout(std::string_view text) {
       d.locked = in.Next().find('1') != std::string_view::npos;
       records.push_back(d);
     } else if (line.find("JOG") != std::string_view::npos) {
-      for (int i = 0; i < 7; ++i) in.Next();
+      if (jogRecords == JogRecords::Skip) {
+        for (int i = 0; i < 7; ++i) in.Next();
+        continue;
+      }
+      JogRecord j;
+      j.rect = ReadRect(in);
+      j.horizontalAxis = LenientInt(in.Next());
+      j.verticalAxis = LenientInt(in.Next());
+      j.locked = LenientInt(in.Next()) == 1;
+      j.hotKeys = LenientInt(in.Next()) == 1 ? 1 : 0;
+      for (int32_t& key : j.keys) key = LenientInt(in.Next());
+      records.push_back(j);
     } else if (line.find("EMG") != std::string_view::npos) {
       EmgRecord e;
       e.rect = ReadRect(in);

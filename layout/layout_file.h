@@ -50,11 +50,20 @@ using LayoutRecord = std::variant<DroRecord, EmgRecord, JogRecord>;
 // Records in list order; each kind counts its own headers from 0.
 std::string WriteLayout(std::span<const LayoutRecord> records);
 
-// What the reader makes of a file: DRO and EMG records in file order. Jog
-// records are skipped (no jog pad is made from a file): after a JOG header
-// the next seven lines are dropped and the rest of the record falls through
-// as lines without a keyword. Lines missing at the end read as empty (0).
-std::vector<LayoutRecord> ReadLayout(std::string_view text);
+// What the reader does with a JOG record.
+enum class JogRecords {
+  // Skipped, as LoadLayout has always done: after the header the next seven
+  // lines are dropped and the rest of the record falls through as lines
+  // without a keyword.
+  Skip,
+  // Read whole, all twelve value lines. Locked and the hot-keys flag are
+  // set when their line's number is 1.
+  Read,
+};
+
+// What the reader makes of a file: its records in file order. Lines
+// missing at the end read as empty (0).
+std::vector<LayoutRecord> ReadLayout(std::string_view text, JogRecords jog = JogRecords::Skip);
 
 // Lenient decimal: leading blanks, an optional sign and the digits after
 // it; anything after is ignored; no digits read 0. Saturates at the 32-bit

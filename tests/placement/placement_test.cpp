@@ -206,11 +206,8 @@ TEST(LayoutSave, HeadersInListOrderAndTheDialogAsked) {
 TEST(LayoutSave, AJogPadIsWrittenAsAJogRecordInListOrder) {
   Placed p;
   p.ctrl->AddDRO(10, 20, 200, 40);
-  auto* jog = new StandIn;
-  jog->setParent(&p.host);
-  jog->setGeometry(300, 20, 120, 100);
-  jog->SetLocked(1);
-  p.ctrl->AppendWidget(jog);
+  ASSERT_TRUE(p.ctrl->AddJogPad(300, 20, 120, 100));
+  p.ctrl->Widgets().Tail()->SetLocked(1);
   p.ctrl->AddEmergency(10, 70, 128, 40);
   p.prompts.answers = {Box("with-jog.lay")};
   ASSERT_TRUE(p.ctrl->SaveLayout());

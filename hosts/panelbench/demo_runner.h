@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QTimer>
 
 #include "hosts/panelbench/demo_motion.h"
@@ -49,6 +51,8 @@ class DemoRunner final : public QObject, public ui::PromptHandler {
   void ClickAt(int x, int y);
   void Picture(const std::string& file);
   void StartMotion(const DemoStep& step);
+  void PlaceJogPad(const DemoStep& step);
+  void Mouse(int action, int x, int y);
   void Report(const std::string& line);
 
   PanelbenchDlg& dialog_;
@@ -59,6 +63,7 @@ class DemoRunner final : public QObject, public ui::PromptHandler {
   DemoMotion motion_;
   QTimer motionTimer_;
   QElapsedTimer clock_;
+  QPointer<QWidget> mouseTarget_;  // where `mouse down` went, until `mouse up`
 };
 
 }  // namespace quarn::panelbench

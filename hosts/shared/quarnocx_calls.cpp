@@ -1,9 +1,9 @@
-#include "hosts/panelbench/quarnocx_calls.h"
+#include "hosts/shared/quarnocx_calls.h"
 
 #include <utility>
 #include <vector>
 
-namespace quarn::panelbench::calls {
+namespace quarn::hosts::calls {
 
 using namespace automation;
 
@@ -31,6 +31,8 @@ std::vector<Variant> Rect(int16_t x, int16_t y, int16_t width, int16_t height) {
 }  // namespace
 
 bool InitEngine(IDispatch* control) { return InvokeBool(control, kDispidInitEngine); }
+
+void ConfigEngine(IDispatch* control) { Invoke(control, kDispidConfigEngine, {}, nullptr); }
 
 bool StartEngine(IDispatch* control) { return InvokeBool(control, kDispidStartEngine); }
 
@@ -62,4 +64,4 @@ bool AddJogPad(IDispatch* panel, int16_t x, int16_t y, int16_t width, int16_t he
   return InvokeBool(panel, kDispidAddJogPad, Rect(x, y, width, height));
 }
 
-}  // namespace quarn::panelbench::calls
+}  // namespace quarn::hosts::calls

@@ -187,7 +187,8 @@ void VariJogDisplay::Press(QPoint at) {
       dy_ = d.dy;
       hFraction_ = d.horizontal;
       vFraction_ = d.vertical;
-      grabMouse();
+      // The capture: the press's implicit grab keeps every move and the
+      // release on the pad until the button comes up, wherever the pointer is.
       MouseStart();
       update();
       return;
@@ -233,7 +234,6 @@ void VariJogDisplay::Release() {
     RequestJogStop(b, hAxis_);
     RequestJogStop(b, vAxis_);
   }
-  if (dragging_) releaseMouse();
   dragging_ = false;
 }
 

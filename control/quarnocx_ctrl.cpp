@@ -11,6 +11,7 @@
 #include "control/module_settings.h"
 #include "control/quarnocx_ids.h"
 #include "control/quarnocx_module.h"
+#include "control/quarnocx_panel.h"
 #include "control/quarnocx_prop_page.h"
 #include "control/quarnocx_typelib.h"
 #include "engine/engine_lifecycle.h"
@@ -72,6 +73,8 @@ HRESULT CQuarnocxCtrl::QueryInterface(const IID& iid, void** out) {
     *out = static_cast<IPersist*>(this);
   else if (iid == IQuarnocxHostAccess::kIID)
     *out = static_cast<IQuarnocxHostAccess*>(this);
+  else if (iid == kIidQuarnocxPanel)
+    return QueryQuarnocxPanel(*this, out);
   else
     return E_NOINTERFACE;
   AddRef();

@@ -41,6 +41,7 @@ namespace quarn::widgets {
 class PanelWidget;
 class LedDisplay;
 class EmergButton;
+class VariJogDisplay;
 }
 
 namespace quarn::control {
@@ -134,6 +135,12 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   double EncoderGetINCinches(int16_t encoder);
   void AboutBox();
 
+  // IQuarnocxPanel (quarnocx_panel.cpp), dispatch ids 1 and 2: jog pads.
+  bool AddJogPad(int16_t x, int16_t y, int16_t width, int16_t height);
+  bool LoadLayoutWithJogPads(const automation::BSTR& fileName);
+  // Every jog pad re-reads its speeds from the motor settings.
+  void RefreshJogSpeeds();
+
   // The host's window, which the widgets are children of: the in-place
   // site's window while in-place active, else the client site's window;
   // null when neither gives one.
@@ -197,6 +204,9 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // `select` false: the caller selects the source (once) itself.
   widgets::LedDisplay* PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height, bool select = true);
   widgets::EmergButton* PlaceEmergency(int16_t x, int16_t y, int16_t width, int16_t height);
+  widgets::VariJogDisplay* PlaceJogPad(int16_t x, int16_t y, int16_t width, int16_t height);
+  // LoadLayout, with JOG records made into jog pads when `jogPads`.
+  bool LoadLayoutFile(const automation::BSTR& fileName, bool jogPads);
   HRESULT Dispatch(const automation::MethodInfo& method, std::span<automation::Variant> args,
                    automation::Variant& result);
 

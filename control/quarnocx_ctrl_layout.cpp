@@ -18,6 +18,7 @@
 #include "settings/settings_snapshot.h"
 #include "widgets/emerg_button.h"
 #include "widgets/led_display.h"
+#include "widgets/vari_jog_display.h"
 
 namespace quarn::control {
 
@@ -27,6 +28,8 @@ constexpr int kFirstDroControlId = 1024;
 constexpr int kEmergencyControlId = 1;
 constexpr char kDroFailed[] = "DRO creation Failed";
 constexpr char kEmergencyFailed[] = "Emergency Button Creation Failed";
+constexpr int kFirstJogPadControlId = 1300;
+constexpr char kJogPadFailed[] = "Jog Pad Creation Failed";
 constexpr char kLayoutFilter[] = "(*.lay)|*.lay|All Files (*.*)|*.*||";
 constexpr char kLayoutInitialName[] = "*.lay";
 
@@ -122,6 +125,15 @@ widgets::EmergButton* CQuarnocxCtrl::PlaceEmergency(int16_t x, int16_t y, int16_
   return PlaceWidget(button, x, y, width, height, kEmergencyControlId, kEmergencyFailed);
 }
 
+widgets::VariJogDisplay* CQuarnocxCtrl::PlaceJogPad(int16_t x, int16_t y, int16_t width, int16_t height) {
+  int pads = 0;
+  for (WidgetList::Position pos = widgets_.HeadPosition(); pos;)
+    if (widgets_.GetNext(pos)->kind() == widgets::PanelWidget::Kind::Jog) ++pads;
+  auto* pad = new widgets::VariJogDisplay(ModuleSettings());
+  pad->ReadSpeedTables();
+  return PlaceWidget(pad, x, y, width, height, kFirstJogPadControlId + pads, kJogPadFailed);
+}
+
 bool CQuarnocxCtrl::DeleteLayout() { return DestroyWidgets(); }
 
 bool CQuarnocxCtrl::SaveLayout() {
@@ -150,6 +162,12 @@ bool CQuarnocxCtrl::SaveLayout() {
         layout::JogRecord jog;
         jog.rect = RecordRect(*w);
         jog.locked = w->Locked() != 0;
+        if (auto* pad = qobject_cast<widgets::VariJogDisplay*>(w)) {
+          jog.horizontalAxis = pad->HorizontalAxis();
+          jog.verticalAxis = pad->VerticalAxis();
+          jog.hotKeys = pad->HotKeysSet() ? 1 : 0;
+          for (size_t k = 0; k < pad->Keys().size(); ++k) jog.keys[k] = pad->Keys()[k];
+        }
         records.push_back(jog);
         break;
       }
@@ -159,7 +177,9 @@ bool CQuarnocxCtrl::SaveLayout() {
   return WriteLayoutFile(*path, layout::WriteLayout(records));
 }
 
-bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
+bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) { return LoadLayoutFile(fileName, false); }
+
+bool CQuarnocxCtrl::LoadLayoutFile(const automation::BSTR& fileName, bool jogPads) {
   QString path = QString::fromStdU16String(fileName);
   // The current widgets go whatever happens next.
   DeleteLayout();
@@ -169,7 +189,8 @@ bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
     path = *chosen;
   }
   // Missing, not a regular file, unreadable or too long: no widget is made.
-  const std::optional<layout::LayoutRead> read = layout::ReadLayoutFile(QFile::encodeName(path).toStdString());
+  const std::optional<layout::LayoutRead> read = layout::ReadLayoutFile(
+      QFile::encodeName(path).toStdString(), {}, jogPads ? layout::JogRecords::Read : layout::JogRecords::Skip);
   if (!read || !read->complete) return false;
 
   const settings::SettingsSnapshot snapshot(ModuleSettings());
@@ -197,6 +218,16 @@ bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
         button->SetReserved1(e->reserved1);
         button->SetReserved2(e->reserved2);
         button->SetReserved3(e->reserved3);
+        placed = true;
+      }
+    } else if (const auto* j = std::get_if<layout::JogRecord>(&record)) {
+      const auto& r = j->rect;
+      if (auto* pad = PlaceJogPad(To16(r.left), To16(r.top), To16(int64_t(r.right) - r.left),
+                                  To16(int64_t(r.bottom) - r.top))) {
+        pad->SetAxes(j->horizontalAxis, j->verticalAxis);
+        pad->SetLocked(j->locked ? 1 : 0);
+        pad->SetHotKeysSet(j->hotKeys != 0);
+        pad->SetKeys({j->keys[0], j->keys[1], j->keys[2], j->keys[3]});
         placed = true;
       }
     }

@@ -136,12 +136,14 @@ MotorSetupDlg::MotorSetupDlg(Settings& settings) : QDialog(nullptr, ui::kDialogF
 
   auto* velocitySlider = AddSlider(this, Qt::Vertical, kIdVelocitySlider, 150, 7, 20, 104);
   velocitySlider->onRedraw = [this] { OnVelocityRedrawn(); };
-  velocitySlider->onRelease = [this] { OnVelocityReleased(); };
+  velocitySlider->onRelease = [this] { OnSliderReleased(velocity_, velocityPosition_, velocityStep_); };
   velocitySlider_ = velocitySlider;
   ui::AddStatic(this, QStringLiteral("Velocity"), 0, 172, 54, 36, 8);
   auto* accelerationSlider = AddSlider(this, Qt::Horizontal, kIdAccelerationSlider, 7, 114, 137, 18);
   accelerationSlider->onRedraw = [this] { OnAccelerationRedrawn(); };
-  accelerationSlider->onRelease = [this] { OnAccelerationReleased(); };
+  accelerationSlider->onRelease = [this] {
+    OnSliderReleased(acceleration_, accelerationPosition_, accelerationStep_);
+  };
   accelerationSlider_ = accelerationSlider;
   ui::AddStatic(this, QStringLiteral("Acceleration"), 0, 7, 134, 60, 8);
 
@@ -183,8 +185,10 @@ MotorSetupDlg::MotorSetupDlg(Settings& settings) : QDialog(nullptr, ui::kDialogF
 
   for (QLineEdit* e : {stepsEdit_, velocityEdit_, accelerationEdit_})
     connect(e, &QLineEdit::textChanged, this, &MotorSetupDlg::OnTuningEdited);
-  connect(pulseEdit_, &QLineEdit::textChanged, this, &MotorSetupDlg::OnPulseEdited);
-  connect(directionEdit_, &QLineEdit::textChanged, this, &MotorSetupDlg::OnDirectionEdited);
+  connect(pulseEdit_, &QLineEdit::textChanged, this,
+          [this] { OnTimingEdited(pulseMicros_, LimitPulseMicros, pulseTicks_); });
+  connect(directionEdit_, &QLineEdit::textChanged, this,
+          [this] { OnTimingEdited(directionMicros_, LimitDirMicros, directionTicks_); });
 
   // Keys reach the application before the control they are addressed to.
   qApp->installEventFilter(this);
@@ -290,20 +294,11 @@ void MotorSetupDlg::OnTuningEdited() {
   EnableSave();
 }
 
-void MotorSetupDlg::OnAccelerationReleased() {
+void MotorSetupDlg::OnSliderReleased(double& value, const int32_t& position, const double& step) {
   if (!initialised_) return;
   HandlerScope scope(handlerDepth_);
   ReadControls();
-  acceleration_ = accelerationPosition_ * accelerationStep_;
-  EnableSave();
-  Recalculate();
-}
-
-void MotorSetupDlg::OnVelocityReleased() {
-  if (!initialised_) return;
-  HandlerScope scope(handlerDepth_);
-  ReadControls();
-  velocity_ = velocityPosition_ * velocityStep_;
+  value = position * step;
   EnableSave();
   Recalculate();
 }
@@ -328,29 +323,15 @@ void MotorSetupDlg::OnVelocityRedrawn() {
   DrawGraph();
 }
 
-void MotorSetupDlg::OnPulseEdited() {
+void MotorSetupDlg::OnTimingEdited(int32_t& micros, int32_t (*limit)(int32_t), int32_t& ticks) {
   if (showing_) return;
   HandlerScope scope(handlerDepth_);
   ReadControls();
-  const int32_t limited = LimitPulseMicros(pulseMicros_);
-  if (limited != pulseMicros_) {
-    pulseMicros_ = limited;
+  if (const int32_t limited = limit(micros); limited != micros) {
+    micros = limited;
     ShowMembers();
   }
-  pulseTicks_ = TicksFromMicros(pulseMicros_, clock_);
-  WriteTiming();
-}
-
-void MotorSetupDlg::OnDirectionEdited() {
-  if (showing_) return;
-  HandlerScope scope(handlerDepth_);
-  ReadControls();
-  const int32_t limited = LimitDirMicros(directionMicros_);
-  if (limited != directionMicros_) {
-    directionMicros_ = limited;
-    ShowMembers();
-  }
-  directionTicks_ = TicksFromMicros(directionMicros_, clock_);
+  ticks = TicksFromMicros(micros, clock_);
   WriteTiming();
 }
 

@@ -103,12 +103,12 @@ class MotorSetupDlg : public QDialog {
   void EnableSave();
 
   void OnTuningEdited();
-  void OnAccelerationReleased();
-  void OnVelocityReleased();
+  // A slider let go: `value` = its position x its step, then recalculated.
+  void OnSliderReleased(double& value, const int32_t& position, const double& step);
   void OnAccelerationRedrawn();
   void OnVelocityRedrawn();
-  void OnPulseEdited();
-  void OnDirectionEdited();
+  // A timing edit changed: limited, converted to ticks, both ticks written.
+  void OnTimingEdited(int32_t& micros, int32_t (*limit)(int32_t), int32_t& ticks);
   void OnSaveAxis();
   void OnOK();
   void WriteTiming() const;

@@ -163,6 +163,9 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // Removes and destroys every widget, in list order; false when there was none.
   bool DestroyWidgets();
   const WidgetList& Widgets() const { return widgets_; }
+  // Every DRO re-reads its scale and divisor (SelectSource), in list order;
+  // after the dialogs that change them.
+  void ReselectDroSources();
 
   // The 100 ms sweep timer of the control's window. Starting it again
   // restarts it; the control never stops it.

@@ -125,14 +125,12 @@ DeviceHandle& DeviceHandle::operator=(DeviceHandle&& o) noexcept {
 DeviceHandle::~DeviceHandle() { CloseFd(fd_); }
 
 DeviceHandle OpenDevice(const std::string& path) {
-  sockaddr_un addr{};
-  if (path.empty() || path.size() >= sizeof addr.sun_path) return {};
+  sockaddr_un addr;
+  if (path.empty() || !detail::FillUnixAddress(path, &addr)) return {};
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !OwnSocket(st)) return {};
   int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return {};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   int rc;
   do rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   while (rc != 0 && errno == EINTR);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/device/socket_io.h"
+#include "platform/files/private_dir.h"
 #include "platform/device/wire.h"
 
 namespace quarn::device {
@@ -27,32 +28,6 @@ constexpr int kReplySendMs = 100;
 
 std::string ErrnoText(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
-}
-
-// Creates each missing directory of `path` with mode 0700.
-bool MakeDirectories(const std::string& path, std::string* error) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at != path.size() && path[at] != '/') continue;
-    std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) == 0) {
-      ::chmod(part.c_str(), 0700);  // whatever the umask says
-      continue;
-    }
-    struct stat st;
-    if (errno != EEXIST || ::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      if (error) *error = ErrnoText("cannot create directory", part);
-      return false;
-    }
-  }
-  return true;
-}
-
-bool FillAddress(const std::string& path, sockaddr_un* addr) {
-  *addr = {};
-  if (path.size() >= sizeof addr->sun_path) return false;
-  addr->sun_family = AF_UNIX;
-  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
-  return true;
 }
 
 // A socket at `path` that nobody answers any more.
@@ -155,13 +130,12 @@ bool DeviceServer::Listen(std::string* error) {
   };
   if (impl_->listenFd >= 0) return fail("already listening on " + path_);
   const std::string& name = impl_->name;
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    return fail("bad interface name \"" + name + "\"");
+  if (!IsPlainName(name)) return fail("bad interface name \"" + name + "\"");
   if (impl_->wakeFd < 0) return fail(ErrnoText("cannot create the stop event for", path_));
   sockaddr_un addr;
-  if (!FillAddress(path_, &addr)) return fail("socket path too long: " + path_);
+  if (!detail::FillUnixAddress(path_, &addr)) return fail("socket path too long: " + path_);
   std::string classDir = impl_->deviceDir + "/" + automation::ToString(impl_->interfaceClass);
-  if (!MakeDirectories(classDir, error)) return false;
+  if (!files::MakePrivateDirectories(classDir, error)) return false;
 
   struct stat st;
   if (::lstat(path_.c_str(), &st) == 0) {
@@ -188,6 +162,11 @@ bool DeviceServer::Listen(std::string* error) {
   impl_->boundDev = st.st_dev;
   impl_->boundIno = st.st_ino;
   return true;
+}
+
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }
 
 void DeviceServer::Serve(const RequestHandler& handler) {

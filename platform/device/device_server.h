@@ -65,6 +65,10 @@ struct DeviceReply {
 
 using RequestHandler = std::function<DeviceReply(const DeviceRequest&)>;
 
+// An interface name becomes a file name inside the class directory, never a
+// path: not empty, not "." or "..", no '/' and no NUL.
+bool IsPlainName(std::string_view name);
+
 class DeviceServer {
  public:
   // The socket is <deviceDir>/{class-guid}/<name>; the directories are created 0700.

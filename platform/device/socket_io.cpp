@@ -3,12 +3,21 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace quarn::device::detail {
+
+bool FillUnixAddress(const std::string& path, sockaddr_un* addr) {
+  *addr = {};
+  if (path.size() >= sizeof addr->sun_path) return false;
+  addr->sun_family = AF_UNIX;
+  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
 
 Deadline::Deadline(int timeoutMs)
     : endless_(timeoutMs < 0),

@@ -6,8 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+
+struct sockaddr_un;
 
 namespace quarn::device::detail {
+
+// The address of the socket at `path`; false when the path does not fit.
+bool FillUnixAddress(const std::string& path, sockaddr_un* addr);
 
 class Deadline {
  public:

@@ -21,9 +21,10 @@
 #include "platform/automation/guid.h"
 #include "platform/device/device.h"
 #include "platform/device/shared_region.h"
-#include "../support/engine_process.h"
-#include "../support/files.h"
-#include "../support/wait_for.h"
+#include "tests/support/engine_process.h"
+#include "tests/support/files.h"
+#include "tests/support/wait_for.h"
+#include "tests/support/sandbox.h"
 
 extern char** environ;
 
@@ -47,9 +48,8 @@ bool Exists(const std::string& path) {
 class EngineProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* box = std::getenv("QUARN_TEST_BOX");
-    ASSERT_NE(box, nullptr) << "run through tests/isolated.sh";
-    box_ = box;
+    box_ = quarn::test::Box();
+    ASSERT_FALSE(box_.empty()) << "run through tests/isolated.sh";
     log_ = box_ + "/engine.log";
     socket_ = device::ClassDirectory(kEngineInterfaceClass) + "/engine0";
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/engine_block.h"
-#include "../support/files.h"
+#include "tests/support/files.h"
 
 namespace quarn::driver {
 namespace {

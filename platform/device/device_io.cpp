@@ -1,5 +1,10 @@
 // DeviceIoControl: one request packet out, its reply back, within one bound.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -44,6 +49,28 @@ class DeviceIo {
     uint32_t s = h.nextSequence_++;
     if (h.nextSequence_ == 0) h.nextSequence_ = 1;
     return s;
+  }
+
+  // Makes the next blocking receive end after `left` at the latest. The
+  // timeout is set in whole milliseconds, rounded up, and left alone while
+  // the one set is at most a millisecond longer than asked: a call with the
+  // usual bound costs no extra system call.
+  static bool ArmReceive(DeviceHandle& h, std::chrono::microseconds left) {
+    if (!h.blocking_) {
+      int flags = ::fcntl(h.fd_, F_GETFL);
+      if (flags < 0 || ::fcntl(h.fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+      h.blocking_ = true;
+    }
+    const int64_t us = left.count();
+    if (h.receiveTimeoutUs_ >= us && h.receiveTimeoutUs_ - us <= 1000) return true;
+    const int64_t set = (us + 999) / 1000 * 1000;
+    timeval tv{time_t(set / 1000000), suseconds_t(set % 1000000)};
+    if (::setsockopt(h.fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+      h.receiveTimeoutUs_ = -1;
+      return false;
+    }
+    h.receiveTimeoutUs_ = set;
+    return true;
   }
 };
 
@@ -92,17 +119,18 @@ bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32
 
   std::vector<uint8_t>& buffer = ReplyBuffer();
   for (;;) {
-    switch (detail::WaitReadable(handle.fd(), deadline)) {
-      case detail::IoStatus::Ok: break;
-      case detail::IoStatus::Timeout: return finish(IoError::Pending, 0);
-      case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
-      case detail::IoStatus::Error: return finish(IoError::BadReply, 0);
-    }
+    // One blocking receive, bounded by the socket's receive timeout; no
+    // poll before it. Woken early (a signal), it waits on for what is left.
+    const std::chrono::microseconds left = deadline.Remaining();
+    const bool wait = left.count() > 0;
+    if (wait && !DeviceIo::ArmReceive(handle, left)) return finish(IoError::BadReply, 0);
     detail::Received info;
     detail::ReceivedFds fds;  // a reply has no business carrying any; closed here
-    switch (detail::ReceivePacket(handle.fd(), buffer, &info, &fds)) {
+    switch (detail::ReceivePacket(handle.fd(), buffer, &info, &fds, wait)) {
       case detail::IoStatus::Ok: break;
-      case detail::IoStatus::Timeout: continue;
+      case detail::IoStatus::Timeout:
+        if (!wait || deadline.Expired()) return finish(IoError::Pending, 0);
+        continue;
       case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
       case detail::IoStatus::Error: return finish(IoError::BadReply, 0);
     }

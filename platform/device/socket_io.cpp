@@ -23,6 +23,13 @@ int Deadline::RemainingMs() const {
   return ms > 0x7fffffff ? 0x7fffffff : int(ms);
 }
 
+std::chrono::microseconds Deadline::Remaining() const {
+  if (endless_) return std::chrono::microseconds::max();
+  auto left = end_ - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return std::chrono::microseconds::zero();
+  return std::chrono::ceil<std::chrono::microseconds>(left);
+}
+
 void ReceivedFds::Add(int fd) {
   if (count_ < kMax)
     fd_[count_++] = fd;
@@ -97,7 +104,7 @@ IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8
 
 IoStatus WaitReadable(int fd, const Deadline& deadline) { return WaitFor(fd, POLLIN, deadline); }
 
-IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds) {
+IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds, bool wait) {
   *info = Received{};
   iovec iov{buffer.data(), buffer.size()};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * ReceivedFds::kMax)];
@@ -107,8 +114,10 @@ IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, Receiv
     msg.msg_iovlen = 1;
     msg.msg_control = control;
     msg.msg_controllen = sizeof control;
-    ssize_t n = ::recvmsg(fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    ssize_t n = ::recvmsg(fd, &msg, (wait ? 0 : MSG_DONTWAIT) | MSG_CMSG_CLOEXEC);
     if (n < 0) {
+      // A waiting caller decides from its deadline whether to wait on.
+      if (errno == EINTR && wait) return IoStatus::Timeout;
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return IoStatus::Timeout;
       if (errno == ECONNRESET || errno == ENOTCONN) return IoStatus::Closed;

@@ -32,7 +32,7 @@ constexpr auto kTick = std::chrono::milliseconds(2);
 // While nothing moves the loop only beats the heartbeat and republishes the
 // outputs: far inside the emergency buttons' 1.1 s watch, and a jog started
 // meanwhile is taken up within this time.
-constexpr auto kIdleTick = std::chrono::milliseconds(20);
+constexpr auto kIdleTick = std::chrono::milliseconds(50);
 // Exit status when --exit-after ends the process.
 constexpr int kExitAfterStatus = 3;
 
@@ -52,7 +52,7 @@ void InstallSignals() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-// Ticks every 2 ms while a jog runs, every 20 ms while the machine runs
+// Ticks every 2 ms while a jog runs, every 50 ms while the machine runs
 // still, and sleeps while it does not run until a run request wakes it.
 class EngineLoop {
  public:

@@ -22,8 +22,8 @@ DriverReply DriverCall::Buffered(uint32_t code, uint32_t inLen, uint32_t outLen)
   DriverReply r;
   if (hung_) return r;
   // The inputs carry no information: zeros.
-  std::array<uint8_t, kInfoBytes> in{};
-  std::array<uint8_t, kInfoBytes> out{};
+  static constexpr std::array<uint8_t, kInfoBytes> in{};
+  std::array<uint8_t, kInfoBytes> out;  // written only by a call that succeeds
   uint32_t returned = 0;
   r.ok = device::DeviceIoControl(handle_, code, inLen ? in.data() : nullptr, inLen, out.data(), outLen, &returned,
                                  record_);

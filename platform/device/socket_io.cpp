@@ -77,6 +77,14 @@ IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8
   msghdr msg{};
   msg.msg_iov = iov;
   msg.msg_iovlen = body.empty() ? 1 : 2;
+  // A small packet goes as one piece: the kernel takes a single buffer faster.
+  uint8_t joined[4096];
+  if (!body.empty() && head.size() + body.size() <= sizeof joined) {
+    std::memcpy(joined, head.data(), head.size());
+    std::memcpy(joined + head.size(), body.data(), body.size());
+    iov[0] = {joined, head.size() + body.size()};
+    msg.msg_iovlen = 1;
+  }
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
   if (passFd >= 0) {
     std::memset(control, 0, sizeof control);
@@ -112,8 +120,12 @@ IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, Receiv
     msghdr msg{};
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
+    // Without room for descriptors the kernel closes any that come, and
+    // says so with MSG_CTRUNC.
+    if (fds) {
+      msg.msg_control = control;
+      msg.msg_controllen = sizeof control;
+    }
     ssize_t n = ::recvmsg(fd, &msg, (wait ? 0 : MSG_DONTWAIT) | MSG_CMSG_CLOEXEC);
     if (n < 0) {
       // A waiting caller decides from its deadline whether to wait on.

@@ -63,6 +63,8 @@ IoStatus WaitReadable(int fd, const Deadline& deadline);
 // With `wait` the call blocks on a blocking socket until a packet comes, the
 // socket's receive timeout runs out or a signal arrives (all three of the
 // latter are Timeout): one system call where a poll and a receive were two.
+// `fds` may be null when no descriptor is wanted: any that came are closed
+// and the packet is marked controlTruncated.
 IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds, bool wait = false);
 
 }  // namespace quarn::device::detail

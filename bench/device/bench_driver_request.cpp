@@ -10,7 +10,8 @@
 
 #include <cstdio>
 
-#include "bench/support/engine_child.h"
+#include "bench/support/engine_bench.h"
+#include "tests/support/engine_process.h"
 #include "engine/driver_link.h"
 #include "platform/device/device.h"
 
@@ -65,12 +66,14 @@ int main(int argc, char** argv) {
   bench::PinToOneCore();
   // A loaded machine must not fail a round trip on the default bound.
   device::SetIoOptions({5000});
-  bench::EngineChild engine;
-  if (!engine.Start({})) {
+  test::EngineProcess engine;
+  engine.OutputTo("/dev/null");
+  const std::string socket = bench::EngineSocket("engine0");
+  if (!engine.Start({}, socket)) {
     std::fprintf(stderr, "bench_driver_request: quarn-engine did not start\n");
     return 1;
   }
-  g_engine = device::OpenDevice(engine.Socket());
+  g_engine = device::OpenDevice(socket);
   const pid_t echo = StartEcho(&g_raw);
   if (!g_engine.Valid() || echo < 0) return 1;
 

@@ -10,12 +10,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "bench/support/engine_child.h"
+#include "bench/support/engine_bench.h"
+#include "tests/support/engine_process.h"
 #include "engine/driver_link.h"
 #include "engine/engine_block.h"
 #include "platform/device/shared_region.h"
@@ -39,32 +38,14 @@ double CpuSeconds(pid_t pid) {
   return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-double StatSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string f;
-  long utime = 0, stime = 0;
-  for (int i = 3; fields >> f; ++i) {
-    if (i == 14) utime = std::stol(f);
-    if (i == 15) {
-      stime = std::stol(f);
-      break;
-    }
-  }
-  return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
-}
-
 void Measure(benchmark::State& state, pid_t pid) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const double cpu0 = CpuSeconds(pid), stat0 = StatSeconds(pid);
+    const double cpu0 = CpuSeconds(pid), stat0 = bench::StatCpuSeconds(pid);
     std::this_thread::sleep_for(kWindow);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["cpu_pct"] = 100 * (CpuSeconds(pid) - cpu0) / wall;
-    state.counters["stat_pct"] = 100 * (StatSeconds(pid) - stat0) / wall;
+    state.counters["stat_pct"] = 100 * (bench::StatCpuSeconds(pid) - stat0) / wall;
   }
 }
 
@@ -76,13 +57,15 @@ void TickLoop(benchmark::State& state) { Measure(state, g_ticker); }
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::EngineChild engine;
-  if (!engine.Start({})) {
+  test::EngineProcess engine;
+  engine.OutputTo("/dev/null");
+  const std::string socket = bench::EngineSocket("engine0");
+  if (!engine.Start({}, socket)) {
     std::fprintf(stderr, "bench_engine_idle: quarn-engine did not start\n");
     return 1;
   }
   g_engine = engine.Pid();
-  device::DeviceHandle h = device::OpenDevice(engine.Socket());
+  device::DeviceHandle h = device::OpenDevice(socket);
   device::SharedRegion block(engine::kEngineBlockSize), fill(engine::kTimeFillSize);
   engine::DriverCall call(nullptr, h);
   if (!call.Start().FirstWordZero() || !call.BlockHandOver(block.data()).ok || !call.FillHandOver(fill.data()).ok ||

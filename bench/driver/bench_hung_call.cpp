@@ -9,7 +9,8 @@
 
 #include <cstdio>
 
-#include "bench/support/engine_child.h"
+#include "bench/support/engine_bench.h"
+#include "tests/support/engine_process.h"
 #include "control/module_settings.h"
 #include "control/quarnocx_ctrl.h"
 #include "engine/driver_link.h"
@@ -55,16 +56,19 @@ int main(int argc, char** argv) {
   Silent silent;
   ui::SetPromptHandler(&silent);
 
-  bench::EngineChild hung, pending;
-  if (!hung.Start({"--pending", "0x222086", "--pending", "0x22208A", "--pending", "0x222014"}, "engine0") ||
-      !pending.Start({"--pending", "0x22208C"}, "engine1")) {
+  test::EngineProcess hung, pending;
+  hung.OutputTo("/dev/null");
+  pending.OutputTo("/dev/null");
+  if (!hung.Start({"--name", "engine0", "--pending", "0x222086", "--pending", "0x22208A", "--pending", "0x222014"},
+                  bench::EngineSocket("engine0")) ||
+      !pending.Start({"--name", "engine1", "--pending", "0x22208C"}, bench::EngineSocket("engine1"))) {
     std::fprintf(stderr, "bench_hung_call: quarn-engine did not start\n");
     return 1;
   }
   control::ModuleSettings().WriteInt("Configured", 1);
   automation::ComPtr<control::CQuarnocxCtrl> ctrl(new control::CQuarnocxCtrl, /*addRef=*/false);
   g_ctrl = ctrl.Get();
-  g_pending = device::OpenDevice(pending.Socket());
+  g_pending = device::OpenDevice(bench::EngineSocket("engine1"));
   if (!ctrl->InitEngine() || !g_pending.Valid()) {
     std::fprintf(stderr, "bench_hung_call: cannot reach the engines\n");
     return 1;

@@ -91,6 +91,8 @@ class EngineProcess {
     return Start(args, socket);
   }
 
+  pid_t Pid() const { return pid_; }
+
   // Its standard output goes to `path` (a fresh file) from the next Start on.
   void OutputTo(const std::string& path) { output_ = path; }
 

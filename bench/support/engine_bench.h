@@ -1,13 +1,9 @@
 #pragma once
 // The pieces the engine benchmarks share: a private directory for the
-// devices and settings of one run, quarn-engine as a child process in it,
-// and Google Benchmark rounds registered so that a figure and its baseline
-// alternate within one run.
-#include <fcntl.h>
+// devices and settings of one run (quarn-engine runs in it through the
+// tests' EngineProcess), and Google Benchmark rounds
+// registered so that a figure and its baseline alternate within one run.
 #include <sched.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -19,32 +15,33 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/driver_link.h"
 #include "platform/device/device.h"
-
-extern char** environ;
+#include "proc_cpu.h"
 
 namespace quarn::bench {
-
-inline std::string BinDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
 // A fresh directory for this run's device sockets and settings, set in the
 // environment (children inherit it); removed at exit.
 inline std::string PrivateEnvironment() {
-  static std::string dir = [] {
+  // Never destroyed: the exit handler below still needs it.
+  static const std::string* dir = [] {
     char templ[] = "/tmp/quarn-bench.XXXXXX";
-    std::string d = ::mkdtemp(templ) ? templ : "/tmp";
-    std::filesystem::create_directories(d + "/config");
-    ::setenv("QUARN_DEVICE_DIR", (d + "/devices").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", d.c_str(), 1);
-    std::atexit([] { std::filesystem::remove_all(PrivateEnvironment()); });
+    auto* d = new std::string(::mkdtemp(templ) ? templ : "");
+    if (d->empty()) return d;
+    std::filesystem::create_directories(*d + "/config");
+    ::setenv("QUARN_DEVICE_DIR", (*d + "/devices").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (*d + "/config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", d->c_str(), 1);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(*dir, ignored);
+    });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 // Keeps this process and every child started afterwards on the CPU it runs on.
@@ -55,48 +52,11 @@ inline void PinToOneCore() {
   ::sched_setaffinity(0, sizeof set, &set);
 }
 
-class EngineChild {
- public:
-  EngineChild() = default;
-  EngineChild(const EngineChild&) = delete;
-  EngineChild& operator=(const EngineChild&) = delete;
-  ~EngineChild() { Stop(); }
-
-  // quarn-engine with `args` (its banner to /dev/null); true once its socket answers.
-  bool Start(std::vector<std::string> args, const std::string& name = "engine0") {
-    PrivateEnvironment();
-    std::vector<std::string> all{BinDir() + "/quarn-engine", "--name", name};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    socket_ = device::ClassDirectory(engine::kEngineInterfaceClass) + "/" + name;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      if (device::OpenDevice(socket_).Valid()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  pid_t Pid() const { return pid_; }
-  const std::string& Socket() const { return socket_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string socket_;
-};
+// Where quarn-engine listens with `--name name` in this run's directory.
+inline std::string EngineSocket(const std::string& name) {
+  PrivateEnvironment();
+  return device::ClassDirectory(engine::kEngineInterfaceClass) + "/" + name;
+}
 
 // Registers `rounds` rounds of each benchmark, alternating.
 inline void Interleave(int rounds, const std::vector<std::pair<std::string, std::function<void(benchmark::State&)>>>& all,

@@ -4,6 +4,7 @@
 
 #include "control/quarnocx_ctrl.h"
 #include "control/quarnocx_ids.h"
+#include "control/quarnocx_panel.h"
 #include "platform/automation/dispatch_rows.h"
 
 namespace quarn::control {
@@ -74,7 +75,7 @@ const CoClassInfo kQuarnocxCoClass{kClsidQuarnocx, "Quarnocx", "Quarnocx Control
                                    &kDQuarnocxEvents};
 
 namespace {
-const InterfaceInfo* const kLibInterfaces[] = {&kDQuarnocxTypeLib, &kDQuarnocxEvents};
+const InterfaceInfo* const kLibInterfaces[] = {&kDQuarnocxTypeLib, &kDQuarnocxEvents, &kIQuarnocxPanel};
 const CoClassInfo* const kLibCoClasses[] = {&kQuarnocxCoClass};
 }  // namespace
 

@@ -54,10 +54,38 @@ bool Greet(int fd) {
 
 }  // namespace
 
-std::string DeviceDirectory() {
-  if (const char* dir = NonEmptyEnv("QUARN_DEVICE_DIR")) return dir;
-  if (const char* runtime = NonEmptyEnv("XDG_RUNTIME_DIR")) return std::string(runtime) + "/quarn/devices";
-  return "/run/user/" + std::to_string(::geteuid()) + "/quarn/devices";
+std::string FallbackRuntimeDirectory() {
+  const char* tmp = NonEmptyEnv("TMPDIR");
+  return std::string(tmp ? tmp : "/tmp") + "/quarn-" + std::to_string(::geteuid());
+}
+
+DeviceDirectoryChoice ChooseDeviceDirectory() {
+  if (const char* dir = NonEmptyEnv("QUARN_DEVICE_DIR")) return {dir, {}};
+  if (const char* runtime = NonEmptyEnv("XDG_RUNTIME_DIR")) return {std::string(runtime) + "/quarn/devices", {}};
+  // The login manager makes this one; we never do (nor /run/user itself).
+  const std::string user = "/run/user/" + std::to_string(::geteuid());
+  struct stat st;
+  if (::lstat(user.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+    return {user + "/quarn/devices", {}};
+  std::string base = FallbackRuntimeDirectory();
+  return {base + "/devices", base};
+}
+
+std::string DeviceDirectory() { return ChooseDeviceDirectory().path; }
+
+bool PreparePrivateDirectory(const std::string& dir, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = dir + ": " + why;
+    return false;
+  };
+  if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);  // whatever the umask says
+  else if (errno != EEXIST) return fail(std::strerror(errno));
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return fail("not a directory");
+  if (st.st_uid != ::geteuid()) return fail("owned by another user");
+  if (st.st_mode & 077) return fail("open to other users (mode must be 0700)");
+  return true;
 }
 
 std::string ClassDirectory(const GUID& interfaceClass) {
@@ -115,13 +143,18 @@ bool Event::IsSet() const {
   return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
 }
 
-DeviceHandle::DeviceHandle(DeviceHandle&& o) noexcept : fd_(o.fd_), nextSequence_(o.nextSequence_) { o.fd_ = -1; }
+DeviceHandle::DeviceHandle(DeviceHandle&& o) noexcept
+    : fd_(o.fd_), nextSequence_(o.nextSequence_), blocking_(o.blocking_), receiveTimeoutUs_(o.receiveTimeoutUs_) {
+  o.fd_ = -1;
+}
 
 DeviceHandle& DeviceHandle::operator=(DeviceHandle&& o) noexcept {
   if (this != &o) {
     CloseFd(fd_);
     fd_ = o.fd_;
     nextSequence_ = o.nextSequence_;
+    blocking_ = o.blocking_;
+    receiveTimeoutUs_ = o.receiveTimeoutUs_;
     o.fd_ = -1;
   }
   return *this;

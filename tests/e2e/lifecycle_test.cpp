@@ -189,6 +189,24 @@ TEST_F(Lifecycle, FailuresAndTheirMessages) {
   }
 }
 
+TEST_F(Lifecycle, AHungLinkFailsTheRestOfTheCallUnsent) {
+  // The start is answered, then nothing: the block hand-over times out, and
+  // the fill hand-over and the run must not wait out a bound of their own.
+  StartEngine({"--pending", "0x222086", "--pending", "0x22208A", "--pending", "0x222014"});
+  Configured();
+  ASSERT_TRUE(ctrl_->InitEngine());
+  EXPECT_FALSE(ctrl_->StartEngine());
+  EXPECT_EQ(prompt_.messages, (std::vector<QString>{"Error Starting after prep"}));
+  EXPECT_EQ(LoggedCodes(log_), (std::vector<std::string>{"0x222000", "0x222086"}))
+      << "requests after the one left pending were sent";
+  EXPECT_EQ(ctrl_->RequestRecord().Internal, 0x103u) << "the record still says pending";
+
+  // The next call tries again.
+  EXPECT_TRUE(ctrl_->StopEngine());
+  EXPECT_EQ(LoggedCodes(log_).back(), "0x222004");
+  EXPECT_EQ(prompt_.messages.size(), 1u);
+}
+
 TEST_F(Lifecycle, StopFailureIsReported) {
   StartEngine({"--fail", "0x222004"});
   Configured();

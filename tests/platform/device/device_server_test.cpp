@@ -6,8 +6,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -309,4 +314,42 @@ TEST(DeviceServer, QueuedRequestsAreAllAnsweredInOrder) {
     EXPECT_EQ(reply.payload[0], uint8_t(0x940 + i));
   }
   ::close(fd);
+}
+
+TEST(DeviceServer, AClientThatReadsNoRepliesIsDisconnected) {
+  ServerThread server([](const DeviceRequest&) {
+    DeviceReply reply;
+    reply.output.assign(512, 0);
+    return reply;
+  });
+  DeviceHandle normal = OpenDevice(server.Path());
+  ASSERT_TRUE(normal.Valid());
+  const int stalled = Greeted(server.Path());
+  ASSERT_GE(stalled, 0);
+
+  // Requests without end, never a reply read, until the server hangs up.
+  std::atomic<bool> cut{false}, flooded{false};
+  std::thread flood([&] {
+    const Bytes request = Request(1, kBuffered, 512);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!cut && std::chrono::steady_clock::now() < end) {
+      pollfd p{stalled, POLLOUT, 0};
+      if (::poll(&p, 1, 50) == 1 && (p.revents & (POLLHUP | POLLERR))) cut = true;
+      if (::send(stalled, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+          (errno == EPIPE || errno == ECONNRESET))
+        cut = true;
+    }
+    flooded = true;
+  });
+  // The other client's calls meanwhile, at the default bound.
+  uint8_t in[512] = {}, out[512];
+  int failed = 0;
+  for (int i = 0; i < 60 || !flooded; ++i) {
+    uint32_t returned = 0;
+    if (!DeviceIoControl(normal, kBuffered, in, 512, out, 512, &returned, nullptr)) ++failed;
+  }
+  flood.join();
+  ::close(stalled);
+  EXPECT_TRUE(cut) << "the client that reads nothing was kept";
+  EXPECT_EQ(failed, 0) << "calls of the other client waited for it";
 }

@@ -1,0 +1,215 @@
+#include "hosts/shared/demo_runner.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+
+#include "control/host_access.h"
+#include "hosts/shared/quarnocx.h"
+#include "hosts/shared/quarnocx_calls.h"
+#include "platform/automation/com_ptr.h"
+#include "platform/ui/control_id.h"
+
+namespace quarn::hosts {
+
+namespace {
+
+constexpr int kMotionPeriodMs = 100;
+
+}  // namespace
+
+DemoRunner::DemoRunner(ScriptHost& host, std::vector<DemoStep> steps, std::ostream& out)
+    : host_(host), window_(host.Window()), steps_(std::move(steps)), out_(out) {
+  clock_.start();
+  motionTimer_.setInterval(kMotionPeriodMs);
+  window_.installEventFilter(this);
+}
+
+DemoRunner::~DemoRunner() {
+  window_.removeEventFilter(this);
+  if (&ui::CurrentPromptHandler() == this) ui::SetPromptHandler(nullptr);
+}
+
+std::unique_ptr<DemoRunner> DemoRunner::FromEnvironment(ScriptHost& host, std::ostream& out,
+                                                         std::string* error) {
+  const QString path = qEnvironmentVariable(kEnvironment);
+  if (path.isEmpty()) return nullptr;
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read the demo script \"" + path.toStdString() + "\"";
+    return nullptr;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  DemoScript script = ParseDemoScript(text.str());
+  if (script.error) {
+    if (error)
+      *error = "demo script \"" + path.toStdString() + "\" line " + std::to_string(script.error->line) + ": " +
+               script.error->reason;
+    return nullptr;
+  }
+  return std::make_unique<DemoRunner>(host, std::move(script.steps), out);
+}
+
+bool DemoRunner::eventFilter(QObject* watched, QEvent* event) {
+  if (!started_ && watched == &window_ && event->type() == QEvent::Paint) {
+    started_ = true;
+    // After the frame: the children paint behind the dialog.
+    QTimer::singleShot(0, this, [this] { RunSteps(); });
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void DemoRunner::RunSteps() {
+  while (next_ < steps_.size()) {
+    if (!window_.isVisible()) return;
+    const DemoStep& step = steps_[next_++];
+    if (step.kind == DemoStep::Kind::Wait) {
+      QTimer::singleShot(step.a, this, [this] { RunSteps(); });
+      return;
+    }
+    if (!Run(step)) return;
+  }
+}
+
+bool DemoRunner::Run(const DemoStep& step) {
+  using Kind = DemoStep::Kind;
+  switch (step.kind) {
+    case Kind::Wait: return false;
+    case Kind::Click: Click(step); break;
+    case Kind::ClickAt: ClickAt(step.a, step.b); break;
+    case Kind::Jog: StartMotion(step); break;
+    case Kind::Answer:
+      ui::SetPromptHandler(this);
+      break;
+    case Kind::Picture: Picture(step.text); break;
+    case Kind::JogPad: PlaceJogPad(step); break;
+    case Kind::Mouse: Mouse(step.a, step.b, step.c); break;
+    case Kind::Echo: Report(step.text); break;
+    case Kind::Quit:
+      host_.Quit();
+      return false;
+  }
+  return true;
+}
+
+void DemoRunner::Click(const DemoStep& step) {
+  // A button of the host: the control's widgets carry ids of their own and
+  // are no buttons. A dialog's buttons go by id, a form's by name.
+  const QString name = QString::fromStdString(step.text);
+  QAbstractButton* button = nullptr;
+  for (QAbstractButton* b : window_.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+    if (name.isEmpty() ? ui::ControlId(b) == step.a : b->objectName() == name) button = b;
+  if (!button || !button->isVisible() || !button->isEnabled()) {
+    Report("demo: no button " + (name.isEmpty() ? std::to_string(step.a) : step.text));
+    return;
+  }
+  button->click();
+}
+
+void DemoRunner::ClickAt(int x, int y) {
+  const QPoint at(x, y);
+  QWidget* target = window_.childAt(at);
+  if (!target) target = &window_;
+  const QPointF local = target->mapFrom(&window_, at);
+  const QPointF global = window_.mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QPointer<QWidget> guard(target);
+  if (!guard) return;
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+void DemoRunner::Mouse(int action, int x, int y) {
+  const QPoint at(x, y);
+  if (action == DemoStep::kDown || !mouseTarget_) {
+    QWidget* under = window_.childAt(at);
+    mouseTarget_ = under ? under : &window_;
+  }
+  QWidget* target = mouseTarget_;
+  const QPointF local = target->mapFrom(&window_, at);
+  const QPointF global = window_.mapToGlobal(at);
+  const bool up = action == DemoStep::kUp;
+  const QEvent::Type type = action == DemoStep::kDown ? QEvent::MouseButtonPress
+                            : up                      ? QEvent::MouseButtonRelease
+                                                      : QEvent::MouseMove;
+  QMouseEvent event(type, local, global, action == DemoStep::kMove ? Qt::NoButton : Qt::LeftButton,
+                    up ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+  if (up) mouseTarget_ = nullptr;
+}
+
+void DemoRunner::PlaceJogPad(const DemoStep& step) {
+  automation::IUnknown* control = host_.Control().Control();
+  automation::ComPtr<automation::IDispatch> panel;
+  if (control) control->QueryInterface(kIidQuarnocxPanel, panel.Out());
+  if (!panel || !calls::AddJogPad(panel.Get(), int16_t(step.a), int16_t(step.b), int16_t(step.c), int16_t(step.d)))
+    Report("demo: no jog pad was placed");
+}
+
+void DemoRunner::Picture(const std::string& file) {
+  const QString path = QString::fromStdString(file);
+  if (!window_.grab().save(path, "PNG")) {
+    Report("demo: cannot write the picture \"" + file + "\"");
+    return;
+  }
+  Report("picture: " + QFileInfo(path).absoluteFilePath().toStdString());
+}
+
+void DemoRunner::StartMotion(const DemoStep& step) {
+  using automation::ComPtr;
+  ComPtr<control::IQuarnocxHostAccess> access =
+      ComPtr<automation::IUnknown>(host_.Control().Control()).As<control::IQuarnocxHostAccess>();
+  if (!access) {
+    Report("demo: the control gives no access to its engine block; nothing is jogged");
+    return;
+  }
+  motion_.Add({step.a, step.b, step.c});
+  if (motionTimer_.isActive()) return;
+  // The block lives as long as the control, which outlives this runner's timer.
+  uint8_t* block = access->EngineBlockData();
+  connect(&motionTimer_, &QTimer::timeout, this, [this, block] { motion_.Tick(block, clock_.elapsed()); });
+  motionTimer_.start();
+}
+
+int DemoRunner::Message(const QString& text, const QString& /*caption*/, int buttons) {
+  Report("message: " + text.toStdString());
+  return buttons == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
+}
+
+std::optional<QString> DemoRunner::File(const ui::FileDialogRequest& request) {
+  Report(std::string("dialog: ") + (request.save ? "Save As" : "Open") + " (cancelled)");
+  return std::nullopt;
+}
+
+int DemoRunner::Modal(QDialog& dialog) {
+  QPointer<QDialog> guard(&dialog);
+  // Inside the dialog's own loop, once it is shown.
+  QTimer::singleShot(0, &dialog, [this, guard] {
+    if (!guard) return;
+    const std::string caption = guard->windowTitle().toStdString();
+    if (auto* ok = ui::FindControl<QAbstractButton>(guard.data(), 1); ok && ok->isEnabled()) ok->click();
+    if (guard && guard->isVisible()) {
+      // No OK, or OK refused: nobody is there to answer it.
+      guard->reject();
+      Report("dialog: " + caption + " (closed)");
+    } else {
+      Report("dialog: " + caption + " (OK)");
+    }
+  });
+  const int result = dialog.exec();
+  return result == QDialog::Rejected ? ui::IDCANCEL : result;
+}
+
+void DemoRunner::Report(const std::string& line) { out_ << line << std::endl; }
+
+}  // namespace quarn::hosts

@@ -48,7 +48,7 @@ std::string WriteLayoutFile(int count) {
     d.displayMode = i % 4;
     records.push_back(d);
   }
-  const std::string path = Box() + "/bench-" + std::to_string(count) + ".lay";
+  std::string path = Box() + "/bench-" + std::to_string(count) + ".lay";
   std::ofstream(path, std::ios::binary) << layout::WriteLayout(records);
   return path;
 }

@@ -28,6 +28,7 @@ TEST(InputActions, Parse) {
   EXPECT_EQ(a[3].number, 200);
   EXPECT_EQ(a[4].number, int(Qt::Key_Return));
   std::vector<std::string> described;
+  described.reserve(a.size());
   for (const DialogAction& x : a) described.push_back(DescribeAction(x));
   EXPECT_EQ(described, (std::vector<std::string>{"key up down", "wait 300", "key Up up", "slide 1226 200",
                                                  "key Return down", "slide 1226 -5"}));

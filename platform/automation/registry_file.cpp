@@ -7,7 +7,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <unordered_map>
 
 namespace quarn::automation {
 
@@ -124,6 +128,10 @@ void Escape(std::string_view s, std::string& out) {
 std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
   if (text.size() > kMaxRegistryBytes || text.find('\0') != std::string_view::npos) return std::nullopt;
   RegistryDoc doc;
+  // Where each section and each key of it is, so that the parse stays
+  // linear however many sections and keys the file holds.
+  std::unordered_map<std::string_view, size_t> sectionAt;
+  std::vector<std::unordered_map<std::string_view, size_t>> keyAt;
   size_t current = SIZE_MAX;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -137,13 +145,12 @@ std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
       if (t.size() < 2 || t.back() != ']') return std::nullopt;
       std::string_view name = t.substr(1, t.size() - 2);
       if (!PlainName(name)) return std::nullopt;
-      current = SIZE_MAX;
-      for (size_t i = 0; i < doc.sections.size(); ++i)
-        if (doc.sections[i].name == name) current = i;
-      if (current == SIZE_MAX) {
+      const auto [it, added] = sectionAt.try_emplace(name, doc.sections.size());
+      if (added) {
         doc.sections.push_back(RegistrySection{std::string(name), {}});
-        current = doc.sections.size() - 1;
+        keyAt.emplace_back();
       }
+      current = it->second;
       continue;
     }
     size_t eq = line.find('=');
@@ -152,7 +159,12 @@ std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
     if (!PlainName(key)) return std::nullopt;
     auto value = Unescape(line.substr(eq + 1));
     if (!value) return std::nullopt;
-    doc.sections[current].Set(key, *value);
+    auto& values = doc.sections[current].values;
+    const auto [it, added] = keyAt[current].try_emplace(key, values.size());
+    if (added)
+      values.emplace_back(std::string(key), std::move(*value));
+    else
+      values[it->second].second = std::move(*value);
   }
   return doc;
 }
@@ -232,12 +244,33 @@ bool MakeDirs(const std::string& dir) {
 
 }  // namespace
 
+std::string WhyUntrusted(uid_t owner, mode_t mode) {
+  if (owner != ::geteuid() && owner != 0)
+    return "it belongs to user " + std::to_string(owner) + ", not to user " + std::to_string(::geteuid()) + " or root";
+  if (mode & (S_IWGRP | S_IWOTH)) return "it is writable by group or others";
+  return {};
+}
+
+void RefuseOnce(const std::string& what, const std::string& why) {
+  static std::mutex mutex;
+  static std::set<std::string> said;
+  const std::string line = "quarn: " + what + " refused: " + why + "\n";
+  std::lock_guard lock(mutex);
+  if (said.insert(line).second) std::fputs(line.c_str(), stderr);
+}
+
 RegistryRead ReadRegistryFile(const std::string& path, RegistryDoc* doc) {
   *doc = RegistryDoc();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO in its place opens at once (and is refused).
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.fd < 0) return errno == ENOENT || errno == ENOTDIR ? RegistryRead::Ok : RegistryRead::Unreadable;
   struct stat st;
-  if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return RegistryRead::Unreadable;
+  if (::fstat(fd.fd, &st) != 0) return RegistryRead::Unreadable;
+  if (!S_ISREG(st.st_mode)) return RegistryRead::Refused;
+  if (const std::string why = WhyUntrusted(st.st_uid, st.st_mode); !why.empty()) {
+    RefuseOnce("the class registry " + path, why);
+    return RegistryRead::Refused;
+  }
   std::string text;
   if (!ReadAll(fd.fd, &text)) return RegistryRead::Unreadable;
   auto parsed = ParseRegistry(text);

@@ -123,17 +123,17 @@ void ChopTrailingBlanks(std::string& s, size_t limit) {
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 // What a single stored string reads as.
-std::optional<std::string> TypedForm(std::string s) {
-  if (s.empty() || s.front() != '@') return std::optional<std::string>(std::move(s));
+std::optional<std::string> TypedForm(std::string_view s) {
+  if (s.empty() || s.front() != '@') return std::string(s);
   if (s.back() == ')') {
-    if (StartsWith(s, "@ByteArray(")) return s.substr(11, s.size() - 12);
-    if (StartsWith(s, "@String(")) return s.substr(8, s.size() - 9);
+    if (StartsWith(s, "@ByteArray(")) return std::string(s.substr(11, s.size() - 12));
+    if (StartsWith(s, "@String(")) return std::string(s.substr(8, s.size() - 9));
     for (std::string_view typed : {"@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point("})
       if (StartsWith(s, typed)) return std::nullopt;
     if (s == "@Invalid()") return std::nullopt;
   }
-  if (StartsWith(s, "@@")) return s.substr(1);
-  return std::optional<std::string>(std::move(s));
+  if (StartsWith(s, "@@")) return std::string(s.substr(1));
+  return std::string(s);
 }
 
 struct Scan {
@@ -353,7 +353,7 @@ std::optional<std::string> UnescapeIniValue(std::string_view str) {
     }
   }
   if (chop && !quoted) ChopTrailingBlanks(cur, chopLimit);
-  if (!isList) return TypedForm(std::move(cur));
+  if (!isList) return TypedForm(cur);
   items.push_back(std::move(cur));
   // A list with a typed item is not a list of texts: it reads empty.
   for (const std::string& item : items)
@@ -372,6 +372,10 @@ void IniText::Parse() {
   std::string_view all = text_;
   std::string prefix;  // the current section's
   bool lost = false;
+  // Reserved, so the paths that last_ looks at never move.
+  const size_t lineCount = size_t(std::count(all.begin(), all.end(), '\n')) + 1;
+  lines_.reserve(lineCount);
+  last_.reserve(lineCount);
   size_t pos = 0;
   while (pos < all.size()) {
     const size_t nl = all.find('\n', pos);
@@ -410,8 +414,8 @@ void IniText::Parse() {
         line.value = UnescapeIniValue(body.substr(scan.equals + 1, scan.end - scan.equals - 1));
       }
     }
-    if (line.kind == Kind::Entry) last_[line.path] = lines_.size();
     lines_.push_back(std::move(line));
+    if (lines_.back().kind == Kind::Entry) last_.insert_or_assign(std::string_view(lines_.back().path), lines_.size() - 1);
   }
 }
 

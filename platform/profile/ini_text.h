@@ -40,6 +40,11 @@ class IniText {
  public:
   IniText() = default;
   explicit IniText(std::string text);
+  // The index looks into the lines: moved, never copied.
+  IniText(IniText&&) = default;
+  IniText& operator=(IniText&&) = default;
+  IniText(const IniText&) = delete;
+  IniText& operator=(const IniText&) = delete;
 
   const std::string& text() const { return text_; }
   // The value the file gives for `path` (the last line of that key wins);
@@ -61,7 +66,7 @@ class IniText {
 
   std::string text_;
   std::vector<Line> lines_;
-  std::unordered_map<std::string, size_t> last_;  // path -> line of its value
+  std::unordered_map<std::string_view, size_t> last_;  // path (in lines_) -> line of its value
 };
 
 // QSettings' key normalisation: no empty path components.

@@ -186,8 +186,6 @@ bool WriteChanges(const std::string& path, const std::vector<IniChange>& changes
     ::unlink(tmp.c_str());
     return false;
   }
-  // The rename itself reaches the disk with the directory.
-  if (Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); d.fd >= 0) ::fsync(d.fd);
   std::lock_guard cached(cacheMutex);
   cache.insert_or_assign(target, Cached{FileId(st), std::make_shared<const IniText>(text)});
   return true;

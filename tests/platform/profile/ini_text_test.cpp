@@ -92,10 +92,9 @@ TEST(IniText, HandEditedLinesReadAsQSettingsReadsThem) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text.text();
     QSettings qs(QString::fromStdString(path), QSettings::IniFormat);
     const QVariant v = qs.value(QStringLiteral("S/K"));
-    if (c.value && v.typeId() == QMetaType::QStringList)
-      EXPECT_EQ(v.toStringList().join(QStringLiteral(", ")).toStdString(), *c.value) << c.line;
-    else if (c.value)
-      EXPECT_EQ(v.toString().toStdString(), *c.value) << c.line;
+    if (!c.value) continue;
+    const QString qt = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
+    EXPECT_EQ(qt.toStdString(), *c.value) << c.line;
   }
 }
 

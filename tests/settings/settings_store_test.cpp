@@ -216,7 +216,8 @@ TEST_F(SettingsStoreTest, LinesItCannotReadSurviveAWriteByteForByte) {
     EXPECT_EQ(store.GetInt("Long", -1), -1);
 
     store.WriteInt("Configured", 1);
-    store.WriteInt("NewKey", 7);
+    // Reported as written, because it was.
+    EXPECT_TRUE(profile::Profile(kCompany, "Quarnocx").WriteInt(kSection, "NewKey", 7));
     const std::string after = ReadFile(store.FilePath());
     std::vector<std::string> expected = Lines(text);
     for (std::string& line : expected)

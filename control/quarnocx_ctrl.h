@@ -37,6 +37,7 @@ namespace quarn::widgets {
 class PanelWidget;
 class LedDisplay;
 class EmergButton;
+class VariJogDisplay;
 }
 
 namespace quarn::control {
@@ -130,11 +131,25 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   double EncoderGetINCinches(int16_t encoder);
   void AboutBox();
 
+  // IQuarnocxPanel (quarnocx_panel.cpp), dispatch ids 1 and 2: jog pads.
+  bool AddJogPad(int16_t x, int16_t y, int16_t width, int16_t height);
+  bool LoadLayoutWithJogPads(const automation::BSTR& fileName);
+  // Every jog pad re-reads its speeds from the motor settings.
+  void RefreshJogSpeeds();
+
   // The host's window, which the widgets are children of: the in-place
   // site's window while in-place active, else the client site's window;
   // null when neither gives one.
   QWidget* HostWindow();
   bool InPlaceActive() const { return inPlaceActive_; }
+
+  // The most widgets one control places. Qt paints sibling windows
+  // recursively, one stack frame each, and the host's window overflowed an
+  // 8 MiB stack at about 29,000 of them; this stays far below, for smaller
+  // stacks and other windows on the host. Placements past it fail with
+  // their creation message.
+  static constexpr size_t kMaxWidgets = 1000;
+  bool WidgetsFull() const { return widgets_.Count() >= kMaxWidgets; }
 
   // Widgets. AppendWidget takes ownership: the widget stays in the list
   // until the sweep, DestroyWidgets or the control's end destroys it. A
@@ -184,6 +199,9 @@ class CQuarnocxCtrl final : public automation::IDispatch,
                       const char* failure);
   widgets::LedDisplay* PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height);
   widgets::EmergButton* PlaceEmergency(int16_t x, int16_t y, int16_t width, int16_t height);
+  widgets::VariJogDisplay* PlaceJogPad(int16_t x, int16_t y, int16_t width, int16_t height);
+  // LoadLayout, with JOG records made into jog pads when `jogPads`.
+  bool LoadLayoutFile(const automation::BSTR& fileName, bool jogPads);
   HRESULT Dispatch(const automation::MethodInfo& method, std::span<automation::Variant> args,
                    automation::Variant& result);
 

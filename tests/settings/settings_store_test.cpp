@@ -196,7 +196,7 @@ TEST_F(SettingsStoreTest, LinesItCannotReadSurviveAWriteByteForByte) {
       {"quote in a key", "K0]\"=1000"},
       {"no equals sign", "just words"},
       {"continued line", "Tail=ends with \\"},
-      {"binary junk", std::string("\x01\xff\"\x00\x7f;=\x80\\", 11)},
+      {"binary junk", std::string("\x01\xff\"\x00\x7f;=\x80\\", 9)},
       {"carriage return inside", "A=1\rB=2"},
       {"over-long line", "Long=" + std::string(200 * 1024, 'x')},
   };

@@ -26,7 +26,9 @@ TEST(Wait, NeverReturnsBeforeItsTimeAndRunsTheLoopMeanwhile) {
     WaitMilliseconds(ms);
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     EXPECT_GE(took.count(), ms * 1000) << ms << " ms";
-    if (ms >= 30) EXPECT_GT(ticks, 0) << "the event loop ran";
+    if (ms >= 30) {
+      EXPECT_GT(ticks, 0) << "the event loop ran";
+    }
   }
 }
 

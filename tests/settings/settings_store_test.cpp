@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,32 @@ int InChild(F body, unsigned limitSeconds = 0) {
   int status = -1;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `body` with prefix "A" and with "B" in two child processes that
+// start together; whether both ran to the end.
+bool InTwoChildrenAtOnce(const std::function<void(const std::string&)>& body) {
+  int go[2];
+  if (pipe(go) != 0) return false;
+  pid_t children[2];
+  for (int k = 0; k < 2; ++k) {
+    children[k] = fork();
+    if (children[k] == 0) {
+      char c;
+      if (read(go[0], &c, 1) != 1) _exit(1);
+      body(k == 0 ? "A" : "B");
+      _exit(0);
+    }
+  }
+  bool ok = write(go[1], "xx", 2) == 2;
+  close(go[0]);
+  close(go[1]);  // a child still waiting to start reads the end and gives up
+  for (pid_t child : children) {
+    int status = -1;
+    waitpid(child, &status, 0);
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  return ok;
 }
 
 class SettingsStoreTest : public ::testing::Test {
@@ -149,25 +176,10 @@ TEST_F(SettingsStoreTest, AnotherProcessSeesWritesAtItsNextRead) {
 TEST_F(SettingsStoreTest, TwoProcessesWritingDifferentKeysLoseNeither) {
   constexpr int kKeys = 40;
   store.WriteInt("Seed", 1);  // both start from an existing file
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  auto writer = [&](const char* prefix) {
-    char c;
-    if (read(go[0], &c, 1) != 1) return 1;  // start together
+  ASSERT_TRUE(InTwoChildrenAtOnce([](const std::string& prefix) {
     SettingsStore s(kCompany, "Quarnocx");
     for (int i = 0; i < kKeys; ++i) s.WriteInt(prefix + std::to_string(i), i);
-    return 0;
-  };
-  const pid_t a = fork();
-  if (a == 0) _exit(writer("A"));
-  const pid_t b = fork();
-  if (b == 0) _exit(writer("B"));
-  ASSERT_EQ(write(go[1], "xx", 2), 2);
-  int sa = -1, sb = -1;
-  waitpid(a, &sa, 0);
-  waitpid(b, &sb, 0);
-  ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0);
-  ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0);
+  }));
 
   SettingsStore reader(kCompany, "Quarnocx");
   for (int i = 0; i < kKeys; ++i) {
@@ -296,28 +308,13 @@ TEST_F(SettingsStoreTest, ABatchIsStoredAtOnceWhenItEnds) {
 TEST_F(SettingsStoreTest, TwoProcessesSavingBatchesOfDifferentKeysLoseNeither) {
   constexpr int kRounds = 15, kKeys = 12;
   store.WriteInt("Seed", 1);
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  auto saver = [&](const char* prefix) {
-    char c;
-    if (read(go[0], &c, 1) != 1) return 1;
+  ASSERT_TRUE(InTwoChildrenAtOnce([](const std::string& prefix) {
     SettingsStore s(kCompany, "Quarnocx");
     for (int round = 0; round < kRounds; ++round) {
       SettingsBatch batch(s);
       for (int i = 0; i < kKeys; ++i) s.WriteInt(prefix + std::to_string(i), round * 100 + i);
     }
-    return 0;
-  };
-  const pid_t a = fork();
-  if (a == 0) _exit(saver("A"));
-  const pid_t b = fork();
-  if (b == 0) _exit(saver("B"));
-  ASSERT_EQ(write(go[1], "xx", 2), 2);
-  int sa = -1, sb = -1;
-  waitpid(a, &sa, 0);
-  waitpid(b, &sb, 0);
-  ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0);
-  ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0);
+  }));
   SettingsStore reader(kCompany, "Quarnocx");
   for (int i = 0; i < kKeys; ++i) {
     EXPECT_EQ(reader.GetInt("A" + std::to_string(i), -1), (kRounds - 1) * 100 + i);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <type_traits>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
@@ -13,6 +15,7 @@
 #include "layout/layout_file.h"
 #include "layout/layout_file_io.h"
 #include "platform/ui/prompt.h"
+#include "settings/settings_snapshot.h"
 #include "widgets/emerg_button.h"
 #include "widgets/led_display.h"
 #include "widgets/vari_jog_display.h"
@@ -78,14 +81,21 @@ std::optional<QString> ChooseLayoutFile(bool save) {
 
 template <class Widget>
 Widget* CQuarnocxCtrl::PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t width, int16_t height,
-                                   int controlId, const char* failure) {
+                                   int controlId, const char* failure, bool select) {
   QWidget* host = HostWindow();
   // Only a DRO or jog pad at the end of the list gives up its sizer.
   if (widgets::PanelWidget* last = widgets_.Tail();
       last && last->kind() != widgets::PanelWidget::Kind::Emergency)
     last->CloseSizer();
   widget->SetEngineBlock(engineBlock_.data());
-  if (!host || WidgetsFull() || !widget->Create(host, PlacementRect(x, y, width, height), controlId)) {
+  bool created = false;
+  if (host && !WidgetsFull()) {
+    if constexpr (std::is_same_v<Widget, widgets::LedDisplay>)
+      created = widget->Create(host, PlacementRect(x, y, width, height), controlId, select);
+    else
+      created = widget->Create(host, PlacementRect(x, y, width, height), controlId);
+  }
+  if (!created) {
     ShowFailure(failure);
     delete widget;
     return nullptr;
@@ -102,9 +112,9 @@ bool CQuarnocxCtrl::AddEmergency(int16_t x, int16_t y, int16_t width, int16_t he
   return PlaceEmergency(x, y, width, height) != nullptr;
 }
 
-widgets::LedDisplay* CQuarnocxCtrl::PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height) {
+widgets::LedDisplay* CQuarnocxCtrl::PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height, bool select) {
   const int id = kFirstDroControlId + static_cast<int>(widgets_.Count());
-  return PlaceWidget(new widgets::LedDisplay(ModuleSettings()), x, y, width, height, id, kDroFailed);
+  return PlaceWidget(new widgets::LedDisplay(ModuleSettings()), x, y, width, height, id, kDroFailed, select);
 }
 
 widgets::EmergButton* CQuarnocxCtrl::PlaceEmergency(int16_t x, int16_t y, int16_t width, int16_t height) {
@@ -183,17 +193,20 @@ bool CQuarnocxCtrl::LoadLayoutFile(const automation::BSTR& fileName, bool jogPad
       QFile::encodeName(path).toStdString(), {}, jogPads ? layout::JogRecords::Read : layout::JogRecords::Skip);
   if (!read || !read->complete) return false;
 
+  const settings::SettingsSnapshot snapshot(ModuleSettings());
+  const HostUpdatesPaused paused(HostWindow());
   for (const layout::LayoutRecord& record : read->records) {
     bool placed = false;
     if (const auto* d = std::get_if<layout::DroRecord>(&record)) {
       const auto& r = d->rect;
       // A record whose widget could not be made changes nothing else.
       if (auto* dro = PlaceDro(To16(r.left), To16(r.top), To16(int64_t(r.right) - r.left),
-                               To16(int64_t(r.bottom) - r.top))) {
+                               To16(int64_t(r.bottom) - r.top), /*select=*/false)) {
         dro->SetSource(d->source);
         dro->SetDisplayMode(d->displayMode);
         dro->SetIncremental(d->incremental);
-        dro->SelectSource();
+        // One selection, with the settings read once for the whole file.
+        dro->SelectSource(snapshot);
         dro->SetLocked(d->locked ? 1 : 0);
         placed = true;
       }

@@ -59,9 +59,9 @@ std::string WriteLayout(std::span<const LayoutRecord> records);
 // A line keeps its first kMaxLineBytes bytes; the rest of it, up to the
 // line feed, is dropped unread. Far more than any record line needs.
 inline constexpr size_t kMaxLineBytes = 4096;
-// A layout of the most widgets a control holds is a few hundred kilobytes;
+// A layout of the most widgets a control holds is about a megabyte;
 // anything past this is not a layout.
-inline constexpr size_t kMaxFileBytes = size_t(1) << 20;
+inline constexpr size_t kMaxFileBytes = size_t(4) << 20;
 
 struct ReadLimits {
   size_t maxLine = kMaxLineBytes;

@@ -1,41 +1,24 @@
 #include "widgets/jog_speed_table.h"
 
-#include <cmath>
-#include <limits>
-
-#include "settings/settings_keys.h"
+#include "settings/motor_settings.h"
+#include "settings/motor_tuning.h"
 #include "settings/settings_reader.h"
 
 namespace quarn::widgets {
 
-namespace {
-
-constexpr double kVelocityLimit = 25000.0;  // velocity x steps per unit, at most
-
-int32_t Saturate(double v) {
-  v = std::trunc(v);
-  if (std::isnan(v)) return 0;
-  if (v >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  if (v <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  return int32_t(v);
-}
-
-}  // namespace
-
 JogAxisSpeed JogAxisSpeedFor(double steps, double velocity, double acceleration) {
-  if (velocity * steps > kVelocityLimit) velocity = kVelocityLimit / steps;
-  // The same products as the tuning dialog's, so both give the same numbers.
-  const double s = steps * 0.00004;
-  return {Saturate(s * velocity * 6400000.0), Saturate(s * acceleration * 256.0)};
+  // The tuning dialog's own arithmetic, so both give the same numbers.
+  velocity = settings::LimitVelocity(velocity, steps);
+  return {settings::JogSpeed(steps, velocity), settings::JogAcceleration(steps, acceleration)};
 }
 
 JogSpeedTable ReadJogSpeedTable(const settings::SettingsReader& settings) {
   JogSpeedTable table{};
   for (int a = 0; a < kJogAxisCount; ++a) {
-    const double steps = settings.GetReal(settings::StepsKey(a), settings::kTuningStepsDefaults[size_t(a)]);
-    const double vel = settings.GetReal(settings::VelKey(a), settings::kTuningVelDefault);
-    const double acc = settings.GetReal(settings::AccKey(a), settings::kTuningAccDefault);
-    table[size_t(a)] = JogAxisSpeedFor(steps, vel, acc);
+    // One reader of the motor settings, with the dialog's defaults and its
+    // refusal of steps and accelerations that are not positive.
+    const settings::MotorSettings m = settings::ReadMotorSettings(settings, a);
+    table[size_t(a)] = JogAxisSpeedFor(m.steps, m.velocity, m.acceleration);
   }
   return table;
 }

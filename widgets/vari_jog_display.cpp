@@ -297,7 +297,7 @@ void VariJogDisplay::RunOptions() {
   // The host may have removed every widget while the dialog ran.
   if (!self) return;
 
-  deleteRequested_ = dlg.DeleteFlag() == 1 ? 1 : 0;
+  SetDeleteRequested(dlg.DeleteFlag() == 1 ? 1 : 0);
   hAxis_ = dlg.HorizontalAxis();
   vAxis_ = dlg.VerticalAxis();
   locked_ = dlg.LockFlag() == 1 ? 1 : 0;

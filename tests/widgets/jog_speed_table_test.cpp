@@ -28,12 +28,11 @@ TEST(JogSpeedTable, ComputedAsTheTuningDialogComputesItsTestJog) {
 TEST(JogSpeedTable, ReadsEveryAxisWithTheTuningDefaults) {
   settings::MemorySettings s;
   s.WriteString("Vel[1]", "1.5");
-  s.WriteString("Acc[2]", "nonsense");  // reads 0, as the dialog reads it
+  s.WriteString("Acc[2]", "nonsense");  // not a positive number: the default, as the dialog takes it
   const JogSpeedTable t = ReadJogSpeedTable(s);
   EXPECT_EQ(t[0], (JogAxisSpeed{512000, 40}));
   EXPECT_EQ(t[1], JogAxisSpeedFor(781.0, 1.5, 4.0));
-  EXPECT_EQ(t[2].acceleration, 0);
-  EXPECT_EQ(t[2].speed, JogAxisSpeedFor(1782.4, 2.0, 4.0).speed);
+  EXPECT_EQ(t[2], JogAxisSpeedFor(1782.4, 2.0, 4.0));
   EXPECT_EQ(t[5], JogAxisSpeedFor(682.0, 2.0, 4.0));
 }
 

@@ -1,4 +1,4 @@
-// Key names of quarnsh's key command.
+// Key names as scripts write them.
 #include "hosts/quarnsh/key_names.h"
 
 #include <gtest/gtest.h>
@@ -6,21 +6,31 @@
 namespace quarn::quarnsh {
 namespace {
 
-TEST(KeyNames, NamesLettersDigitsAndFunctionKeys) {
-  struct Row {
+TEST(KeyNames, NamesAndTheirKeys) {
+  const struct {
     const char* name;
-    std::optional<Qt::Key> key;
-  } rows[] = {
-      {"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},
-      {"Right", Qt::Key_Right},   {"Tab", Qt::Key_Tab},       {"Return", Qt::Key_Return},
-      {"Enter", Qt::Key_Enter},   {"Escape", Qt::Key_Escape}, {"Space", Qt::Key_Space},
-      {"F1", Qt::Key_F1},         {"F12", Qt::Key_F12},       {"a", Qt::Key_A},
-      {"Z", Qt::Key_Z},           {"0", Qt::Key_0},           {"9", Qt::Key_9},
-      {"F13", std::nullopt},      {"F0", std::nullopt},       {"F01", std::nullopt},
-      {"up", std::nullopt},       {"", std::nullopt},         {"#", std::nullopt},
-      {"Fx", std::nullopt},
+    Qt::Key key;
+    const char* text;
+  } cases[] = {
+      {"Up", Qt::Key_Up, ""},           {"down", Qt::Key_Down, ""},       {"LEFT", Qt::Key_Left, ""},
+      {"Right", Qt::Key_Right, ""},     {"Tab", Qt::Key_Tab, "\t"},       {"Return", Qt::Key_Return, "\r"},
+      {"Enter", Qt::Key_Enter, "\r"},   {"Escape", Qt::Key_Escape, "\x1b"}, {"Space", Qt::Key_Space, " "},
+      {"Backspace", Qt::Key_Backspace, "\b"}, {"Delete", Qt::Key_Delete, "\x7f"}, {"Home", Qt::Key_Home, ""},
+      {"End", Qt::Key_End, ""},         {"PageUp", Qt::Key_PageUp, ""},   {"pagedown", Qt::Key_PageDown, ""},
+      {"Insert", Qt::Key_Insert, ""},   {"F1", Qt::Key_F1, ""},           {"f12", Qt::Key_F12, ""},
+      {"A", Qt::Key_A, "a"},            {"z", Qt::Key_Z, "z"},            {"0", Qt::Key_0, "0"},
+      {"9", Qt::Key_9, "9"},
   };
-  for (const Row& r : rows) EXPECT_EQ(KeyFromName(r.name), r.key) << r.name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(KeyFromName(c.name), c.key);
+    EXPECT_EQ(KeyText(c.key), QString::fromLatin1(c.text));
+  }
+}
+
+TEST(KeyNames, UnknownNames) {
+  for (const char* name : {"", "Upp", "F0", "F13", "F01", "Fx", "é", "Esc", "-", "AB", "Key_Up", "Up "})
+    EXPECT_EQ(KeyFromName(name), std::nullopt) << '"' << name << '"';
 }
 
 }  // namespace

@@ -52,9 +52,7 @@ std::vector<std::pair<std::string, std::string>> Catalogue() {
     keys.emplace_back(VelKey(axis), "2.");
     keys.emplace_back(AccKey(axis), "4.");
   }
-  add(kPulseWidth.name, "1000");
-  add("Units", "0");
-  add("Configured", "1");
+  for (const IntKey& k : {kPulseWidth, kDirPulse, kUnits, kConfigured}) add(k.name, "1");
   return keys;
 }
 

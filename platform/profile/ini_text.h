@@ -27,9 +27,9 @@
 namespace quarn::profile {
 
 // Longer lines are kept but never read.
-inline constexpr size_t kMaxIniLineBytes = 64 * 1024;
+inline constexpr size_t kMaxIniLineBytes = size_t{64} * 1024;
 // Larger files are not read at all (they read as empty and are never written).
-inline constexpr size_t kMaxIniFileBytes = 16 * 1024 * 1024;
+inline constexpr size_t kMaxIniFileBytes = size_t{16} * 1024 * 1024;
 
 struct IniChange {
   std::string path;                  // "Section/Key"

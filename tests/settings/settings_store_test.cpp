@@ -211,7 +211,7 @@ TEST_F(SettingsStoreTest, LinesItCannotReadSurviveAWriteByteForByte) {
       {"continued line", "Tail=ends with \\"},
       {"binary junk", std::string("\x01\xff\"\x00\x7f;=\x80\\", 9)},
       {"carriage return inside", "A=1\rB=2"},
-      {"over-long line", "Long=" + std::string(200 * 1024, 'x')},
+      {"over-long line", "Long=" + std::string(size_t{200} * 1024, 'x')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -21,7 +21,7 @@ std::string Box() { return std::getenv("QUARN_TEST_BOX"); }
 
 const std::string kValues[] = {"1000.",       "5.e-002",     "",           "a, b",       "  padded  ", "quote\"d",
                                "semi;colon=eq", "back\\slash", "@Variant(x)", "@@", "@",         "tab\there",
-                               "line\nbreak", "ctl\x01" "1f", "caf\xC3\xA9", "\x7F", "trailing ", " leading",
+                               "line\nbreak", "ctl\0011f", "caf\xC3\xA9", "\x7F", "trailing ", " leading",
                                "x=1",         "comma,",      "\"",         "%41",        "[Section]", "\xE2\x82\xAC"};
 
 TEST(IniText, ReadsWhatQSettingsWroteAndQSettingsReadsWhatWeWrote) {

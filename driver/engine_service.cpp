@@ -1,6 +1,7 @@
 #include "driver/engine_service.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/engine_block.h"
 
@@ -28,8 +29,11 @@ device::DeviceReply Failed() {
 
 }  // namespace
 
+EngineService::EngineService(const EngineOptions& options, CoreFactory core, RequestLog* log)
+    : options_(options), makeCore_(std::move(core)), log_(log) {}
+
 EngineService::EngineService(const EngineOptions& options, int64_t clockHz, RequestLog* log)
-    : options_(options), clockHz_(clockHz), log_(log) {}
+    : EngineService(options, MachineFactory(MachineOptions{options.heartbeat, clockHz}), log) {}
 
 device::DeviceReply EngineService::Handle(const device::DeviceRequest& request) {
   device::DeviceReply reply;
@@ -68,10 +72,12 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
       return reply;
     case kBlockRequest:
       if (!request.region || request.region->size() < engine::kEngineBlockSize) return Failed();
-      // A new hand-over is a restart: jogs on the old block end there.
-      if (machine_) machine_->Halt();
+      // A new hand-over is a restart: jogs on the old block end there, and
+      // the old core goes before the old mapping does.
+      if (core_) core_->Halt();
+      core_.reset();
       block_ = request.region;
-      machine_.emplace(block_->data(), MachineOptions{options_.heartbeat, clockHz_});
+      core_ = makeCore_(block_->data());
       reply.returned = uint32_t(engine::kEngineBlockSize);
       return reply;
     case kFillRequest:
@@ -82,13 +88,13 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
     case kRunRequest:
       if (request.outputLength < 4) return Failed();
       // Without a block there is nothing to run on.
-      running_ = machine_.has_value();
+      running_ = core_ != nullptr;
       *word = running_ ? 0 : 1;
       reply.output = BufferedAnswer(request.outputLength, engine::kRunReplyBytes, **word);
       return reply;
     case kStopRequest:
       running_ = false;
-      if (machine_) machine_->Halt();
+      if (core_) core_->Halt();
       reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, 0);
       return reply;
     case kTimeFillRequest:
@@ -101,7 +107,9 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
 
 void EngineService::Tick(int64_t micros) {
   std::lock_guard lock(mutex_);
-  if (running_ && machine_) machine_->Step(micros);
+  if (!core_) return;
+  if (running_) core_->Step(micros);
+  else core_->Idle();
 }
 
 bool EngineService::Running() const {

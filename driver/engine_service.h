@@ -1,13 +1,15 @@
 #pragma once
-// The engine's answers to the six driver requests, and the machine that runs
-// between run and stop. Handle is called on the serving thread, Tick on the
-// engine's own; one lock keeps the shared block mapping and the run state
-// consistent between them.
+// The engine's answers to the six driver requests, and the core that runs on
+// the block between run and stop (quarn-engine's simulated machine,
+// quarn-hal's bridge to HAL). Handle is called on the serving thread, Tick on
+// the engine's own; one lock keeps the shared block mapping, the core and
+// the run state consistent between them.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "driver/engine_core.h"
 #include "driver/engine_options.h"
 #include "driver/machine.h"
 #include "driver/request_log.h"
@@ -27,11 +29,15 @@ inline constexpr uint32_t kTimeFillRequest = engine::request::kTimeFill;      //
 
 class EngineService {
  public:
-  // `clockHz` turns the block's pulse timing ticks into time.
+  // `core` makes what runs on each block handed over.
+  EngineService(const EngineOptions& options, CoreFactory core, RequestLog* log);
+  // quarn-engine's: the simulated machine; `clockHz` turns the block's pulse
+  // timing ticks into time.
   EngineService(const EngineOptions& options, int64_t clockHz, RequestLog* log);
 
   device::DeviceReply Handle(const device::DeviceRequest& request);
-  // Runs the machine for `micros` of real time while the engine runs.
+  // Runs the core for `micros` of real time while the engine runs; lets it
+  // idle otherwise.
   void Tick(int64_t micros);
 
   bool Running() const;
@@ -41,12 +47,12 @@ class EngineService {
   device::DeviceReply Answer(const device::DeviceRequest& request, std::optional<uint32_t>* reply);
 
   EngineOptions options_;
-  int64_t clockHz_;
+  CoreFactory makeCore_;
   RequestLog* log_;
   mutable std::mutex mutex_;
   std::shared_ptr<device::MappedRegion> block_;
   std::shared_ptr<device::MappedRegion> fill_;
-  std::optional<Machine> machine_;
+  std::unique_ptr<EngineCore> core_;
   bool running_ = false;
 };
 

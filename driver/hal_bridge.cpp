@@ -25,30 +25,30 @@ int32_t Delta(int32_t now, int32_t before) { return int32_t(uint32_t(now) - uint
 
 void SafeOutputs(const BridgePins& pins) {
   for (const auto& a : pins.axes) {
-    *a.velocityCmd = 0.0;
-    *a.enable = false;
+    **a.velocityCmd = 0.0;
+    **a.enable = false;
   }
-  for (auto* out : pins.out) *out = false;
-  *pins.estop = true;
+  for (auto out : pins.out) **out = false;
+  **pins.estop = true;
 }
 
 HalBridge::HalBridge(uint8_t* block, const BridgePins& pins) : block_(block), pins_(pins) {
   // Counts and the clock from here on; what HAL counted before is not ours.
-  for (size_t a = 0; a < axes_.size(); ++a) axes_[a].counts = *pins_.axes[a].counts;
-  for (size_t e = 0; e < encoderCounts_.size(); ++e) encoderCounts_[e] = *pins_.encoderCounts[e];
-  alive_ = *pins_.alive;
+  for (size_t a = 0; a < axes_.size(); ++a) axes_[a].counts = **pins_.axes[a].counts;
+  for (size_t e = 0; e < encoderCounts_.size(); ++e) encoderCounts_[e] = **pins_.encoderCounts[e];
+  alive_ = **pins_.alive;
 }
 
 void HalBridge::Follow(bool addToBlock) {
   for (size_t a = 0; a < axes_.size(); ++a) {
-    const int32_t counts = *pins_.axes[a].counts;
+    const int32_t counts = **pins_.axes[a].counts;
     const int32_t moved = Delta(counts, axes_[a].counts);
     axes_[a].counts = counts;
     if (addToBlock && moved != 0) AddI32(block_, eb::AxisField(int(a), eb::axis::kPosition), moved);
   }
   const eb::EngineBlock b(block_);
   for (size_t e = 0; e < encoderCounts_.size(); ++e) {
-    const int32_t counts = *pins_.encoderCounts[e];
+    const int32_t counts = **pins_.encoderCounts[e];
     const int32_t moved = Delta(counts, encoderCounts_[e]);
     encoderCounts_[e] = counts;
     if (!addToBlock || moved == 0 || b.Byte(eb::EncoderField(int(e), eb::encoder::kEnabled)) == 0) continue;
@@ -61,7 +61,7 @@ void HalBridge::Step(int64_t) {
   const eb::EngineBlock b(block_);
   // A stopped or starved real-time side leaves the heartbeat alone, so the
   // control's watchdog latches the emergency as for a dead engine.
-  const double alive = *pins_.alive;
+  const double alive = **pins_.alive;
   if (alive > alive_ || alive < alive_) {
     alive_ = alive;
     if (++beat_ == 0) beat_ = 1;
@@ -69,16 +69,16 @@ void HalBridge::Step(int64_t) {
   }
 
   for (int n = 0; n < eb::input::kCount; ++n) {
-    const bool level = *pins_.in[size_t(n)] && b.Byte(eb::InputField(n, eb::input::kActive)) != 0;
+    const bool level = **pins_.in[size_t(n)] && b.Byte(eb::InputField(n, eb::input::kActive)) != 0;
     b.SetByte(eb::InputField(n, eb::input::kDriver8), level ? 1 : 0);
   }
   // The emergency input latches; only the operator releases.
-  if (*pins_.in[eb::input::kEmergencyEntry]) b.SetEmergency(true);
+  if (**pins_.in[eb::input::kEmergencyEntry]) b.SetEmergency(true);
   const bool emergency = b.Emergency();
-  *pins_.estop = emergency;
+  **pins_.estop = emergency;
 
   for (int n = 0; n < eb::output::kCount; ++n) {
-    *pins_.out[size_t(n)] =
+    **pins_.out[size_t(n)] =
         b.Byte(eb::OutputField(n, eb::output::kActive)) != 0 && b.Byte(eb::OutputField(n, eb::output::kState)) != 0;
   }
 
@@ -107,19 +107,19 @@ void HalBridge::Step(int64_t) {
       const int32_t speed = stop ? 0 : std::clamp<int32_t>(command, 0, std::max<int32_t>(target, 0));
       velocity = JogSpeedStepsPerSecond(ax.positive ? speed : -speed);
       // Carried out once the ramp that stepgen follows has come down to 0.
-      if (stop && *pin.velocityFb == 0.0) EndJog(a);
+      if (stop && **pin.velocityFb == 0.0) EndJog(a);
     }
     const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
-    *pin.velocityCmd = velocity;
-    *pin.maxAccel = accel > 0 ? JogAccelStepsPerSecond2(accel) : kNoAccelLimit;
-    *pin.enable = on && !emergency;
+    **pin.velocityCmd = velocity;
+    **pin.maxAccel = accel > 0 ? JogAccelStepsPerSecond2(accel) : kNoAccelLimit;
+    **pin.enable = on && !emergency;
   }
 }
 
 void HalBridge::Idle() {
   SafeOutputs(pins_);
   Follow(false);
-  alive_ = *pins_.alive;
+  alive_ = **pins_.alive;
 }
 
 void HalBridge::EndJog(int a) {

@@ -2,7 +2,9 @@
 // quarn-hal's core: between run and stop it carries the engine block to the
 // quarn component's HAL pins and back, once per engine tick. It knows the
 // pins only as memory (HAL's shared memory in the program, plain variables
-// in tests), so it is tested and measured without HAL.
+// in tests), so it is tested and measured without HAL. As in every HAL
+// component, a pin is the address of a pointer that HAL moves to the
+// signal's value when the pin is netted: it is followed on every access.
 //
 // Out to HAL: per axis record (x to c, s) velocity-cmd in steps/s from the
 // jog fields, max-accel in steps/s^2, enable; every output's state; estop.
@@ -16,20 +18,23 @@
 
 namespace quarn::driver {
 
+template <class T>
+using HalPin = volatile T**;
+
 struct BridgePins {
   struct Axis {
-    volatile double* velocityCmd = nullptr;  // out
-    volatile double* maxAccel = nullptr;     // out
-    volatile bool* enable = nullptr;         // out
-    volatile int32_t* counts = nullptr;      // in
-    volatile double* velocityFb = nullptr;   // in
+    HalPin<double> velocityCmd = nullptr;  // out
+    HalPin<double> maxAccel = nullptr;     // out
+    HalPin<bool> enable = nullptr;         // out
+    HalPin<int32_t> counts = nullptr;      // in
+    HalPin<double> velocityFb = nullptr;   // in
   };
   std::array<Axis, 7> axes{};
-  std::array<volatile bool*, 26> in{};                 // in, true while the signal is active
-  std::array<volatile bool*, 10> out{};                // out, true while the output is on
-  std::array<volatile int32_t*, 3> encoderCounts{};    // in
-  volatile bool* estop = nullptr;                      // out
-  volatile double* alive = nullptr;                    // in
+  std::array<HalPin<bool>, 26> in{};              // in, true while the signal is active
+  std::array<HalPin<bool>, 10> out{};             // out, true while the output is on
+  std::array<HalPin<int32_t>, 3> encoderCounts{};  // in
+  HalPin<bool> estop = nullptr;                   // out
+  HalPin<double> alive = nullptr;                 // in
 };
 
 // Max-accel for a jog acceleration of 0 or less: no ramp, as in quarn-engine.

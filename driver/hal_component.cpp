@@ -111,12 +111,12 @@ bool HalComponent::MakePins(const std::string& name, std::string* error) {
     return false;
   }
   for (size_t a = 0; a < 7; ++a)
-    pins_.axes[a] = {s->velocityCmd[a], s->maxAccel[a], s->enable[a], s->counts[a], s->velocityFb[a]};
-  for (size_t n = 0; n < 26; ++n) pins_.in[n] = s->in[n];
-  for (size_t n = 0; n < 10; ++n) pins_.out[n] = s->out[n];
-  for (size_t e = 0; e < 3; ++e) pins_.encoderCounts[e] = s->encoder[e];
-  pins_.estop = s->estop;
-  pins_.alive = s->alive;
+    pins_.axes[a] = {&s->velocityCmd[a], &s->maxAccel[a], &s->enable[a], &s->counts[a], &s->velocityFb[a]};
+  for (size_t n = 0; n < 26; ++n) pins_.in[n] = &s->in[n];
+  for (size_t n = 0; n < 10; ++n) pins_.out[n] = &s->out[n];
+  for (size_t e = 0; e < 3; ++e) pins_.encoderCounts[e] = &s->encoder[e];
+  pins_.estop = &s->estop;
+  pins_.alive = &s->alive;
   return true;
 }
 

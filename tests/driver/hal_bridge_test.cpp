@@ -16,29 +16,52 @@ namespace {
 
 namespace eb = quarn::engine;
 
+// A pin as HAL keeps it: a value and the pointer to it that the component follows.
+template <class T>
+struct Pin {
+  volatile T value{};
+  volatile T* at = &value;
+  Pin& operator=(T v) {
+    value = v;
+    return *this;
+  }
+  operator T() const { return value; }
+  HalPin<T> pin() { return &at; }
+};
+
 // The storage HAL would give the pins.
 struct PinValues {
   struct Axis {
-    volatile double velocityCmd = -1, maxAccel = -1, velocityFb = 0;
-    volatile bool enable = true;
-    volatile int32_t counts = 0;
+    Pin<double> velocityCmd, maxAccel, velocityFb;
+    Pin<bool> enable;
+    Pin<int32_t> counts;
   };
   Axis axes[7];
-  volatile bool in[26] = {};
-  volatile bool out[10] = {};
-  volatile int32_t encoder[3] = {};
-  volatile bool estop = false;
-  volatile double alive = 0;
+  Pin<bool> in[26];
+  Pin<bool> out[10];
+  Pin<int32_t> encoder[3];
+  Pin<bool> estop;
+  Pin<double> alive;
+
+  PinValues() {
+    for (auto& a : axes) {
+      a.velocityCmd = -1;
+      a.maxAccel = -1;
+      a.enable = true;
+    }
+  }
+  PinValues(const PinValues&) = delete;
 
   BridgePins Pins() {
     BridgePins p;
     for (size_t a = 0; a < 7; ++a)
-      p.axes[a] = {&axes[a].velocityCmd, &axes[a].maxAccel, &axes[a].enable, &axes[a].counts, &axes[a].velocityFb};
-    for (size_t n = 0; n < 26; ++n) p.in[n] = &in[n];
-    for (size_t n = 0; n < 10; ++n) p.out[n] = &out[n];
-    for (size_t e = 0; e < 3; ++e) p.encoderCounts[e] = &encoder[e];
-    p.estop = &estop;
-    p.alive = &alive;
+      p.axes[a] = {axes[a].velocityCmd.pin(), axes[a].maxAccel.pin(), axes[a].enable.pin(), axes[a].counts.pin(),
+                   axes[a].velocityFb.pin()};
+    for (size_t n = 0; n < 26; ++n) p.in[n] = in[n].pin();
+    for (size_t n = 0; n < 10; ++n) p.out[n] = out[n].pin();
+    for (size_t e = 0; e < 3; ++e) p.encoderCounts[e] = encoder[e].pin();
+    p.estop = estop.pin();
+    p.alive = alive.pin();
     return p;
   }
 };
@@ -55,7 +78,7 @@ class HalBridgeTest : public ::testing::Test {
   }
   // One servo period with the real-time clock advanced.
   void Tick() {
-    pins_.alive = pins_.alive + 0.001;
+    pins_.alive = pins_.alive.value + 0.001;
     bridge_.Step(1000);
   }
   uint8_t JogActive(int a) const { return block_.Byte(eb::AxisField(a, eb::axis::kJogActive)); }
@@ -199,6 +222,25 @@ TEST_F(HalBridgeTest, InputsOutputsAndTheEmergencyInput) {
   pins_.in[25] = false;
   Tick();
   EXPECT_TRUE(block_.Emergency());
+}
+
+// halcmd's net moves a pin's pointer to the signal's value while we run.
+TEST_F(HalBridgeTest, PinsNettedLaterAreFollowed) {
+  Tick();
+  volatile double signal = 0;
+  volatile bool estopSignal = false;
+  pins_.axes[X].velocityCmd.at = &signal;
+  pins_.estop.at = &estopSignal;
+  block_.StartJog(X, k2000StepsPerSecond, k2000StepsPerSecond, 40, 1);
+  block_.SetEmergency(true);
+  Tick();
+  EXPECT_EQ(signal, 0.0);
+  EXPECT_TRUE(estopSignal);
+  block_.SetEmergency(false);
+  block_.StartJog(X, k2000StepsPerSecond, k2000StepsPerSecond, 40, 1);
+  Tick();
+  EXPECT_EQ(signal, 2000.0);
+  EXPECT_FALSE(estopSignal);
 }
 
 TEST_F(HalBridgeTest, HeartbeatOnlyWhileTheRealTimeClockAdvances) {

@@ -14,7 +14,7 @@ inline std::string HalFixture(const std::string& name) { return std::string(QUAR
 
 // Key=Value lines; section headers and # comments are skipped. Values are
 // kept as text, as the store keeps them.
-inline void LoadConf(const std::string& path, settings::MemorySettings* s) {
+inline void LoadConf(const std::string& path, settings::SettingsWriter* s) {
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '[' || line[0] == '#') continue;

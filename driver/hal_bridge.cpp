@@ -59,6 +59,7 @@ void HalBridge::Follow(bool addToBlock) {
 
 void HalBridge::Step(int64_t) {
   const eb::EngineBlock b(block_);
+  **pins_.watchdog = !**pins_.watchdog;
   // A stopped or starved real-time side leaves the heartbeat alone, so the
   // control's watchdog latches the emergency as for a dead engine.
   const double alive = **pins_.alive;
@@ -117,6 +118,7 @@ void HalBridge::Step(int64_t) {
 }
 
 void HalBridge::Idle() {
+  **pins_.watchdog = !**pins_.watchdog;
   SafeOutputs(pins_);
   Follow(false);
   alive_ = **pins_.alive;

@@ -11,6 +11,7 @@
 // In from HAL: per axis counts (stepgen's) and velocity-fb (the ramped
 // command stepgen gets); the inputs; the encoders' counts; alive, the
 // real-time side's clock, which must advance for the heartbeat to be beaten.
+// Both ways a sign of life: quarn-hal toggles watchdog at every tick.
 #include <array>
 #include <cstdint>
 
@@ -35,6 +36,9 @@ struct BridgePins {
   std::array<HalPin<int32_t>, 3> encoderCounts{};  // in
   HalPin<bool> estop = nullptr;                   // out
   HalPin<double> alive = nullptr;                 // in
+  // out, toggled at every tick while a block is held: the real-time side
+  // stops the axes when it stops toggling (quarn-hal killed or stuck).
+  HalPin<bool> watchdog = nullptr;
 };
 
 // Max-accel for a jog acceleration of 0 or less: no ramp, as in quarn-engine.

@@ -81,6 +81,7 @@ bool HalComponent::MakePins(const std::string& name, std::string* error) {
     hal_s32_t* encoder[3];
     hal_bit_t* estop;
     hal_float_t* alive;
+    hal_bit_t* watchdog;
   };
   auto* s = static_cast<Storage*>(api_->malloc(sizeof(Storage)));
   if (!s) {
@@ -106,6 +107,7 @@ bool HalComponent::MakePins(const std::string& name, std::string* error) {
                            id_);
   failed |= api_->pinBit(pinName("estop").c_str(), HAL_OUT, &s->estop, id_);
   failed |= api_->pinFloat(pinName("alive").c_str(), HAL_IN, &s->alive, id_);
+  failed |= api_->pinBit(pinName("watchdog").c_str(), HAL_OUT, &s->watchdog, id_);
   if (failed) {
     *error = "HAL refused the pins of " + name;
     return false;
@@ -117,6 +119,7 @@ bool HalComponent::MakePins(const std::string& name, std::string* error) {
   for (size_t e = 0; e < 3; ++e) pins_.encoderCounts[e] = &s->encoder[e];
   pins_.estop = &s->estop;
   pins_.alive = &s->alive;
+  pins_.watchdog = &s->watchdog;
   return true;
 }
 

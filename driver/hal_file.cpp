@@ -73,16 +73,22 @@ std::string WriteHalText(const HalPlan& plan, const HalFileOptions& options) {
   f << "# " << Join(described, ", ") << ".\n";
   if (options.sim) f << "loadrt sim_parport names=" << Join(ports, ",") << "\n";
   else f << "loadrt hal_parport cfg=\"" << Join(cfg, " ") << "\"\n";
-  std::vector<std::string> steps, ctrls, ramps;
+  std::vector<std::string> steps, ctrls, ramps, holds, enables;
   for (size_t a : axes) {
     steps.push_back("0");
     ctrls.push_back("v");
     ramps.push_back(std::string("quarn-ramp.") + kHalAxes[a]);
+    holds.push_back(std::string("quarn-hold.") + kHalAxes[a]);
+    enables.push_back(std::string("quarn-enable.") + kHalAxes[a]);
   }
+  enables.push_back("quarn-pump");
   f << "loadrt stepgen step_type=" << Join(steps, ",") << " ctrl_type=" << Join(ctrls, ",") << "\n";
   f << "loadrt limit2 names=" << Join(ramps, ",") << "\n";
+  f << "loadrt mux2 names=" << Join(holds, ",") << "\n";
+  f << "loadrt and2 names=" << Join(enables, ",") << "\n";
   if (!encoders.empty()) f << "loadrt encoder num_chan=" << encoders.size() << "\n";
   f << "loadrt integ names=quarn-alive\n"
+       "loadrt oneshot names=quarn-guard\n"
        "loadrt not names=quarn-run\n"
        "loadrt charge_pump\n\n";
 
@@ -92,14 +98,21 @@ std::string WriteHalText(const HalPlan& plan, const HalFileOptions& options) {
   for (const auto& p : ports) f << "addf " << p << ".write base-thread\n";
   f << "addf stepgen.capture-position servo-thread\n";
   if (!encoders.empty()) f << "addf encoder.capture-position servo-thread\n";
-  f << "addf quarn-alive servo-thread\n";
+  f << "addf quarn-alive servo-thread\n"
+       "addf quarn-guard servo-thread\n"
+       "addf quarn-run servo-thread\n";
+  for (const auto& h : holds) f << "addf " << h << " servo-thread\n";
   for (const auto& r : ramps) f << "addf " << r << " servo-thread\n";
+  for (const auto& e : enables) f << "addf " << e << " servo-thread\n";
   f << "addf stepgen.update-freq servo-thread\n"
-       "addf quarn-run servo-thread\n"
        "addf charge-pump servo-thread\n\n";
 
   f << "# The real-time side's clock: quarn-hal beats the heartbeat only while it advances.\n"
-       "setp quarn-alive.in 1.0\n";
+       "setp quarn-alive.in 1.0\n"
+       "# quarn-hal's sign of life: without a toggle of quarn.watchdog for 0.1 s (quarn-hal\n"
+       "# killed or stuck) every axis is held at 0 and disabled, and the charge pump stops.\n"
+       "setp quarn-guard.width 0.1\n"
+       "setp quarn-guard.falling 1\n";
   const int64_t stepNs = TicksToNs(plan.pulseWidth, options.clockHz);
   const int64_t dirNs = TicksToNs(plan.dirPulse, options.clockHz);
   f << "# Pulse timing: PulseWidth " << plan.pulseWidth << " and DirPulse " << plan.dirPulse << " ticks at "
@@ -122,6 +135,10 @@ std::string WriteHalText(const HalPlan& plan, const HalFileOptions& options) {
 
   f << "\nloadusr -Wn " << kHalComponent << " quarn-hal\n\n";
   f << "net quarn-alive quarn-alive.out => quarn.alive\n";
+  f << "net quarn-watchdog quarn.watchdog => quarn-guard.in\n";
+  f << "net quarn-ok quarn-guard.out =>";
+  for (size_t i = 0; i < holds.size(); ++i) f << " " << holds[i] << ".sel " << enables[i] << ".in1";
+  f << " quarn-pump.in1\n";
 
   for (size_t i = 0; i < axes.size(); ++i) {
     const size_t a = axes[i];
@@ -133,10 +150,14 @@ std::string WriteHalText(const HalPlan& plan, const HalFileOptions& options) {
     f << "\n# " << settings::kAxisSignals[a].name << ": " << sg << ", step on port " << axis.step.port << " pin "
       << axis.step.pin << (axis.step.negated ? " (active low)" : "") << ", direction on port " << axis.dir.port
       << " pin " << axis.dir.pin << (axis.dir.negated ? " (active low)" : "") << ".\n";
-    f << "net " << n << "-velocity " << q << ".velocity-cmd => " << ramp << ".in\n"
+    const std::string hold = "quarn-hold." + n;
+    const std::string enable = "quarn-enable." + n;
+    f << "net " << n << "-velocity " << q << ".velocity-cmd => " << hold << ".in1\n"
+      << "net " << n << "-held " << hold << ".out => " << ramp << ".in\n"
       << "net " << n << "-max-accel " << q << ".max-accel => " << ramp << ".maxv\n"
       << "net " << n << "-ramped " << ramp << ".out => " << sg << ".velocity-cmd " << q << ".velocity-fb\n"
-      << "net " << n << "-enable " << q << ".enable => " << sg << ".enable\n"
+      << "net " << n << "-enable " << q << ".enable => " << enable << ".in0\n"
+      << "net " << n << "-enabled " << enable << ".out => " << sg << ".enable\n"
       << "net " << n << "-counts " << sg << ".counts => " << q << ".counts\n"
       << "net " << n << "-step " << sg << ".step => " << PinName(plan, axis.step, "-out") << "\n"
       << "net " << n << "-dir " << sg << ".dir => " << PinName(plan, axis.dir, "-out") << "\n";
@@ -186,7 +207,8 @@ std::string WriteHalText(const HalPlan& plan, const HalFileOptions& options) {
   f << "\n# The emergency state; the charge pump runs while it is released. A drive with a\n"
        "# charge-pump input takes the charge-pump signal on an output pin of its own.\n"
        "net quarn-estop quarn.estop => quarn-run.in\n"
-       "net quarn-run quarn-run.out => charge-pump.enable\n"
+       "net quarn-run quarn-run.out => quarn-pump.in0\n"
+       "net quarn-pump quarn-pump.out => charge-pump.enable\n"
        "net charge-pump charge-pump.out\n\n"
        "start\n";
   return f.str();

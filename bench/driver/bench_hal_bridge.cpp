@@ -75,7 +75,7 @@ void Bridge(benchmark::State& state) {
   benchmark::DoNotOptimize(block.Heartbeat());
 }
 
-// The same 44 pins read and 32 written, each through its HAL pointer.
+// The same 44 pins read and 33 written, each through its HAL pointer.
 void DirectPins(benchmark::State& state) {
   driver::HalComponent* c = Component();
   if (!c) return state.SkipWithError("no HAL");
@@ -98,6 +98,7 @@ void DirectPins(benchmark::State& state) {
     }
     for (auto p : pins.out) **p = counts != 0;
     **pins.estop = any;
+    **pins.watchdog = !**pins.watchdog;
   }
 }
 

@@ -42,6 +42,7 @@ struct PinValues {
   Pin<int32_t> encoder[3];
   Pin<bool> estop;
   Pin<double> alive;
+  Pin<bool> watchdog;
 
   PinValues() {
     for (auto& a : axes) {
@@ -62,6 +63,7 @@ struct PinValues {
     for (size_t e = 0; e < 3; ++e) p.encoderCounts[e] = encoder[e].pin();
     p.estop = estop.pin();
     p.alive = alive.pin();
+    p.watchdog = watchdog.pin();
     return p;
   }
 };
@@ -241,6 +243,17 @@ TEST_F(HalBridgeTest, PinsNettedLaterAreFollowed) {
   Tick();
   EXPECT_EQ(signal, 2000.0);
   EXPECT_FALSE(estopSignal);
+}
+
+TEST_F(HalBridgeTest, WatchdogTogglesAtEveryTickRunningOrNot) {
+  std::vector<bool> seen;
+  for (int i = 0; i < 3; ++i) {
+    Tick();
+    seen.push_back(pins_.watchdog);
+  }
+  bridge_.Idle();
+  seen.push_back(pins_.watchdog);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(HalBridgeTest, HeartbeatOnlyWhileTheRealTimeClockAdvances) {

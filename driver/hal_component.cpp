@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <type_traits>
 
 #include "driver/hal_names.h"
@@ -47,7 +48,9 @@ bool Resolve(void* library, const char* name, F* out) {
 
 std::unique_ptr<HalComponent> HalComponent::Create(const std::string& name, std::string* error) {
   auto api = std::make_shared<Api>();
-  api->library = dlopen("liblinuxcnchal.so.0", RTLD_NOW | RTLD_GLOBAL);
+  // QUARN_HAL_LIBRARY names another build of LinuxCNC's HAL library.
+  const char* library = std::getenv("QUARN_HAL_LIBRARY");
+  api->library = dlopen(library && *library ? library : "liblinuxcnchal.so.0", RTLD_NOW | RTLD_GLOBAL);
   if (!api->library || !Resolve(api->library, "hal_init", &api->init) ||
       !Resolve(api->library, "hal_ready", &api->ready) || !Resolve(api->library, "hal_exit", &api->exit) ||
       !Resolve(api->library, "hal_malloc", &api->malloc) ||

@@ -1,13 +1,15 @@
 #pragma once
 // A HAL session as a child of the test: halrun running a HAL file, then
-// reading halcmd commands from the test. As root it gets an IPC namespace of
-// its own (HAL's shared memory is one per namespace, so sessions of tests
-// that run at once never meet) and rtapi_app's fallback user (RTAPI_UID),
-// without which rtapi_app refuses to run as root.
+// reading halcmd commands from the test. As root it gets IPC and process
+// namespaces of its own (HAL's shared memory is one per IPC namespace, and
+// halrun will not start while it sees another rtapi_app), so sessions of
+// tests that run at once never meet, and rtapi_app's fallback user
+// (RTAPI_UID), without which rtapi_app refuses to run as root.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,7 +67,13 @@ class HalSession {
       fifoDir_ = dir;
       env.push_back("RTAPI_UID=" + std::to_string(uid));
       env.push_back("RTAPI_FIFO_PATH=" + fifoDir_ + "/fifo");
-      args = {"unshare", "--ipc"};
+      // HAL is one per IPC namespace, and halrun refuses to start while any
+      // rtapi_app it can see runs: a namespace of each for this session.
+      args = {"unshare", "--ipc", "--pid", "--fork", "--mount-proc"};
+    } else {
+      // Without namespaces one session at a time on this machine.
+      lock_ = ::open("/tmp/quarn-hal-session.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) return ::testing::AssertionFailure() << "cannot lock";
     }
     for (const char* a : {"halrun", "-I", "-f"}) args.push_back(a);
     args.push_back(halFile);
@@ -141,6 +149,10 @@ class HalSession {
       ::close(fromHal_);
       fromHal_ = -1;
     }
+    if (lock_ >= 0) {
+      ::close(lock_);  // releases the lock
+      lock_ = -1;
+    }
     if (!fifoDir_.empty()) {
       std::error_code ec;
       std::filesystem::remove_all(fifoDir_, ec);
@@ -181,6 +193,7 @@ class HalSession {
   int fromHal_ = -1;
   std::string buffer_;
   std::string fifoDir_;
+  int lock_ = -1;
 };
 
 }  // namespace quarn::test

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/round_times.h"
 #include "platform/automation/guid.h"
 #include "platform/device/device.h"
 #include "platform/device/device_server.h"
@@ -26,16 +27,6 @@ namespace {
 constexpr GUID kBenchClass = quarn::automation::MakeGuid("{7E0B5C1D-2A44-4F3B-8D61-0C9E2B7A5F30}");
 constexpr uint32_t kPing = CtlCode(0x22, 0x800, METHOD_BUFFERED, 0);
 constexpr size_t kBytes = 512;
-
-// Per-iteration times of every repetition; the ratio uses the medians, as
-// a machine busy with other work upsets single runs.
-std::vector<double> g_deviceNs, g_rawNs;
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 struct Child {
   pid_t pid = -1;
@@ -109,20 +100,6 @@ void RawPingPong(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kBytes);
 }
 
-// Collects the per-iteration times of both and prints the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-      double ns = r.GetAdjustedRealTime();
-      if (r.run_name.function_name == "DeviceRoundTrip") g_deviceNs.push_back(ns);
-      if (r.run_name.function_name == "RawPingPong") g_rawNs.push_back(ns);
-    }
-  }
-};
-
 }  // namespace
 
 BENCHMARK(RawPingPong)->UseRealTime()->Repetitions(5);
@@ -131,10 +108,10 @@ BENCHMARK(DeviceRoundTrip)->UseRealTime()->Repetitions(5);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  quarn::bench::RoundTimes reporter({"DeviceRoundTrip", "RawPingPong"});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  double device = Median(g_deviceNs), raw = Median(g_rawNs);
+  double device = reporter.Median("DeviceRoundTrip"), raw = reporter.Median("RawPingPong");
   if (device > 0 && raw > 0) {
     double ratio = device / raw;
     std::printf("\nmedians: raw ping-pong %.0f ns, device request %.0f ns, ratio %.2f (goal <= 1.50): %s\n", raw,

@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/round_times.h"
 #include "driver/hal_bridge.h"
 #include "driver/hal_component.h"
 #include "engine/config_loader.h"
@@ -25,13 +25,6 @@ using namespace quarn;
 namespace {
 
 constexpr int kRounds = 5;
-std::vector<double> g_bridgeNs, g_directNs;
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 driver::HalComponent* Component() {
   static std::unique_ptr<driver::HalComponent> c = [] {
@@ -102,19 +95,6 @@ void DirectPins(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-      const std::string& name = r.run_name.function_name;
-      if (name.rfind("Bridge", 0) == 0) g_bridgeNs.push_back(r.GetAdjustedRealTime());
-      if (name.rfind("DirectPins", 0) == 0) g_directNs.push_back(r.GetAdjustedRealTime());
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,10 +104,10 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench::RoundTimes reporter({"Bridge", "DirectPins"});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double bridge = Median(g_bridgeNs), direct = Median(g_directNs);
+  const double bridge = reporter.Median("Bridge"), direct = reporter.Median("DirectPins");
   if (bridge > 0 && direct > 0)
     std::printf("\nmedians per servo period: direct pins %.1f ns, bridge %.1f ns, ratio %.2f\n", direct, bridge,
                 bridge / direct);

@@ -3,6 +3,9 @@
 
 namespace quarn::control {
 
-void CQuarnocxCtrl::SetupMotor() {}
+void CQuarnocxCtrl::SetupMotor() {
+  // The motor settings may have changed: jog pads re-read their speeds.
+  RefreshJogSpeeds();
+}
 
 }  // namespace quarn::control

@@ -28,7 +28,7 @@ LedDisplay::~LedDisplay() {
 
 QRect LedDisplay::ClientRect() const { return InsideBorder(rect()); }
 
-bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId) {
+bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId, bool select) {
   if (parent == nullptr) return false;
   setParent(parent);
   setGeometry(rect);
@@ -36,32 +36,52 @@ bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId) {
   digits_ = new SegmentDisplay(this, ClientRect().adjusted(2, 2, -2, -2));
   displayMode_ = kDroInches;
   source_ = 0;
-  SelectSource();
+  if (select) SelectSource();
   show();
   return true;
 }
 
-void LedDisplay::SelectSource() {
+void LedDisplay::SelectSource() { SelectSource(settings_); }
+
+void LedDisplay::SelectSource(const settings::SettingsReader& settings) {
   fields_ = DroFieldsFor(source_, incremental_);
-  scale_ = DroScale(source_, scale_, settings_);
-  const int32_t units = settings_.GetInt(settings::kUnits.name, settings::kUnits.fallback);
+  scale_ = DroScale(source_, scale_, settings);
+  const int32_t units = settings.GetInt(settings::kUnits.name, settings::kUnits.fallback);
   divisor_ = DroDivisor(displayMode_, units, scale_, divisor_);
+  StillCheckChanged();
+}
+
+bool LedDisplay::GetStillCheck(StillCheck* check) const {
+  // Until it has drawn once, the read-out has something to do every sweep.
+  if (block_ == nullptr || digits_ == nullptr || !lastValue_ || !lastColor_) return false;
+  if (fields_.value > 0xFFFF || fields_.color > 0xFFFF) return false;
+  check->value = static_cast<uint16_t>(fields_.value);
+  check->color = static_cast<uint16_t>(fields_.color);
+  check->lastValue = *lastValue_;
+  check->lastColor = *lastColor_;
+  return true;
 }
 
 void LedDisplay::Refresh() {
   if (block_ == nullptr || digits_ == nullptr) return;
   const int32_t raw = engine::Load<int32_t>(block_, fields_.value);
+  // A new colour shows even while the value is still: one compare more.
+  const uint32_t color = engine::Load<uint32_t>(block_, fields_.color);
+  if (lastColor_ != color) {
+    lastColor_ = color;
+    // 0 is the block before its configuration is loaded: black digits on
+    // black would look like an empty read-out.
+    digits_->SetColors(color != 0 ? color : SegmentDisplay::kDefaultSegmentColor, 0);
+  }
   if (!DroNeedsRedraw(lastValue_, raw)) return;
 
   const std::optional<size_t> memory =
       DroMemoryField(fields_, engine::Load<int32_t>(block_, fields_.activeMemory));
   const int32_t offset = memory ? engine::Load<int32_t>(block_, *memory) : 0;
-  const uint32_t color = engine::Load<uint32_t>(block_, fields_.color);
-  if (lastColor_ != color) {
-    lastColor_ = color;
-    digits_->SetColors(color, 0);
-  }
-  const DroReadout readout = DroReadoutFor(displayMode_, raw, offset, divisor_);
+  // A source no entry names (from a layout file) shows no reading rather
+  // than the X axis it falls back to.
+  const DroReadout readout =
+      DroSourceKnown(source_) ? DroReadoutFor(displayMode_, raw, offset, divisor_) : DroReadout{};
   switch (readout.kind) {
     case DroReadout::Kind::Real: digits_->SetReal(readout.real, kDroRealFormat); break;
     case DroReadout::Kind::Integer: digits_->SetInteger(readout.integer, kDroCountFormat); break;
@@ -116,7 +136,7 @@ void LedDisplay::RunOptions() {
   // The host may have removed every widget while the dialog ran.
   if (!self) return;
 
-  deleteRequested_ = dlg.DeleteFlag();
+  SetDeleteRequested(dlg.DeleteFlag());
   displayMode_ = dlg.UnitsSelection();
   source_ = dlg.AxisSelection();
   incremental_ = dlg.Incremental() == 1 ? 1 : 0;

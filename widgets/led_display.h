@@ -1,8 +1,8 @@
 #pragma once
 // A digital read-out: one value of the engine block as seven-segment digits,
 // an axis position or an encoder count in millimetres, inches or counts.
-// The control's sweep calls Refresh every 100 ms; while the raw value is
-// still that costs one comparison and draws nothing. The operator moves it
+// The control's sweep calls Refresh every 100 ms; while the raw value and
+// the colour are still that costs two comparisons and draws nothing. The operator moves it
 // with the sizer (left click), removes the sizer with a double click and
 // opens its options with a right click, until it is locked.
 //
@@ -39,13 +39,19 @@ class LedDisplay : public PanelWidget {
   // The window: a visible child of `parent` at `rect` (parent's client
   // coordinates) with control id `controlId`. Creation adds the digits and
   // selects inches and the X axis. False when there is no parent.
-  bool Create(QWidget* parent, const QRect& rect, int controlId);
+  // `select` false leaves the selection to the caller, who sets source,
+  // mode and incremental and calls SelectSource once (the layout loader).
+  bool Create(QWidget* parent, const QRect& rect, int controlId, bool select = true);
 
   // Block fields, scale and divisor from source, incremental, display mode
   // and the settings. Draws nothing: the change shows at the first refresh
-  // after the raw value next changes.
+  // after the raw value next changes (a new colour at the next refresh).
   void SelectSource();
+  // The same with the settings read from `settings` this once (a snapshot
+  // taken for a whole layout).
+  void SelectSource(const settings::SettingsReader& settings);
   void Refresh() override;
+  bool GetStillCheck(StillCheck* check) const override;
   void CloseSizer() override { sizer_.Close(); }
 
   // What layout files carry; set directly, then SelectSource.

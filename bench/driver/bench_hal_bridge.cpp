@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/goal_table.h"
 #include "bench/support/round_times.h"
 #include "driver/hal_bridge.h"
 #include "driver/hal_component.h"
@@ -108,8 +109,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double bridge = reporter.Median("Bridge"), direct = reporter.Median("DirectPins");
-  if (bridge > 0 && direct > 0)
+  if (bridge > 0 && direct > 0) {
     std::printf("\nmedians per servo period: direct pins %.1f ns, bridge %.1f ns, ratio %.2f\n", direct, bridge,
                 bridge / direct);
+    // Step rate and jitter cannot be measured here; this is a figure, not a goal.
+    bench::ReportGoal("quarn-hal bridge pass per servo period", bench::Figure(bridge, "ns"),
+                      bench::Figure(direct, "ns direct pins"), bridge / direct, "(figure)", true);
+  }
   return 0;
 }

@@ -5,19 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/panelbench/demo_script.h"
+#include "hosts/shared/demo_script.h"
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 namespace {
 
 using Kind = DemoStep::Kind;
 
-DemoStep Step(Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {}) {
+DemoStep Step(Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {}, int32_t d = 0) {
   DemoStep s;
   s.kind = kind;
   s.a = a;
   s.b = b;
   s.c = c;
+  s.d = d;
   s.text = std::move(text);
   return s;
 }
@@ -31,6 +32,8 @@ TEST(DemoScript, Commands) {
       {"wait 250", Step(Kind::Wait, 250)},
       {"  wait\t0  ", Step(Kind::Wait, 0)},
       {"click 1001", Step(Kind::Click, 1001)},
+      {"click StartEngine", Step(Kind::Click, 0, 0, 0, "StartEngine")},
+      {"click Enc0_199", Step(Kind::Click, 0, 0, 0, "Enc0_199")},
       {"click-at 300 80", Step(Kind::ClickAt, 300, 80)},
       {"jog X 2000 3", Step(Kind::Jog, 0, 2000, 3000)},
       {"jog c 25000 0.25", Step(Kind::Jog, 5, 25000, 250)},
@@ -39,6 +42,10 @@ TEST(DemoScript, Commands) {
       {"echo  engine   running ", Step(Kind::Echo, 0, 0, 0, "engine   running")},
       {"echo", Step(Kind::Echo)},
       {"quit\r", Step(Kind::Quit)},
+      {"jog-pad 420 70 130 131", Step(Kind::JogPad, 420, 70, 130, {}, 131)},
+      {"mouse down 500 150", Step(Kind::Mouse, DemoStep::kDown, 500, 150)},
+      {"mouse move 0 32767", Step(Kind::Mouse, DemoStep::kMove, 0, 32767)},
+      {"mouse up 1 2", Step(Kind::Mouse, DemoStep::kUp, 1, 2)},
   };
   for (const Row& row : rows) {
     const DemoScript s = ParseDemoScript(row.line);
@@ -69,7 +76,8 @@ TEST(DemoScript, BadLinesNameTheirLineAndDropTheScript) {
       {"wait 600001", "wait: \"600001\" is not 0 to 600000 milliseconds"},
       {"wait 10ms", "wait: \"10ms\" is not 0 to 600000 milliseconds"},
       {"click 0", "click: \"0\" is not a control id"},
-      {"click 1 2", "usage: click ID"},
+      {"click 1 2", "usage: click ID|NAME"},
+      {"click _x", "click: \"_x\" is not a control id"},
       {"click-at 10", "usage: click-at X Y"},
       {"click-at 10 -1", "click-at: \"-1\" is not 0 to 32767"},
       {"jog W 100 1", "jog: \"W\" is not one of the axes X, Y, Z, A, B, C"},
@@ -81,6 +89,12 @@ TEST(DemoScript, BadLinesNameTheirLineAndDropTheScript) {
       {"picture", "usage: picture FILE"},
       {"answer now", "usage: answer"},
       {"quit 0", "usage: quit"},
+      {"jog-pad 1 2 3", "usage: jog-pad X Y W H"},
+      {"jog-pad 1 2 0 5", "jog-pad: \"0\" is not 1 to 32767"},
+      {"jog-pad -1 2 3 5", "jog-pad: \"-1\" is not 0 to 32767"},
+      {"mouse press 1 2", "mouse: \"press\" is not down, move or up"},
+      {"mouse down 1", "usage: mouse down|move|up X Y"},
+      {"mouse up 1 40000", "mouse: \"40000\" is not 0 to 32767"},
   };
   for (const Row& row : rows) {
     const DemoScript s = ParseDemoScript(std::string("answer\n# two\n") + row.line + "\nquit\n");
@@ -104,4 +118,4 @@ TEST(DemoScript, TheExampleScriptsRead) {
 }
 
 }  // namespace
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

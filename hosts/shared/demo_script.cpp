@@ -1,9 +1,9 @@
-#include "hosts/panelbench/demo_script.h"
+#include "hosts/shared/demo_script.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 
 namespace {
 
@@ -47,12 +47,24 @@ std::optional<int32_t> Axis(std::string_view word) {
   return static_cast<int32_t>(at);
 }
 
-DemoStep Step(DemoStep::Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {}) {
+// A form's control name: a letter, then letters, digits and underscores.
+bool IsName(std::string_view word) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (word.empty() || word.size() > 64 || !letter(word.front())) return false;
+  for (char c : word)
+    if (!letter(c) && !digit(c) && c != '_') return false;
+  return true;
+}
+
+DemoStep Step(DemoStep::Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {},
+              int32_t d = 0) {
   DemoStep step;
   step.kind = kind;
   step.a = a;
   step.b = b;
   step.c = c;
+  step.d = d;
   step.text = std::move(text);
   return step;
 }
@@ -74,10 +86,14 @@ std::optional<std::string> ParseLine(std::string_view line, DemoStep& step) {
     if (!ms) return "wait: " + quoted(words[0]) + " is not 0 to 600000 milliseconds";
     step = Step(Kind::Wait, *ms);
   } else if (command == "click") {
-    if (auto bad = count(1, "click ID")) return bad;
-    const auto id = Int(words[0], 1, 65535);
-    if (!id) return "click: " + quoted(words[0]) + " is not a control id";
-    step = Step(Kind::Click, *id);
+    if (auto bad = count(1, "click ID|NAME")) return bad;
+    if (IsName(words[0])) {
+      step = Step(Kind::Click, 0, 0, 0, std::string(words[0]));
+    } else {
+      const auto id = Int(words[0], 1, 65535);
+      if (!id) return "click: " + quoted(words[0]) + " is not a control id";
+      step = Step(Kind::Click, *id);
+    }
   } else if (command == "click-at") {
     if (auto bad = count(2, "click-at X Y")) return bad;
     const auto x = Int(words[0], 0, 32767), y = Int(words[1], 0, 32767);
@@ -93,6 +109,25 @@ std::optional<std::string> ParseLine(std::string_view line, DemoStep& step) {
     const auto turn = Milliseconds(words[2], 0.1, 3600);
     if (!turn) return "jog: " + quoted(words[2]) + " is not 0.1 to 3600 seconds";
     step = Step(Kind::Jog, *axis, *speed, *turn);
+  } else if (command == "jog-pad") {
+    if (auto bad = count(4, "jog-pad X Y W H")) return bad;
+    std::optional<int32_t> v[4];
+    for (int i = 0; i < 4; ++i) {
+      v[i] = Int(words[size_t(i)], i < 2 ? 0 : 1, 32767);
+      if (!v[i]) return "jog-pad: " + quoted(words[size_t(i)]) + (i < 2 ? " is not 0 to 32767" : " is not 1 to 32767");
+    }
+    step = Step(Kind::JogPad, *v[0], *v[1], *v[2], {}, *v[3]);
+  } else if (command == "mouse") {
+    if (auto bad = count(3, "mouse down|move|up X Y")) return bad;
+    int32_t action = 0;
+    if (words[0] == "down") action = DemoStep::kDown;
+    else if (words[0] == "move") action = DemoStep::kMove;
+    else if (words[0] == "up") action = DemoStep::kUp;
+    else return "mouse: " + quoted(words[0]) + " is not down, move or up";
+    const auto x = Int(words[1], 0, 32767), y = Int(words[2], 0, 32767);
+    if (!x) return "mouse: " + quoted(words[1]) + " is not 0 to 32767";
+    if (!y) return "mouse: " + quoted(words[2]) + " is not 0 to 32767";
+    step = Step(Kind::Mouse, action, *x, *y);
   } else if (command == "answer") {
     if (auto bad = count(0, "answer")) return bad;
     step = Step(Kind::Answer);
@@ -133,4 +168,4 @@ DemoScript ParseDemoScript(std::string_view text) {
   return script;
 }
 
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

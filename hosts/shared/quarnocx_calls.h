@@ -1,6 +1,6 @@
 #pragma once
-// The control's methods as panelbench calls them: by dispatch id, with the
-// parameter and result types the host was built against. The ids are the
+// The control's methods as the test hosts call them: by dispatch id, with
+// the parameter and result types the hosts were built against. The ids are the
 // control's published dispatch ids; nothing is looked up at run time.
 //
 // Every call takes the control's IDispatch (null when there is no control)
@@ -9,13 +9,14 @@
 
 #include "platform/automation/interfaces.h"
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 
 // {F7348F3D-007D-40F1-9DB4-56627C0C991C}, "QUARNOCX.QuarnocxCtrl.1".
 inline constexpr automation::CLSID kClsidQuarnocx = automation::MakeGuid("{F7348F3D-007D-40F1-9DB4-56627C0C991C}");
 
 enum QuarnocxDispid : automation::DISPID {
   kDispidInitEngine = 1,
+  kDispidConfigEngine = 2,
   kDispidStartEngine = 3,
   kDispidStopEngine = 4,
   kDispidSaveLayout = 7,
@@ -26,9 +27,14 @@ enum QuarnocxDispid : automation::DISPID {
   kDispidEncoderSetABSCount = 15,
 };
 
+// IQuarnocxPanel, the control's second interface: it places jog pads.
+inline constexpr automation::IID kIidQuarnocxPanel = automation::MakeGuid("{E0D93EC2-448A-4479-9AA8-CC8261A8FE7B}");
+inline constexpr automation::DISPID kDispidAddJogPad = 1;
+
 namespace calls {
 
 bool InitEngine(automation::IDispatch* control);
+void ConfigEngine(automation::IDispatch* control);
 bool StartEngine(automation::IDispatch* control);
 bool StopEngine(automation::IDispatch* control);
 bool SaveLayout(automation::IDispatch* control);
@@ -38,6 +44,8 @@ void AddDRO(automation::IDispatch* control, int16_t x, int16_t y, int16_t width,
 // The name goes by reference; the control may replace it.
 bool LoadLayout(automation::IDispatch* control, automation::BSTR* fileName);
 void EncoderSetABSCount(automation::IDispatch* control, int16_t encoder, int32_t count);
+// On the control's IQuarnocxPanel.
+bool AddJogPad(automation::IDispatch* panel, int16_t x, int16_t y, int16_t width, int16_t height);
 
 }  // namespace calls
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

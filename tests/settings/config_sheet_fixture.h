@@ -2,6 +2,8 @@
 // The configuration sheet shown as its client shows it, on in-memory
 // settings, with an operator's tab clicks, ticks and typing, and the
 // controls of one page found by their ids on that page (pages reuse ids).
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -75,6 +77,18 @@ class ConfigSheetTest : public ::testing::Test {
   }
 
   std::vector<std::string> WrittenKeys() const { return settings.WriteLog(); }
+  // What pages 2 to 6 wrote: the log without the keys of the ports page,
+  // which is always open and saves first.
+  std::vector<std::string> PagesWritten() const {
+    static const std::vector<std::string> ports = {"AAxisOn", "BAxisOn", "CAxisOn", "XAxisOn", "YAxisOn",
+                                                   "ZAxisOn", "SpindleControl", "Port2On", "Port1On",
+                                                   "Port1Address", "Port2Address"};
+    std::vector<std::string> log = settings.WriteLog();
+    if (log.size() >= ports.size() && std::equal(ports.begin(), ports.end(), log.begin()))
+      log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(ports.size()));
+    return log;
+  }
+  int32_t Stored(const char* key) const { return settings.GetInt(key, -99); }
 
   quarn::test::ScriptedPrompts prompts;
   MemorySettings settings;

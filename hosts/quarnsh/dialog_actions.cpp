@@ -19,6 +19,7 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"set", DialogAction::Set, 2},     {"check", DialogAction::Check, 2}, {"select", DialogAction::Select, 2},
     {"tab", DialogAction::Tab, 1},     {"press", DialogAction::Press, 1}, {"close", DialogAction::Close, 0},
+    {"get", DialogAction::Get, 1},
 };
 
 const Verb* FindVerb(std::string_view name) {
@@ -47,7 +48,8 @@ Result<std::vector<DialogAction>> ParseDialogActions(std::span<const std::string
       case DialogAction::Set:
       case DialogAction::Check:
       case DialogAction::Select:
-      case DialogAction::Press: {
+      case DialogAction::Press:
+      case DialogAction::Get: {
         Result<int64_t> id = ParseIntegerIn(operand(0), 0, kMaxInt, "control id");
         if (!id) return Error{id.error()};
         a.id = int(*id);
@@ -95,6 +97,7 @@ std::string DescribeAction(const DialogAction& a) {
     case DialogAction::Tab: return "tab " + std::to_string(a.number);
     case DialogAction::Press: return "press " + std::to_string(a.id);
     case DialogAction::Close: return "close";
+    case DialogAction::Get: return "get " + std::to_string(a.id);
   }
   return {};
 }

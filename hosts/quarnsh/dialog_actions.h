@@ -6,6 +6,7 @@
 //   tab <position>       click the tab at this position (from 1)
 //   press <id>           click a button (1 OK, 2 Cancel, 0x3021 Apply)
 //   close                the close box
+//   get <id>             print what the control shows and whether it is greyed
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,9 +17,9 @@
 namespace quarn::quarnsh {
 
 struct DialogAction {
-  enum Kind { Set, Check, Select, Tab, Press, Close };
+  enum Kind { Set, Check, Select, Tab, Press, Close, Get };
   Kind kind = Close;
-  int id = 0;          // control id (set, check, select, press)
+  int id = 0;          // control id (set, check, select, press, get)
   int number = 0;      // 0/1 (check), index (select), position (tab)
   std::string text;    // set
 };

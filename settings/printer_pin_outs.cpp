@@ -3,20 +3,16 @@
 #include <utility>
 #include <vector>
 
-#include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 
-#include "platform/ui/ddx.h"
 #include "platform/ui/dialog_template.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_reader.h"
 
 namespace quarn::settings {
 
 namespace {
 
-using Keys = PrinterPinOuts::Keys;
+using Keys = PinRowsPage::Keys;
 
 Keys Output(int n) {
   const OutputSignal& s = kOutputSignals[static_cast<size_t>(n)];
@@ -38,7 +34,7 @@ constexpr int StepRow(int axis) { return PrinterPinOuts::kOutputRows + 2 * axis;
 constexpr int DirRow(int axis) { return StepRow(axis) + 1; }
 constexpr int kFirstEnable = 1, kLastEnable = 6, kFirstExtern = 7, kLastExtern = 9, kTrigger = 0;
 
-enum class Field { Pin, Port, Neg };
+using Field = PinRowsPage::Field;
 
 // Every row's three keys once, in the order the page writes them.
 std::vector<std::pair<int, Field>> SaveOrder() {
@@ -58,12 +54,13 @@ std::vector<std::pair<int, Field>> SaveOrder() {
 // The outputs in one column with the notes beside them; below, the step
 // and direction rows of X, Y, Z and the spindle left, A, B and C right.
 constexpr int kPitch = 12, kTop = 17, kLowerHead = 143, kLowerTop = 153;
-constexpr int kUpperBox = 120, kLowerBox = 80, kFieldWidth = 20;
+constexpr int kUpperBox = 120, kLowerBox = 80;
+constexpr int kFieldWidth = PinRowsPage::kFieldWidth, kFieldGap = PinRowsPage::kFieldGap;
 constexpr int kLeftX = 7, kRightX = 142, kNotesX = 182;
 
 }  // namespace
 
-std::span<const PrinterPinOuts::Row> PrinterPinOuts::Rows() {
+std::span<const PinRowsPage::Row> PrinterPinOuts::Rows() {
   static const Row rows[] = {
       {1127, "Digitise Trigger Pulse", 1162, 1163, Output(0)},
       {1153, "Enable line 1", 1164, 1165, Output(1)},
@@ -96,7 +93,7 @@ std::span<const PrinterPinOuts::Row> PrinterPinOuts::Rows() {
 }
 
 PrinterPinOuts::PrinterPinOuts(Settings& settings)
-    : ConfigPage(kDialogId, kCaption, ui::PSWIZB_BACK | ui::PSWIZB_NEXT, settings) {
+    : PinRowsPage(kDialogId, kCaption, settings, Rows(), /*initialPort=*/0, std::nullopt) {
   SetTemplateSize(274, 256);
 }
 
@@ -115,23 +112,15 @@ void PrinterPinOuts::CreateControls() {
   auto heads = [this](int x, int y, int portX, const char* low, const char* port, const char* pin) {
     ui::AddStatic(this, QString::fromLatin1(low), 0, x, y, 60, 8);
     ui::AddStatic(this, QString::fromLatin1(port), 0, portX, y, 22, 8);
-    ui::AddStatic(this, QString::fromLatin1(pin), 0, portX + kFieldWidth + 3, y, 22, 8);
+    ui::AddStatic(this, QString::fromLatin1(pin), 0, portX + kFieldWidth + kFieldGap, y, 22, 8);
   };
-  heads(kLeftX, 7, kLeftX + kUpperBox + 3, "Low Active", "Port #", "Pin #");
-  heads(kLeftX, kLowerHead, kLeftX + kLowerBox + 3, "Low active", "Port", "Pin");
-  heads(kRightX, kLowerHead, kRightX + kLowerBox + 3, "Low active", "Port", "Pin");
+  heads(kLeftX, 7, kLeftX + kUpperBox + kFieldGap, "Low Active", "Port #", "Pin #");
+  heads(kLeftX, kLowerHead, kLeftX + kLowerBox + kFieldGap, "Low active", "Port", "Pin");
+  heads(kRightX, kLowerHead, kRightX + kLowerBox + kFieldGap, "Low active", "Port", "Pin");
 
-  const std::span<const Row> rows = Rows();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const Row& r = rows[i];
+  for (size_t i = 0; i < rows_.size(); ++i) {
     const Place p = place(int(i));
-    QCheckBox* box = ui::AddCheckBox(this, QString::fromLatin1(r.caption), r.checkId, p.x, p.y + 1, p.boxWidth, 10);
-    connect(box, &QCheckBox::clicked, this, [this] { SetModified(); });
-    const int portX = p.x + p.boxWidth + 3;
-    for (int id : {r.portId, r.pinId}) {
-      QLineEdit* edit = ui::AddEdit(this, id, id == r.portId ? portX : portX + kFieldWidth + 3, p.y, kFieldWidth, 12);
-      connect(edit, &QLineEdit::textChanged, this, [this] { SetModified(); });
-    }
+    AddRow(i, p.x, p.y, p.boxWidth);
   }
 
   const struct {
@@ -152,48 +141,11 @@ void PrinterPinOuts::CreateControls() {
   }
 }
 
-bool PrinterPinOuts::DoDataExchange(bool save) {
-  ui::DataExchange dx(this, save);
-  const std::span<const Row> rows = Rows();
-  for (size_t i = 0; i < rows.size(); ++i) dx.Control(rows[i].checkId, boxes_[i]);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    dx.Check(rows[i].checkId, polarity_[i]);
-    dx.Text(rows[i].portId, port_[i]);
-    dx.Text(rows[i].pinId, pin_[i]);
-  }
-  return dx.ok();
-}
-
-void PrinterPinOuts::Load() {
-  const std::span<const Row> rows = Rows();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const Keys& k = rows[i].keys;
-    boxes_[i]->setEnabled(settings_.IsSelected(k.select, k.selectDefault));
-    boxes_[i]->setChecked(settings_.GetInt(k.neg, k.negDefault) == 1);
-  }
-  UpdateData(true);  // the polarities just shown
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const Keys& k = rows[i].keys;
-    pin_[i] = settings_.GetInt(k.pin, k.pinDefault);
-    port_[i] = settings_.GetInt(k.port, k.portDefault);
-  }
-  UpdateData(false);
-}
-
 void PrinterPinOuts::OnOK() {
   // A refused field keeps the members from it on; the page saves anyway.
   UpdateData(true);
   static const std::vector<std::pair<int, Field>> order = SaveOrder();
-  const std::span<const Row> rows = Rows();
-  for (const auto& [row, field] : order) {
-    const auto i = static_cast<size_t>(row);
-    const Keys& k = rows[i].keys;
-    switch (field) {
-      case Field::Pin: settings_.WriteInt(k.pin, pin_[i]); break;
-      case Field::Port: settings_.WriteInt(k.port, port_[i]); break;
-      case Field::Neg: settings_.WriteInt(k.neg, polarity_[i]); break;
-    }
-  }
+  for (const auto& [row, field] : order) Write(static_cast<size_t>(row), field);
   UpdateData(false);
 }
 

@@ -58,8 +58,9 @@ TEST_F(ConfigSheetTest, EveryTextOnEveryPageIsDrawnWhole) {
         EXPECT_LT(ink.bottom(), w->height() - 1) << "page " << page << ": \"" << text.toStdString() << "\" is cut below";
         EXPECT_GT(ink.top(), 0) << "page " << page << ": \"" << text.toStdString() << "\" is cut above";
         // Only text that is not aligned left starts with a margin.
-        if (auto* l = qobject_cast<QLabel*>(w); l && !(l->alignment() & Qt::AlignLeft))
+        if (auto* l = qobject_cast<QLabel*>(w); l && !(l->alignment() & Qt::AlignLeft)) {
           EXPECT_GT(ink.left(), 0) << "page " << page << ": \"" << text.toStdString() << "\" is cut on the left";
+        }
         // Nothing sits outside the page, where the sheet would clip it.
         EXPECT_TRUE(p->rect().contains(w->geometry())) << text.toStdString();
       }

@@ -80,9 +80,14 @@ TEST_F(PrinterInsTest, FreshStoreShowsTheRowsInTheirColumns) {
       EXPECT_LT(box->geometry().right(), port->x());
       EXPECT_LT(port->geometry().right(), pin->x());
       EXPECT_NEAR(box->geometry().center().y(), pin->geometry().center().y(), 2);
-      if (previous && i != kLeftRows) EXPECT_GT(box->y(), previous->y()) << "top to bottom";
-      if (i < kLeftRows) leftColumnEnd = std::max(leftColumnEnd, pin->geometry().right());
-      else EXPECT_GT(box->x(), leftColumnEnd) << "the right column";
+      if (previous && i != kLeftRows) {
+        EXPECT_GT(box->y(), previous->y()) << "top to bottom";
+      }
+      if (i < kLeftRows) {
+        leftColumnEnd = std::max(leftColumnEnd, pin->geometry().right());
+      } else {
+        EXPECT_GT(box->x(), leftColumnEnd) << "the right column";
+      }
       previous = box;
     }
     QStringList texts;

@@ -1,5 +1,7 @@
 #include "settings/printer_ins.h"
 
+#include <iterator>
+
 #include <QLabel>
 
 #include "platform/ui/dialog_template.h"

@@ -1,5 +1,6 @@
 #include "settings/printer_pin_outs.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "settings/prop_inputs.h"
 
+#include <iterator>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -8,12 +8,15 @@
 
 #include "control/about_dlg.h"
 #include "control/control_hooks.h"
+#include "control/module_settings.h"
 #include "control/quarnocx_ids.h"
 #include "control/quarnocx_module.h"
 #include "control/quarnocx_prop_page.h"
 #include "control/quarnocx_typelib.h"
+#include "engine/engine_lifecycle.h"
 #include "platform/automation/dispatch_helpers.h"
 #include "platform/ui/prompt.h"
+#include "settings/settings_keys.h"
 #include "widgets/panel_widget.h"
 
 namespace quarn::control {
@@ -31,6 +34,11 @@ CQuarnocxCtrl::CQuarnocxCtrl()
   // Nothing has a meaning before the first InitEngine; start from zero.
   if (engineBlock_.data()) std::memset(engineBlock_.data(), 0, engineBlock_.size());
   if (timeFill_.data()) std::memset(timeFill_.data(), 0, timeFill_.size());
+  // The conversions need the calibrations and the units they count in
+  // before any InitEngine, which reloads both once the driver is found.
+  const settings::SettingsStore& store = ModuleSettings();
+  units_ = store.GetInt(settings::kUnits.name, settings::kUnits.fallback);
+  engine::LoadEncoderCalibrations(store, encoderCal_);
   QuarnocxModule::Instance().ObjectCreated();
 }
 

@@ -136,6 +136,14 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   QWidget* HostWindow();
   bool InPlaceActive() const { return inPlaceActive_; }
 
+  // The most widgets one control places. Qt paints sibling windows
+  // recursively, one stack frame each, and the host's window overflowed an
+  // 8 MiB stack at about 29,000 of them; this stays far below, for smaller
+  // stacks and other windows on the host. Placements past it fail with
+  // their creation message.
+  static constexpr size_t kMaxWidgets = 1000;
+  bool WidgetsFull() const { return widgets_.Count() >= kMaxWidgets; }
+
   // Widgets. AppendWidget takes ownership: the widget stays in the list
   // until the sweep, DestroyWidgets or the control's end destroys it. A
   // widget that is destroyed by someone else (its parent window going

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include "control/module_settings.h"
-#include "control/quarnocx_module.h"
 #include "engine/engine_lifecycle.h"
 #include "platform/ui/prompt.h"
 #include "settings/my_conf_sheet.h"
@@ -19,10 +18,8 @@ auto CQuarnocxCtrl::WithEngine(Fn&& fn) {
   engine::EngineServices services{
       store,
       [&store] { settings::ShowConfigSheet(store); },
-      [](std::string_view text) {
-        ui::MessageBox(QString::fromUtf8(text.data(), qsizetype(text.size())),
-                       QString::fromStdString(QuarnocxModule::Instance().Application()));
-      },
+      // The platform's default caption, as every message box of the control.
+      [](std::string_view text) { ui::MessageBox(QString::fromUtf8(text.data(), qsizetype(text.size()))); },
       clockSources_};
   return fn(link, services);
 }

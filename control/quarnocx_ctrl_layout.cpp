@@ -1,13 +1,17 @@
 // Widget placement and layout files.
 #include "control/quarnocx_ctrl.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QWidget>
 
 #include "control/module_settings.h"
-#include "control/quarnocx_module.h"
 #include "layout/layout_file.h"
+#include "layout/layout_file_io.h"
 #include "platform/ui/prompt.h"
 #include "widgets/emerg_button.h"
 #include "widgets/led_display.h"
@@ -23,9 +27,8 @@ constexpr char kEmergencyFailed[] = "Emergency Button Creation Failed";
 constexpr char kLayoutFilter[] = "(*.lay)|*.lay|All Files (*.*)|*.*||";
 constexpr char kLayoutInitialName[] = "*.lay";
 
-void ShowFailure(const char* text) {
-  ui::MessageBox(QString::fromLatin1(text), QString::fromStdString(QuarnocxModule::Instance().Application()));
-}
+// The platform's default caption, as every message box of the control.
+void ShowFailure(const char* text) { ui::MessageBox(QString::fromLatin1(text)); }
 
 // (x, y, x + width, y + height) from the sign-extended 16-bit arguments.
 QRect PlacementRect(int16_t x, int16_t y, int16_t width, int16_t height) {
@@ -39,6 +42,25 @@ int16_t To16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 
 layout::Rect RecordRect(const QWidget& w) {
   const QRect g = w.geometry();  // the restored rectangle in the host's client area
   return {g.x(), g.x() + g.width(), g.y(), g.y() + g.height()};
+}
+
+// Written beside the old file and renamed over it: a save that fails (a
+// full disk) leaves the old layout whole, and a hard link to the old file
+// keeps the old bytes. A FIFO or device in the file's place is left alone
+// rather than replaced by a regular file.
+bool WriteLayoutFile(const QString& path, const std::string& text) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+  QSaveFile file(path);
+  // Unbuffered, and synced here: commit() alone renames a file whose
+  // buffered or delayed writes failed on a full disk.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || file.error() != QFileDevice::NoError ||
+      ::fdatasync(file.handle()) != 0) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
 }
 
 std::optional<QString> ChooseLayoutFile(bool save) {
@@ -60,7 +82,7 @@ Widget* CQuarnocxCtrl::PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t
       last && last->kind() != widgets::PanelWidget::Kind::Emergency)
     last->CloseSizer();
   widget->SetEngineBlock(engineBlock_.data());
-  if (!host || !widget->Create(host, PlacementRect(x, y, width, height), controlId)) {
+  if (!host || WidgetsFull() || !widget->Create(host, PlacementRect(x, y, width, height), controlId)) {
     ShowFailure(failure);
     delete widget;
     return nullptr;
@@ -124,12 +146,7 @@ bool CQuarnocxCtrl::SaveLayout() {
     }
   }
 
-  QFile file(*path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const std::string text = layout::WriteLayout(records);
-  const bool written = file.write(text.data(), qint64(text.size())) == qint64(text.size());
-  file.close();
-  return written && file.error() == QFileDevice::NoError;
+  return WriteLayoutFile(*path, layout::WriteLayout(records));
 }
 
 bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
@@ -141,13 +158,12 @@ bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
     if (!chosen) return false;
     path = *chosen;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray text = file.readAll();
-  file.close();
+  // Missing, not a regular file, unreadable or too long: no widget is made.
+  const std::optional<layout::LayoutRead> read = layout::ReadLayoutFile(QFile::encodeName(path).toStdString());
+  if (!read || !read->complete) return false;
 
-  for (const layout::LayoutRecord& record :
-       layout::ReadLayout(std::string_view(text.constData(), size_t(text.size())))) {
+  for (const layout::LayoutRecord& record : read->records) {
+    bool placed = false;
     if (const auto* d = std::get_if<layout::DroRecord>(&record)) {
       const auto& r = d->rect;
       // A record whose widget could not be made changes nothing else.
@@ -158,6 +174,7 @@ bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
         dro->SetIncremental(d->incremental);
         dro->SelectSource();
         dro->SetLocked(d->locked ? 1 : 0);
+        placed = true;
       }
     } else if (const auto* e = std::get_if<layout::EmgRecord>(&record)) {
       const auto& r = e->rect;
@@ -167,8 +184,12 @@ bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
         button->SetReserved1(e->reserved1);
         button->SetReserved2(e->reserved2);
         button->SetReserved3(e->reserved3);
+        placed = true;
       }
     }
+    // At the cap every further record would fail too: one message, not
+    // one per record left.
+    if (!placed && WidgetsFull()) return false;
   }
   return true;
 }

@@ -1,4 +1,4 @@
-// Fuzz target for panelbench's demo script reader. Every step it returns
+// Fuzz target for the hosts' script reader. Every step it returns
 // must carry values inside the documented ranges, and an error must name a
 // line the text has and leave no steps behind.
 #include <algorithm>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "hosts/panelbench/demo_script.h"
+#include "hosts/shared/demo_script.h"
 
-namespace pb = quarn::panelbench;
+namespace pb = quarn::hosts;
 
 namespace {
 
@@ -39,7 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(s.text.find('\n') == std::string::npos && Trimmed(s.text));
     switch (s.kind) {
       case Kind::Wait: Check(s.a >= 0 && s.a <= 600000); break;
-      case Kind::Click: Check(s.a >= 1 && s.a <= 65535); break;
+      case Kind::Click:
+        // By id, or by a name that is one word of letters, digits and underscores.
+        Check(s.text.empty() ? (s.a >= 1 && s.a <= 65535)
+                             : (s.a == 0 && s.text.size() <= 64 &&
+                                std::all_of(s.text.begin(), s.text.end(), [](char c) {
+                                  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                         c == '_';
+                                })));
+        break;
       case Kind::ClickAt: Check(s.a >= 0 && s.a <= 32767 && s.b >= 0 && s.b <= 32767); break;
       case Kind::Jog:
         Check(s.a >= 0 && s.a <= 5 && s.b >= 1 && s.b <= 25000 && s.c >= 100 && s.c <= 3600000);

@@ -1,8 +1,12 @@
 // Fuzz target for the layout file reader: any file a user might load.
 // Whatever it reads must save and read back as the same records, and
-// LenientInt must agree with a slow reference on every line.
+// LenientInt must agree with a slow reference on every line. The stream
+// reader must read the same in pieces of any size, cut long lines as a
+// simple reference does, and fail exactly the data past its size limit.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -38,6 +42,40 @@ int64_t ReferenceInt(std::string_view s) {
   return v;
 }
 
+// The text with every line cut to `maxLine` bytes as the reader cuts it (a
+// CR before the LF dropped only from a line that fits).
+std::string CutLines(std::string_view text, size_t maxLine) {
+  std::string out;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t nl = text.find('\n', pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    if (line.size() <= maxLine) {
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    } else {
+      line = line.substr(0, maxLine);
+    }
+    out.append(line);
+    out += '\n';
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  return out;
+}
+
+// Reads `text` through the stream reader in pieces of `chunk` bytes.
+layout::LayoutRead Stream(std::string_view text, size_t chunk, const layout::ReadLimits& limits) {
+  size_t given = 0;
+  const layout::ByteSource source = [&](char* buffer, size_t size) -> std::ptrdiff_t {
+    const size_t n = std::min({size, chunk, text.size() - given});
+    if (n != 0) std::memcpy(buffer, text.data() + given, n);
+    given += n;
+    return std::ptrdiff_t(n);
+  };
+  layout::LayoutRead read = layout::ReadLayout(source, limits);
+  Check(given <= limits.maxFile + 1);
+  return read;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,5 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto again = layout::ReadLayout(saved);
   Check(again == records);
   Check(layout::WriteLayout(again) == saved);
+
+  // The first bytes choose the pieces and the limits; the whole input is read.
+  const size_t chunk = size > 0 ? 1 + data[0] % 64 : 1;
+  const layout::LayoutRead streamed = Stream(text, chunk, {});
+  Check(streamed.complete == (size <= layout::kMaxFileBytes));
+  if (streamed.complete) Check(streamed.records == records);
+
+  const size_t maxLine = size > 1 ? 1 + data[1] % 16 : 1;
+  const size_t maxFile = size > 2 ? data[2] % (size + 1) + size / 2 : size;
+  const layout::LayoutRead small = Stream(text, chunk, {maxLine, maxFile});
+  Check(small.complete == (size <= maxFile));
+  if (small.complete) Check(small.records == layout::ReadLayout(CutLines(text, maxLine)));
   return 0;
 }

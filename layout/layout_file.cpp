@@ -1,7 +1,11 @@
 #include "layout/layout_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace quarn::layout {
 
@@ -26,32 +30,80 @@ void WriteRect(std::string& out, const Rect& r) {
   Line(out, r.bottom);
 }
 
-// Splits into lines, dropping the LF and a CR before it.
+// Splits a byte stream into lines, dropping the LF and a CR before it. Holds
+// one buffer of input and one line of at most limits.maxLine bytes.
 class LineReader {
  public:
-  explicit LineReader(std::string_view text) : text_(text) {}
-  bool AtEnd() const { return pos_ >= text_.size(); }
-  // The next line, or empty past the end.
-  std::string_view Next() {
-    if (AtEnd()) return {};
-    size_t end = text_.find('\n', pos_);
-    std::string_view line = text_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_);
-    pos_ = end == std::string_view::npos ? text_.size() : end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+  LineReader(const ByteSource& source, const ReadLimits& limits) : source_(source), limits_(limits) {
+    line_.reserve(limits.maxLine);
   }
+  // The next line, or nullopt once no byte is left.
+  std::optional<std::string_view> Next() {
+    line_.clear();
+    bool any = false;
+    bool cut = false;
+    for (;;) {
+      if (pos_ == len_ && !Fill()) break;
+      any = true;
+      const char* start = buffer_.data() + pos_;
+      const size_t avail = len_ - pos_;
+      const auto* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
+      const size_t take = nl ? size_t(nl - start) : avail;
+      const size_t keep = std::min(take, limits_.maxLine - line_.size());
+      if (keep < take) cut = true;
+      line_.append(start, keep);
+      pos_ += take;
+      if (nl) {
+        ++pos_;
+        break;
+      }
+    }
+    if (!any) return std::nullopt;
+    if (!cut && !line_.empty() && line_.back() == '\r') line_.pop_back();
+    return std::string_view(line_);
+  }
+  // A value line: empty past the end.
+  std::string_view Value() { return Next().value_or(std::string_view()); }
+  bool Complete() const { return !failed_; }
 
  private:
-  std::string_view text_;
-  size_t pos_ = 0;
+  bool Fill() {
+    if (ended_) return false;
+    pos_ = len_ = 0;
+    // One byte past the limit is enough to know the data is too long.
+    const size_t room = limits_.maxFile - consumed_;
+    const size_t want = room < buffer_.size() ? room + 1 : buffer_.size();
+    const std::ptrdiff_t n = source_(buffer_.data(), want);
+    if (n <= 0) {
+      ended_ = true;
+      failed_ = n < 0;
+      return false;
+    }
+    consumed_ += size_t(n);
+    if (consumed_ > limits_.maxFile) {
+      ended_ = failed_ = true;
+      return false;
+    }
+    len_ = size_t(n);
+    return true;
+  }
+
+  const ByteSource& source_;
+  const ReadLimits limits_;
+  std::array<char, 4096> buffer_;
+  size_t pos_ = 0, len_ = 0;
+  size_t consumed_ = 0;  // never more than limits_.maxFile once accepted
+  bool ended_ = false;
+  bool failed_ = false;
+  std::string line_;
 };
 
 Rect ReadRect(LineReader& in) {
   Rect r;
-  r.left = LenientInt(in.Next());
-  r.right = LenientInt(in.Next());
-  r.top = LenientInt(in.Next());
-  r.bottom = LenientInt(in.Next());
+  r.left = LenientInt(in.Value());
+  r.right = LenientInt(in.Value());
+  r.top = LenientInt(in.Value());
+  r.bottom = LenientInt(in.Value());
   return r;
 }
 
@@ -104,32 +156,42 @@ std::string WriteLayout(std::span<const LayoutRecord> records) {
   return out;
 }
 
-std::vector<LayoutRecord> ReadLayout(std::string_view text) {
-  std::vector<LayoutRecord> records;
-  LineReader in(text);
-  while (!in.AtEnd()) {
-    const std::string_view line = in.Next();
-    if (line.find("DRO") != std::string_view::npos) {
+LayoutRead ReadLayout(const ByteSource& source, const ReadLimits& limits) {
+  LayoutRead out;
+  LineReader in(source, limits);
+  while (const std::optional<std::string_view> line = in.Next()) {
+    if (line->find("DRO") != std::string_view::npos) {
       DroRecord d;
       d.rect = ReadRect(in);
-      d.source = LenientInt(in.Next());
-      d.displayMode = LenientInt(in.Next());
-      d.incremental = LenientInt(in.Next());
-      d.locked = in.Next().find('1') != std::string_view::npos;
-      records.push_back(d);
-    } else if (line.find("JOG") != std::string_view::npos) {
+      d.source = LenientInt(in.Value());
+      d.displayMode = LenientInt(in.Value());
+      d.incremental = LenientInt(in.Value());
+      d.locked = in.Value().find('1') != std::string_view::npos;
+      out.records.push_back(d);
+    } else if (line->find("JOG") != std::string_view::npos) {
       for (int i = 0; i < 7; ++i) in.Next();
-    } else if (line.find("EMG") != std::string_view::npos) {
+    } else if (line->find("EMG") != std::string_view::npos) {
       EmgRecord e;
       e.rect = ReadRect(in);
-      e.locked = LenientInt(in.Next()) == 1;
-      e.reserved1 = LenientInt(in.Next()) == 1 ? 1 : 0;
-      e.reserved2 = LenientInt(in.Next());
-      e.reserved3 = LenientInt(in.Next());
-      records.push_back(e);
+      e.locked = LenientInt(in.Value()) == 1;
+      e.reserved1 = LenientInt(in.Value()) == 1 ? 1 : 0;
+      e.reserved2 = LenientInt(in.Value());
+      e.reserved3 = LenientInt(in.Value());
+      out.records.push_back(e);
     }
   }
-  return records;
+  out.complete = in.Complete();
+  return out;
+}
+
+std::vector<LayoutRecord> ReadLayout(std::string_view text) {
+  const ByteSource source = [&text](char* buffer, size_t size) -> std::ptrdiff_t {
+    const size_t n = std::min(size, text.size());
+    if (n != 0) std::memcpy(buffer, text.data(), n);
+    text.remove_prefix(n);
+    return std::ptrdiff_t(n);
+  };
+  return ReadLayout(source, ReadLimits{kMaxLineBytes, std::numeric_limits<size_t>::max()}).records;
 }
 
 }  // namespace quarn::layout

@@ -3,7 +3,13 @@
 // line ("DRO#n ", "EMG#n ", "JOG#n ") and a fixed count of decimal lines.
 // Rectangles are written left, right, top, bottom. The writer ends lines
 // with LF only; the reader also takes CR LF. Plain text, no Qt.
+//
+// The reader takes its bytes as a stream and keeps at most one line of
+// kMaxLineBytes at a time, so a file of any length (or a device that never
+// ends) costs bounded memory; a file longer than kMaxFileBytes fails.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,10 +56,37 @@ using LayoutRecord = std::variant<DroRecord, EmgRecord, JogRecord>;
 // Records in list order; each kind counts its own headers from 0.
 std::string WriteLayout(std::span<const LayoutRecord> records);
 
+// A line keeps its first kMaxLineBytes bytes; the rest of it, up to the
+// line feed, is dropped unread. Far more than any record line needs.
+inline constexpr size_t kMaxLineBytes = 4096;
+// A layout of the most widgets a control holds is a few hundred kilobytes;
+// anything past this is not a layout.
+inline constexpr size_t kMaxFileBytes = size_t(1) << 20;
+
+struct ReadLimits {
+  size_t maxLine = kMaxLineBytes;
+  size_t maxFile = kMaxFileBytes;
+};
+
+// Fills up to `size` bytes at `buffer`: the count given, 0 at the end of
+// the data, negative on a read error.
+using ByteSource = std::function<std::ptrdiff_t(char* buffer, size_t size)>;
+
+struct LayoutRead {
+  std::vector<LayoutRecord> records;
+  // False when the data ran past limits.maxFile or could not be read; the
+  // records are then those of the part read, and not to be used.
+  bool complete = true;
+};
+
 // What the reader makes of a file: DRO and EMG records in file order. Jog
 // records are skipped (no jog pad is made from a file): after a JOG header
 // the next seven lines are dropped and the rest of the record falls through
 // as lines without a keyword. Lines missing at the end read as empty (0).
+// Reading stops at the end of the data or after limits.maxFile bytes.
+LayoutRead ReadLayout(const ByteSource& source, const ReadLimits& limits = {});
+
+// The same over text in memory, lines cut as in a file, no size limit.
 std::vector<LayoutRecord> ReadLayout(std::string_view text);
 
 // Lenient decimal: leading blanks, an optional sign and the digits after

@@ -68,7 +68,8 @@ struct DroFields {
 };
 
 // A source outside 0 to 10 (a layout file can hold any number) reads as the
-// X axis, so no field lies outside the block.
+// X axis, so no field lies outside the block; it shows no reading.
+constexpr bool DroSourceKnown(int32_t source) { return source >= 0 && source < kDroSourceCount; }
 const DroSourceRow& DroSourceFor(int32_t source);
 DroFields DroFieldsFor(int32_t source, int32_t incremental);
 

@@ -51,17 +51,23 @@ void LedDisplay::SelectSource() {
 void LedDisplay::Refresh() {
   if (block_ == nullptr || digits_ == nullptr) return;
   const int32_t raw = engine::Load<int32_t>(block_, fields_.value);
+  // A new colour shows even while the value is still: one compare more.
+  const uint32_t color = engine::Load<uint32_t>(block_, fields_.color);
+  if (lastColor_ != color) {
+    lastColor_ = color;
+    // 0 is the block before its configuration is loaded: black digits on
+    // black would look like an empty read-out.
+    digits_->SetColors(color != 0 ? color : SegmentDisplay::kDefaultSegmentColor, 0);
+  }
   if (!DroNeedsRedraw(lastValue_, raw)) return;
 
   const std::optional<size_t> memory =
       DroMemoryField(fields_, engine::Load<int32_t>(block_, fields_.activeMemory));
   const int32_t offset = memory ? engine::Load<int32_t>(block_, *memory) : 0;
-  const uint32_t color = engine::Load<uint32_t>(block_, fields_.color);
-  if (lastColor_ != color) {
-    lastColor_ = color;
-    digits_->SetColors(color, 0);
-  }
-  const DroReadout readout = DroReadoutFor(displayMode_, raw, offset, divisor_);
+  // A source no entry names (from a layout file) shows no reading rather
+  // than the X axis it falls back to.
+  const DroReadout readout =
+      DroSourceKnown(source_) ? DroReadoutFor(displayMode_, raw, offset, divisor_) : DroReadout{};
   switch (readout.kind) {
     case DroReadout::Kind::Real: digits_->SetReal(readout.real, kDroRealFormat); break;
     case DroReadout::Kind::Integer: digits_->SetInteger(readout.integer, kDroCountFormat); break;

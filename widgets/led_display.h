@@ -1,8 +1,8 @@
 #pragma once
 // A digital read-out: one value of the engine block as seven-segment digits,
 // an axis position or an encoder count in millimetres, inches or counts.
-// The control's sweep calls Refresh every 100 ms; while the raw value is
-// still that costs one comparison and draws nothing. The operator moves it
+// The control's sweep calls Refresh every 100 ms; while the raw value and
+// the colour are still that costs two comparisons and draws nothing. The operator moves it
 // with the sizer (left click), removes the sizer with a double click and
 // opens its options with a right click, until it is locked.
 //
@@ -43,7 +43,7 @@ class LedDisplay : public PanelWidget {
 
   // Block fields, scale and divisor from source, incremental, display mode
   // and the settings. Draws nothing: the change shows at the first refresh
-  // after the raw value next changes.
+  // after the raw value next changes (a new colour at the next refresh).
   void SelectSource();
   void Refresh() override;
   void CloseSizer() override { sizer_.Close(); }

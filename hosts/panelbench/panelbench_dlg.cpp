@@ -9,7 +9,7 @@
 #include "hosts/panelbench/about_dlg.h"
 #include "hosts/panelbench/panelbench_icon.h"
 #include "hosts/panelbench/panelbench_resources.h"
-#include "hosts/panelbench/quarnocx.h"
+#include "hosts/shared/quarnocx.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/prompt.h"

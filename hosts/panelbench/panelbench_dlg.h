@@ -10,9 +10,13 @@
 class QAction;
 class QMenu;
 
+namespace quarn::hosts {
+class CQuarnocx;
+}
+
 namespace quarn::panelbench {
 
-class CQuarnocx;
+using hosts::CQuarnocx;
 
 class PanelbenchDlg : public QDialog {
   Q_OBJECT

@@ -133,7 +133,7 @@ TEST(ControlObject, BuffersAreSharedRegionsZeroedBeforeInitEngine) {
   EXPECT_EQ(ctrl->EngineEvent(), nullptr);
   EXPECT_EQ(ctrl->CpuClock(), 0);
   EXPECT_EQ(ctrl->Units(), 0);
-  for (int e = 0; e < 3; ++e) EXPECT_EQ(ctrl->EncoderCalibration(e), 0.0);
+  for (int e = 0; e < 3; ++e) EXPECT_EQ(ctrl->EncoderCalibration(e), 1000.5) << "loaded at creation, default";
   EXPECT_EQ(ctrl->EncoderCalibration(-1), 0.0);
   EXPECT_EQ(ctrl->EncoderCalibration(3), 0.0);
   EXPECT_TRUE(ctrl->Widgets().IsEmpty());

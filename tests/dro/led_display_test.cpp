@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include <QApplication>
 #include <QImage>
@@ -155,23 +156,73 @@ TEST_F(DroFixture, SourceAndModeFromABadLayoutStayInsideTheBlock) {
   EXPECT_EQ(Text(), "--------");
 }
 
-TEST_F(DroFixture, ColourAndModeChangesWaitForTheValueToChange) {
+TEST_F(DroFixture, ModeChangesWaitForTheValueToChangeColourChangesDoNot) {
   MakeDro();
   Block().SetI32(kX, 25400);
   dro_->Refresh();
-  EXPECT_EQ(dro_->Digits()->SegmentColor(), 0u) << "the first refresh applies the block's colour";
+  EXPECT_EQ(dro_->Digits()->SegmentColor(), SegmentDisplay::kDefaultSegmentColor)
+      << "colour 0, the block before its configuration, shows the default digits";
   EXPECT_EQ(Text(), "   1.0000");
 
   Block().SetU32(kXColor, 0x0000FF);
   Select(0, kDroMillimetres);
   dro_->Refresh();
-  EXPECT_EQ(dro_->Digits()->SegmentColor(), 0u);
+  EXPECT_EQ(dro_->Digits()->SegmentColor(), 0x0000FFu) << "a new colour shows while the value is still";
   EXPECT_EQ(Text(), "   1.0000") << "still value: old text";
 
   Block().SetI32(kX, 25401);
   dro_->Refresh();
   EXPECT_EQ(dro_->Digits()->SegmentColor(), 0x0000FFu);
   EXPECT_EQ(Text(), "  25.4010");
+}
+
+// How many pixels of the grab have exactly this colour.
+int Count(const QImage& image, QRgb rgb) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += Px(image, x, y) == (rgb | 0xFF000000u);
+  return n;
+}
+
+TEST_F(DroFixture, DigitsAreVisibleBeforeTheConfigurationAndTakeANewColourAtOnce) {
+  const QRgb defaultLit = qRgb(100, 255, 100), red = qRgb(255, 0, 0);
+  MakeDro();
+  Block().SetI32(kX, 25400);  // colour field still 0
+  dro_->Refresh();
+  QImage image = dro_->grab().toImage();
+  EXPECT_GT(Count(image, defaultLit), 50) << "lit strokes in the display's own colour, not black";
+  EXPECT_EQ(Count(image, red), 0);
+
+  // An axis that never moves still shows the colour the configuration gave it.
+  Block().SetU32(kXColor, 0x0000FF);
+  dro_->Refresh();
+  image = dro_->grab().toImage();
+  EXPECT_GT(Count(image, red), 50);
+  EXPECT_EQ(Count(image, defaultLit), 0);
+}
+
+TEST_F(DroFixture, ASourceNoEntryNamesShowsDashes) {
+  Block().SetI32(kX, 25400);
+  Block().SetU32(kXColor, 0x0000FF);
+  const auto shown = [this](int32_t source, int32_t mode) {
+    MakeDro();
+    Select(source, mode);
+    dro_->Refresh();
+    return std::pair(Text(), dro_->grab().toImage());
+  };
+  const auto [dashes, dashesImage] = shown(0, kDroDegrees);
+  ASSERT_EQ(dashes, "--------");
+  const auto [xText, xImage] = shown(0, kDroMillimetres);
+  ASSERT_EQ(xText, "  25.4000");
+  ASSERT_NE(xImage, dashesImage);
+  for (int32_t source : {-1, 11, 1000000}) {
+    for (int32_t mode : {kDroMillimetres, kDroCounts}) {
+      SCOPED_TRACE(::testing::Message() << "source " << source << " mode " << mode);
+      const auto [text, image] = shown(source, mode);
+      EXPECT_EQ(text, "--------") << "never the X axis it reads";
+      EXPECT_EQ(image, dashesImage);
+    }
+  }
 }
 
 TEST_F(DroFixture, StillSweepAllocatesNothing) {

@@ -165,6 +165,21 @@ TEST_F(EncoderControl, ACancelledDialogWritesNothingButTheControlStillRereads) {
   EXPECT_EQ(ctrl->EncoderCalibration(1), 250.0);
 }
 
+TEST_F(EncoderControl, ConversionsUseTheStoredCalibrationsFromCreationOn) {
+  store.WriteInt("Units", 1);
+  store.WriteString("Enc0Cal", "1000");
+  store.WriteString("Enc2Cal", "100");
+  // No InitEngine (and no driver to find): the control has only been created.
+  ComPtr<CQuarnocxCtrl> fresh = NewControl();
+  fresh->EncoderSetABSCount(0, 1000);
+  fresh->EncoderSetINCCount(2, 2540);
+  EXPECT_DOUBLE_EQ(fresh->EncoderGetABSinches(0), 1.0);
+  EXPECT_DOUBLE_EQ(fresh->EncoderGetABSmms(0), 25.4);
+  EXPECT_DOUBLE_EQ(fresh->EncoderGetINCinches(2), 25.4) << "encoder 2 with its own calibration";
+  fresh->EncoderSetABSCount(1, 2001);
+  EXPECT_DOUBLE_EQ(fresh->EncoderGetABSinches(1), 2.0) << "no Enc1Cal: its default, 1000.5";
+}
+
 TEST_F(EncoderControl, OutOfRangeNumbersLeaveTheBlockAloneAndReadZero) {
   ctrl->EncoderSetABSCount(0, 500);
   ctrl->EncoderSetMemory(0, 15, 7);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "layout/layout_file.h"
 
 using namespace quarn::layout;
@@ -107,4 +110,103 @@ TEST(LayoutFile, LenientNumbers) {
       {"\t7\r", 7},
   };
   for (const auto& c : cases) EXPECT_EQ(LenientInt(c.text), c.value) << c.text;
+}
+
+namespace {
+
+// Hands out `text` in pieces of at most `chunk` bytes and counts what it gave.
+struct Chunks {
+  std::string_view text;
+  size_t chunk;
+  size_t given = 0;
+  ByteSource Source() {
+    return [this](char* buffer, size_t size) -> std::ptrdiff_t {
+      const size_t n = std::min({size, chunk, text.size() - given});
+      std::copy_n(text.data() + given, n, buffer);
+      given += n;
+      return std::ptrdiff_t(n);
+    };
+  }
+};
+
+std::vector<LayoutRecord> Stream(std::string_view text, size_t chunk, ReadLimits limits = {}) {
+  Chunks in{text, chunk};
+  LayoutRead read = ReadLayout(in.Source(), limits);
+  EXPECT_TRUE(read.complete);
+  return read.records;
+}
+
+}  // namespace
+
+TEST(LayoutFile, AStreamReadsTheSameInPiecesOfAnySize) {
+  const std::string text =
+      "junk\r\nDRO#0 \r\n1\r\n2\r\n3\r\n4\r\n8\r\n0\r\n1\r\n1\r\n"
+      "JOG#0 \n1\n2\n3\n4\n0\n1\n0\n1\n37\n39\n38\n40\n"
+      "EMG#0 \n5\n6\n7\n8\n1\n1\n-9\n12\nDRO#1 \n-5";
+  const auto whole = ReadLayout(text);
+  ASSERT_EQ(whole.size(), 3u);
+  for (size_t chunk : {size_t(1), size_t(2), size_t(7), size_t(64), size_t(1) << 20})
+    EXPECT_EQ(Stream(text, chunk), whole) << chunk;
+}
+
+TEST(LayoutFile, ALongLineKeepsItsFirstBytesOnly) {
+  const ReadLimits limits{8, kMaxFileBytes};
+  struct Case {
+    const char* name;
+    const char* text;
+    Rect rect;  // of the one DRO read, or no DRO when all 0 and `none`
+    bool none = false;
+  } cases[] = {
+      {"numbers cut at 8 bytes", "DRO#0 \n123456789\n-1234567890\n 1234567 9\n42\n", {12345678, -1234567, 1234567, 42}},
+      {"the rest of a line is dropped, not read as lines", "DRO#0 \n1xxxxxxxxxxxx\n2\n2\n3\n4\n", {1, 2, 2, 3}},
+      {"a keyword past the cut is no header", "........DRO\n1\n2\n3\n4\n", {}, true},
+      {"a keyword within the cut is", ".....DRO\n1\n2\n3\n4\n", {1, 2, 3, 4}},
+      {"CR LF of a line that fits", "DRO#0 \r\n1234567\r\n1\r\n", {1234567, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto records = Stream(c.text, 3, limits);
+    if (c.none) {
+      EXPECT_TRUE(records.empty());
+      continue;
+    }
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(std::get<DroRecord>(records[0]).rect, c.rect);
+  }
+  // In memory the default cut applies as well.
+  const std::string longLine = "DRO#0 \n7" + std::string(kMaxLineBytes, '1') + "\n";
+  EXPECT_EQ(std::get<DroRecord>(ReadLayout(longLine)[0]).rect.left, 2147483647) << "saturated, not overflowed";
+  const std::string farKeyword = std::string(kMaxLineBytes, ' ') + "EMG\n1\n2\n3\n4\n";
+  EXPECT_TRUE(ReadLayout(farKeyword).empty());
+}
+
+TEST(LayoutFile, DataPastTheSizeLimitFailsAndIsNotReadOn) {
+  const std::string text = "DRO#0 \n1\n2\n3\n4\n0\n1\n0\n0\n";
+  for (size_t chunk : {size_t(1), size_t(5), size_t(4096)}) {
+    SCOPED_TRACE(chunk);
+    Chunks exact{text, chunk};
+    EXPECT_TRUE(ReadLayout(exact.Source(), {kMaxLineBytes, text.size()}).complete) << "exactly the limit";
+    Chunks over{text, chunk};
+    const LayoutRead read = ReadLayout(over.Source(), {kMaxLineBytes, text.size() - 1});
+    EXPECT_FALSE(read.complete) << "one byte more";
+    EXPECT_LE(over.given, text.size());
+  }
+
+  // Endless data, as a device gives it: the reader stops one byte past the limit.
+  for (const char* pattern : {"\0", "\n", "DRO\n", "x"}) {
+    SCOPED_TRACE(pattern);
+    const std::string unit = *pattern ? pattern : std::string(1, '\0');
+    size_t given = 0;
+    const ByteSource endless = [&](char* buffer, size_t size) -> std::ptrdiff_t {
+      for (size_t i = 0; i < size; ++i) buffer[i] = unit[(given + i) % unit.size()];
+      given += size;
+      return std::ptrdiff_t(size);
+    };
+    const LayoutRead read = ReadLayout(endless, {kMaxLineBytes, 100000});
+    EXPECT_FALSE(read.complete);
+    EXPECT_EQ(given, 100001u);
+  }
+
+  const ByteSource broken = [](char*, size_t) -> std::ptrdiff_t { return -1; };
+  EXPECT_FALSE(ReadLayout(broken).complete) << "a read error";
 }

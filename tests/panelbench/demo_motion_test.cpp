@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/panelbench/demo_motion.h"
+#include "hosts/shared/demo_motion.h"
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 namespace {
 
 using namespace demo_block;
@@ -104,4 +104,4 @@ TEST_F(DemoMotionTest, OutOfRangeJogsAreLeftOut) {
 }
 
 }  // namespace
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

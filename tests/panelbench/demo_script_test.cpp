@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/panelbench/demo_script.h"
+#include "hosts/shared/demo_script.h"
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 namespace {
 
 using Kind = DemoStep::Kind;
@@ -31,6 +31,8 @@ TEST(DemoScript, Commands) {
       {"wait 250", Step(Kind::Wait, 250)},
       {"  wait\t0  ", Step(Kind::Wait, 0)},
       {"click 1001", Step(Kind::Click, 1001)},
+      {"click StartEngine", Step(Kind::Click, 0, 0, 0, "StartEngine")},
+      {"click Enc0_199", Step(Kind::Click, 0, 0, 0, "Enc0_199")},
       {"click-at 300 80", Step(Kind::ClickAt, 300, 80)},
       {"jog X 2000 3", Step(Kind::Jog, 0, 2000, 3000)},
       {"jog c 25000 0.25", Step(Kind::Jog, 5, 25000, 250)},
@@ -69,7 +71,8 @@ TEST(DemoScript, BadLinesNameTheirLineAndDropTheScript) {
       {"wait 600001", "wait: \"600001\" is not 0 to 600000 milliseconds"},
       {"wait 10ms", "wait: \"10ms\" is not 0 to 600000 milliseconds"},
       {"click 0", "click: \"0\" is not a control id"},
-      {"click 1 2", "usage: click ID"},
+      {"click 1 2", "usage: click ID|NAME"},
+      {"click _x", "click: \"_x\" is not a control id"},
       {"click-at 10", "usage: click-at X Y"},
       {"click-at 10 -1", "click-at: \"-1\" is not 0 to 32767"},
       {"jog W 100 1", "jog: \"W\" is not one of the axes X, Y, Z, A, B, C"},
@@ -104,4 +107,4 @@ TEST(DemoScript, TheExampleScriptsRead) {
 }
 
 }  // namespace
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

@@ -15,7 +15,7 @@
 #include "hosts/panelbench/panelbench_dlg.h"
 #include "hosts/panelbench/panelbench_icon.h"
 #include "hosts/panelbench/panelbench_resources.h"
-#include "hosts/panelbench/quarnocx.h"
+#include "hosts/shared/quarnocx.h"
 #include "layout/layout_file.h"
 #include "platform/automation/com_ptr.h"
 #include "platform/ui/dialog_units.h"

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/panelbench/quarnocx_calls.h"
+#include "hosts/shared/quarnocx_calls.h"
 #include "platform/automation/com_object.h"
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 namespace {
 
 using namespace automation;
@@ -53,6 +53,7 @@ std::vector<Row> Rows() {
   using namespace calls;
   return {
       {"InitEngine", [](IDispatch* d) { return InitEngine(d); }, 1, {}, true},
+      {"ConfigEngine", [](IDispatch* d) { ConfigEngine(d); return true; }, 2, {}, false},
       {"StartEngine", [](IDispatch* d) { return StartEngine(d); }, 3, {}, true},
       {"StopEngine", [](IDispatch* d) { return StopEngine(d); }, 4, {}, true},
       {"SaveLayout", [](IDispatch* d) { return SaveLayout(d); }, 7, {}, true},
@@ -125,4 +126,4 @@ TEST(QuarnocxCalls, LoadLayoutPassesTheCallersStringByReference) {
 }
 
 }  // namespace
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

@@ -1,10 +1,23 @@
 // Placing widgets on the host's window and moving whole arrangements to and
 // from layout files, through the control's own methods.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -15,6 +28,7 @@
 #include "widgets/emerg_button.h"
 #include "widgets/led_display.h"
 #include "../support/files.h"
+#include "../support/wait_for.h"
 
 namespace quarn::control {
 namespace {
@@ -49,6 +63,7 @@ class Prompts : public ui::PromptHandler {
 QString Box(const char* name) { return QDir(QString::fromLocal8Bit(qgetenv("QUARN_TEST_BOX"))).filePath(name); }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
@@ -126,11 +141,45 @@ TEST(Placement, WithoutHostWindowTheFailureIsShown) {
   EXPECT_FALSE(ctrl->AddDRO(0, 0, 10, 10));
   EXPECT_FALSE(ctrl->AddEmergency(0, 0, 10, 10));
   EXPECT_EQ(prompts.messages, (std::vector<QString>{"DRO creation Failed", "Emergency Button Creation Failed"}));
-  const QString title = QString::fromStdString(QuarnocxModule::Instance().Application());
-  ASSERT_FALSE(title.isEmpty());
-  EXPECT_EQ(prompts.captions, (std::vector<QString>{title, title})) << "the application's title as caption";
   EXPECT_TRUE(ctrl->Widgets().IsEmpty());
   EXPECT_TRUE(ctrl->SweepTimerActive()) << "AddEmergency starts the sweep before it places";
+}
+
+// The platform's default caption is the host program's name, not the module's.
+TEST(Placement, EveryMessageOfTheControlHasTheHostProgramsCaption) {
+  auto ctrl = testing::NewControl();
+  Prompts prompts;
+  const QString before = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Host Program"));
+  ASSERT_NE(QuarnocxModule::Instance().Application(), "Host Program");
+  ctrl->AddDRO(0, 0, 10, 10);        // no host window
+  ctrl->AddEmergency(0, 0, 10, 10);
+  ctrl->StartEngine();               // no driver
+  QGuiApplication::setApplicationDisplayName(before);
+  ASSERT_EQ(prompts.messages, (std::vector<QString>{"DRO creation Failed", "Emergency Button Creation Failed",
+                                                    "Error Starting Timer"}));
+  EXPECT_EQ(prompts.captions, (std::vector<QString>(3, QStringLiteral("Host Program"))));
+}
+
+TEST(Placement, TheWidgetCapRefusesFurtherPlacementsAndEndsALoad) {
+  Placed p;
+  for (size_t i = 0; i < CQuarnocxCtrl::kMaxWidgets; ++i) ASSERT_TRUE(p.ctrl->AddDRO(0, 0, 10, 10)) << i;
+  EXPECT_FALSE(p.ctrl->AddDRO(0, 0, 10, 10));
+  EXPECT_FALSE(p.ctrl->AddEmergency(0, 0, 10, 10));
+  EXPECT_EQ(p.prompts.messages, (std::vector<QString>{"DRO creation Failed", "Emergency Button Creation Failed"}));
+  EXPECT_EQ(p.ctrl->Widgets().Count(), CQuarnocxCtrl::kMaxWidgets);
+
+  // A layout of the cap loads whole; one record more fails the load with one message.
+  QByteArray file;
+  for (size_t i = 0; i < CQuarnocxCtrl::kMaxWidgets; ++i) file += "DRO#0 \n0\n10\n0\n10\n0\n1\n0\n0\n";
+  WriteFile(Box("cap.lay"), file);
+  WriteFile(Box("past-cap.lay"), file + "EMG#0 \n0\n10\n0\n10\n0\n0\n0\n0\nDRO#1 \n");
+  p.prompts.messages.clear();
+  EXPECT_TRUE(p.Load(Box("cap.lay")));
+  EXPECT_EQ(p.ctrl->Widgets().Count(), CQuarnocxCtrl::kMaxWidgets);
+  EXPECT_FALSE(p.Load(Box("past-cap.lay")));
+  EXPECT_EQ(p.ctrl->Widgets().Count(), CQuarnocxCtrl::kMaxWidgets);
+  EXPECT_EQ(p.prompts.messages, (std::vector<QString>{"Emergency Button Creation Failed"}));
 }
 
 TEST(Placement, OnlyADroOrJogPadAtTheEndGivesUpItsSizer) {
@@ -234,6 +283,87 @@ TEST(LayoutSave, AFileThatCannotBeWrittenGivesFalse) {
   EXPECT_TRUE(p.prompts.messages.empty());
 }
 
+TEST(LayoutSave, ReplacesTheFileWholeAndAHardLinkKeepsTheOldBytes) {
+  Placed p;
+  p.ctrl->AddDRO(10, 20, 200, 40);
+  p.ctrl->AddEmergency(10, 70, 128, 40);
+  const QByteArray old = "EMG#0 \n1\n2\n3\n4\n0\n0\n0\n0\n-- an older, longer layout --\n";
+  WriteFile(Box("saved/panel.lay"), old);
+  ASSERT_EQ(::link(QFile::encodeName(Box("saved/panel.lay")), QFile::encodeName(Box("saved/backup.lay"))), 0);
+  p.prompts.answers = {Box("saved/panel.lay")};
+  ASSERT_TRUE(p.ctrl->SaveLayout());
+  EXPECT_EQ(ReadFile(Box("saved/panel.lay")),
+            "DRO#0 \n10\n210\n20\n60\n0\n1\n0\n0\n"
+            "EMG#0 \n10\n138\n70\n110\n0\n0\n0\n0\n");
+  EXPECT_EQ(ReadFile(Box("saved/backup.lay")), old);
+  EXPECT_EQ(QDir(Box("saved")).entryList(QDir::Files | QDir::Hidden), (QStringList{"backup.lay", "panel.lay"}))
+      << "no temporary file left";
+}
+
+// Writes fail once a file would pass `bytes`: the real file layer, no root needed.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+// A tiny tmpfs filled to the last block, mounted in a mount namespace of this
+// thread's own so that nothing outlives the test. Root only.
+bool MountFullFileSystem(const QString& dir) {
+  if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0) return false;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  if (!QDir().mkpath(dir)) return false;
+  return ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=16k") == 0;
+}
+
+void FillUp(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(512, 'x');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+}
+
+TEST(LayoutSave, AFailedWriteLeavesTheOldFile) {
+  Placed p;
+  for (int i = 0; i < 300; ++i) p.ctrl->AddDRO(int16_t(i), 20, 200, 40);  // some 10 kB of text
+  const QByteArray old = "DRO#0 \n1\n2\n3\n4\n5\n0\n0\n0\n";
+  const auto expectOldBytes = [&](const QString& dir) {
+    p.prompts.answers = {dir + "/panel.lay"};
+    EXPECT_FALSE(p.ctrl->SaveLayout());
+    EXPECT_EQ(ReadFile(dir + "/panel.lay"), old);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter("panel"), QStringList{"panel.lay"})
+        << "the temporary file is gone";
+  };
+  {
+    SCOPED_TRACE("a write error");
+    WriteFile(Box("limited/panel.lay"), old);
+    FileSizeLimit limit(4096);
+    expectOldBytes(Box("limited"));
+  }
+  const QString full = Box("full");
+  if (!MountFullFileSystem(full)) GTEST_SKIP() << "a full file system needs root and a mount";
+  SCOPED_TRACE("a full file system");
+  WriteFile(full + "/panel.lay", old);
+  FillUp(full + "/filler");
+  expectOldBytes(full);
+  ::umount2(QFile::encodeName(full).constData(), MNT_DETACH);
+}
+
 TEST(LayoutLoad, RoundTripsByteForByte) {
   const QByteArray file =
       "DRO#0 \n10\n210\n20\n60\n7\n0\n0\n0\n"
@@ -297,6 +427,78 @@ TEST(LayoutLoad, FailuresStillDeleteTheOldWidgets) {
   EXPECT_TRUE(p.Load("dialog"));
   EXPECT_TRUE(p.ctrl->Widgets().IsEmpty());
   EXPECT_TRUE(p.Load(Box("jog-only.lay")));
+}
+
+// A FIFO, a device or a directory reads as a missing file, at once.
+TEST(LayoutLoad, OnlyARegularFileIsRead) {
+  const QString fifo = Box("fifo.lay");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // Should the load wait for a writer after all, one comes and hands it a record.
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    test::WaitFor([&] { return done.load(); }, std::chrono::seconds(3));
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      const char record[] = "DRO#0 \n0\n10\n0\n10\n0\n1\n0\n0\n";
+      [[maybe_unused]] auto n = ::write(fd, record, sizeof record - 1);
+      ::close(fd);
+    }
+  });
+  Placed p;
+  p.ctrl->AddDRO(0, 0, 100, 30);
+  EXPECT_FALSE(p.Load(fifo));
+  done = true;
+  writer.join();
+  EXPECT_TRUE(p.ctrl->Widgets().IsEmpty());
+
+  for (const QString& path : {QStringLiteral("/dev/zero"), QStringLiteral("/dev/null"), Box("")}) {
+    p.ctrl->AddDRO(0, 0, 100, 30);
+    EXPECT_FALSE(p.Load(path)) << path.toStdString();
+    EXPECT_TRUE(p.ctrl->Widgets().IsEmpty());
+  }
+  EXPECT_TRUE(p.prompts.messages.empty());
+}
+
+// Peak resident memory since ResetPeak, in kB.
+long PeakKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
+  return -1;
+}
+bool ResetPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+TEST(LayoutLoad, AHugeFileFailsWithinBoundedMemory) {
+  Placed p;
+  // A record, then 256 MiB without a line feed: one endless line, and far
+  // past any layout's size. Sparse, so it takes no disk.
+  const QString huge = Box("huge.lay");
+  WriteFile(huge, "DRO#0 \n0\n10\n0\n10\n0\n1\n0\n0\nEMG#0 \n");
+  ASSERT_TRUE(QFile::resize(huge, qint64(256) << 20));
+  p.ctrl->AddDRO(0, 0, 100, 30);
+  const bool canMeasure = ResetPeak();
+  const long before = PeakKb();
+  EXPECT_FALSE(p.Load(huge));
+  if (canMeasure && before > 0) EXPECT_LT(PeakKb() - before, 32 * 1024) << "kB more at the peak";
+  EXPECT_TRUE(p.ctrl->Widgets().IsEmpty()) << "no widget from a file past the limit";
+}
+
+TEST(LayoutLoad, AnOverLongLineIsCutAndTheRestOfItDropped) {
+  // 400 kB lines: a keyword past the first few kilobytes is never seen, and
+  // a number's trailing blanks cost nothing.
+  const QByteArray far(400000, ' ');
+  WriteFile(Box("long.lay"), "junk" + far + "DRO\n" +
+                                 "DRO#0 \n12" + far + "\n112\n5\n35\n8\n3\n1\n0\n");
+  Placed p;
+  ASSERT_TRUE(p.Load(Box("long.lay")));
+  ASSERT_EQ(p.ctrl->Widgets().Count(), 1u);
+  auto* dro = static_cast<widgets::LedDisplay*>(p.At(0));
+  EXPECT_EQ(dro->geometry(), QRect(12, 5, 100, 30));
+  EXPECT_EQ(dro->Source(), 8);
 }
 
 TEST(LayoutLoad, AFailedWidgetDoesNotTakeItsRecordsValues) {

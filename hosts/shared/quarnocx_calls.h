@@ -1,6 +1,6 @@
 #pragma once
-// The control's methods as panelbench calls them: by dispatch id, with the
-// parameter and result types the host was built against. The ids are the
+// The control's methods as the test hosts call them: by dispatch id, with
+// the parameter and result types the hosts were built against. The ids are the
 // control's published dispatch ids; nothing is looked up at run time.
 //
 // Every call takes the control's IDispatch (null when there is no control)
@@ -9,13 +9,14 @@
 
 #include "platform/automation/interfaces.h"
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 
 // {F7348F3D-007D-40F1-9DB4-56627C0C991C}, "QUARNOCX.QuarnocxCtrl.1".
 inline constexpr automation::CLSID kClsidQuarnocx = automation::MakeGuid("{F7348F3D-007D-40F1-9DB4-56627C0C991C}");
 
 enum QuarnocxDispid : automation::DISPID {
   kDispidInitEngine = 1,
+  kDispidConfigEngine = 2,
   kDispidStartEngine = 3,
   kDispidStopEngine = 4,
   kDispidSaveLayout = 7,
@@ -29,6 +30,7 @@ enum QuarnocxDispid : automation::DISPID {
 namespace calls {
 
 bool InitEngine(automation::IDispatch* control);
+void ConfigEngine(automation::IDispatch* control);
 bool StartEngine(automation::IDispatch* control);
 bool StopEngine(automation::IDispatch* control);
 bool SaveLayout(automation::IDispatch* control);
@@ -40,4 +42,4 @@ bool LoadLayout(automation::IDispatch* control, automation::BSTR* fileName);
 void EncoderSetABSCount(automation::IDispatch* control, int16_t encoder, int32_t count);
 
 }  // namespace calls
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 
 namespace demo_block {
 inline constexpr int kAxisRecords = 32796;
@@ -59,4 +59,4 @@ class DemoMotion {
   std::vector<Axis> axes_;
 };
 
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

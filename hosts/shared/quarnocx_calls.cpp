@@ -1,9 +1,9 @@
-#include "hosts/panelbench/quarnocx_calls.h"
+#include "hosts/shared/quarnocx_calls.h"
 
 #include <utility>
 #include <vector>
 
-namespace quarn::panelbench::calls {
+namespace quarn::hosts::calls {
 
 using namespace automation;
 
@@ -32,6 +32,8 @@ std::vector<Variant> Rect(int16_t x, int16_t y, int16_t width, int16_t height) {
 
 bool InitEngine(IDispatch* control) { return InvokeBool(control, kDispidInitEngine); }
 
+void ConfigEngine(IDispatch* control) { Invoke(control, kDispidConfigEngine, {}, nullptr); }
+
 bool StartEngine(IDispatch* control) { return InvokeBool(control, kDispidStartEngine); }
 
 bool StopEngine(IDispatch* control) { return InvokeBool(control, kDispidStopEngine); }
@@ -58,4 +60,4 @@ void EncoderSetABSCount(IDispatch* control, int16_t encoder, int32_t count) {
   Invoke(control, kDispidEncoderSetABSCount, {Variant::I2(encoder), Variant::I4(count)}, nullptr);
 }
 
-}  // namespace quarn::panelbench::calls
+}  // namespace quarn::hosts::calls

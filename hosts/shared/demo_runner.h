@@ -1,7 +1,8 @@
 #pragma once
-// Runs a demo script (demo_script.h) on the dialog: the steps start once the
-// dialog has painted its first frame, each after the one before has ended.
-// Exists only when QUARN_DEMO_SCRIPT names a script; see FromEnvironment.
+// Runs a host script (demo_script.h) on a host's window: the steps start
+// once the window has painted its first frame, each after the one before has
+// ended. Exists only when QUARN_DEMO_SCRIPT names a script; see
+// FromEnvironment. panelbench and formbench both run their scripts here.
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -11,26 +12,39 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 
-#include "hosts/panelbench/demo_motion.h"
-#include "hosts/panelbench/demo_script.h"
+#include "hosts/shared/demo_motion.h"
+#include "hosts/shared/demo_script.h"
 #include "platform/ui/prompt.h"
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 
-class PanelbenchDlg;
+class CQuarnocx;
+
+// What a host hands its script: the window the control's widgets live on,
+// the control, and how the host ends. `click` finds the host's own buttons
+// among the window's direct children, by control id or by object name.
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+  virtual QWidget& Window() = 0;
+  virtual CQuarnocx& Control() = 0;
+  // `quit`: as Escape on a dialog, unloading on a form.
+  virtual void Quit() = 0;
+};
 
 class DemoRunner final : public QObject, public ui::PromptHandler {
  public:
   inline static constexpr char kEnvironment[] = "QUARN_DEMO_SCRIPT";
 
-  DemoRunner(PanelbenchDlg& dialog, std::vector<DemoStep> steps, std::ostream& out);
+  DemoRunner(ScriptHost& host, std::vector<DemoStep> steps, std::ostream& out);
   ~DemoRunner() override;
 
   // A runner for the script that QUARN_DEMO_SCRIPT names; null when it is
   // unset or empty. A script that cannot be read or parsed gives null and
   // the reason in *error.
-  static std::unique_ptr<DemoRunner> FromEnvironment(PanelbenchDlg& dialog, std::ostream& out,
+  static std::unique_ptr<DemoRunner> FromEnvironment(ScriptHost& host, std::ostream& out,
                                                      std::string* error);
 
   // The prompt answers of `answer`.
@@ -45,13 +59,14 @@ class DemoRunner final : public QObject, public ui::PromptHandler {
   void RunSteps();
   // Does one step; false when it is a pause (the next step is then timed).
   bool Run(const DemoStep& step);
-  void Click(int id);
+  void Click(const DemoStep& step);
   void ClickAt(int x, int y);
   void Picture(const std::string& file);
   void StartMotion(const DemoStep& step);
   void Report(const std::string& line);
 
-  PanelbenchDlg& dialog_;
+  ScriptHost& host_;
+  QWidget& window_;
   std::vector<DemoStep> steps_;
   size_t next_ = 0;
   std::ostream& out_;
@@ -61,4 +76,4 @@ class DemoRunner final : public QObject, public ui::PromptHandler {
   QElapsedTimer clock_;
 };
 
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

@@ -1,11 +1,14 @@
 #pragma once
-// The demo's script: what `./quarn demo` makes panelbench do by itself when
-// it runs without a display, and the motion it keeps going with one. Read
-// only when QUARN_DEMO_SCRIPT names a file; a normal run never sees it.
+// The host script: what `./quarn demo` and the tests make panelbench or
+// formbench do by themselves when they run without a display, and the motion
+// the demo keeps going with one. Read only when QUARN_DEMO_SCRIPT names a
+// file; a normal run never sees it.
 //
 // One command a line; blank lines and lines starting with # are skipped:
 //   wait MS                   pause MS milliseconds (0 to 600000)
-//   click ID                  press the dialog's push button with control id ID
+//   click ID                  press the host's push button with control id ID
+//   click NAME                press the host's button named NAME (a form's
+//                             button names, e.g. StartEngine)
 //   click-at X Y              left click at (X, Y) of the dialog's client area
 //   jog AXIS SPEED SECONDS    once the machine is released, keep axis AXIS
 //                             (X, Y, Z, A, B or C) jogging at SPEED steps per
@@ -15,22 +18,23 @@
 //                             modal dialogs with their OK button, printing each
 //   picture FILE              save a picture of the dialog (PNG)
 //   echo TEXT                 print TEXT
-//   quit                      close the dialog as Escape does
+//   quit                      end the host: a dialog closes as Escape does,
+//                             a form is unloaded
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 
 struct DemoStep {
   enum class Kind { Wait, Click, ClickAt, Jog, Answer, Picture, Echo, Quit };
   Kind kind = Kind::Wait;
-  int32_t a = 0;         // wait: ms; click: id; click-at: x; jog: axis 0 to 5
+  int32_t a = 0;         // wait: ms; click: id (0 with a name); click-at: x; jog: axis 0 to 5
   int32_t b = 0;         // click-at: y; jog: steps per second
   int32_t c = 0;         // jog: milliseconds between turns
-  std::string text;      // picture: file; echo: text
+  std::string text;      // click: name; picture: file; echo: text
   friend bool operator==(const DemoStep&, const DemoStep&) = default;
 };
 
@@ -47,4 +51,4 @@ struct DemoScript {
 
 DemoScript ParseDemoScript(std::string_view text);
 
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

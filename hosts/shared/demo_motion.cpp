@@ -1,9 +1,9 @@
-#include "hosts/panelbench/demo_motion.h"
+#include "hosts/shared/demo_motion.h"
 
 #include <algorithm>
 #include <atomic>
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 
 namespace {
 
@@ -62,4 +62,4 @@ void DemoMotion::Tick(uint8_t* block, int64_t nowMs) {
   }
 }
 
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

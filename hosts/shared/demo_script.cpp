@@ -1,9 +1,9 @@
-#include "hosts/panelbench/demo_script.h"
+#include "hosts/shared/demo_script.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 
 namespace {
 
@@ -47,6 +47,16 @@ std::optional<int32_t> Axis(std::string_view word) {
   return static_cast<int32_t>(at);
 }
 
+// A form's control name: a letter, then letters, digits and underscores.
+bool IsName(std::string_view word) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (word.empty() || word.size() > 64 || !letter(word.front())) return false;
+  for (char c : word)
+    if (!letter(c) && !digit(c) && c != '_') return false;
+  return true;
+}
+
 DemoStep Step(DemoStep::Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {}) {
   DemoStep step;
   step.kind = kind;
@@ -74,10 +84,14 @@ std::optional<std::string> ParseLine(std::string_view line, DemoStep& step) {
     if (!ms) return "wait: " + quoted(words[0]) + " is not 0 to 600000 milliseconds";
     step = Step(Kind::Wait, *ms);
   } else if (command == "click") {
-    if (auto bad = count(1, "click ID")) return bad;
-    const auto id = Int(words[0], 1, 65535);
-    if (!id) return "click: " + quoted(words[0]) + " is not a control id";
-    step = Step(Kind::Click, *id);
+    if (auto bad = count(1, "click ID|NAME")) return bad;
+    if (IsName(words[0])) {
+      step = Step(Kind::Click, 0, 0, 0, std::string(words[0]));
+    } else {
+      const auto id = Int(words[0], 1, 65535);
+      if (!id) return "click: " + quoted(words[0]) + " is not a control id";
+      step = Step(Kind::Click, *id);
+    }
   } else if (command == "click-at") {
     if (auto bad = count(2, "click-at X Y")) return bad;
     const auto x = Int(words[0], 0, 32767), y = Int(words[1], 0, 32767);
@@ -133,4 +147,4 @@ DemoScript ParseDemoScript(std::string_view text) {
   return script;
 }
 
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

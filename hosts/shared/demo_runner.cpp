@@ -1,4 +1,4 @@
-#include "hosts/panelbench/demo_runner.h"
+#include "hosts/shared/demo_runner.h"
 
 #include <fstream>
 #include <ostream>
@@ -13,12 +13,11 @@
 #include <QPointer>
 
 #include "control/host_access.h"
-#include "hosts/panelbench/panelbench_dlg.h"
-#include "hosts/panelbench/quarnocx.h"
+#include "hosts/shared/quarnocx.h"
 #include "platform/automation/com_ptr.h"
 #include "platform/ui/control_id.h"
 
-namespace quarn::panelbench {
+namespace quarn::hosts {
 
 namespace {
 
@@ -26,19 +25,19 @@ constexpr int kMotionPeriodMs = 100;
 
 }  // namespace
 
-DemoRunner::DemoRunner(PanelbenchDlg& dialog, std::vector<DemoStep> steps, std::ostream& out)
-    : dialog_(dialog), steps_(std::move(steps)), out_(out) {
+DemoRunner::DemoRunner(ScriptHost& host, std::vector<DemoStep> steps, std::ostream& out)
+    : host_(host), window_(host.Window()), steps_(std::move(steps)), out_(out) {
   clock_.start();
   motionTimer_.setInterval(kMotionPeriodMs);
-  dialog_.installEventFilter(this);
+  window_.installEventFilter(this);
 }
 
 DemoRunner::~DemoRunner() {
-  dialog_.removeEventFilter(this);
+  window_.removeEventFilter(this);
   if (&ui::CurrentPromptHandler() == this) ui::SetPromptHandler(nullptr);
 }
 
-std::unique_ptr<DemoRunner> DemoRunner::FromEnvironment(PanelbenchDlg& dialog, std::ostream& out,
+std::unique_ptr<DemoRunner> DemoRunner::FromEnvironment(ScriptHost& host, std::ostream& out,
                                                          std::string* error) {
   const QString path = qEnvironmentVariable(kEnvironment);
   if (path.isEmpty()) return nullptr;
@@ -56,11 +55,11 @@ std::unique_ptr<DemoRunner> DemoRunner::FromEnvironment(PanelbenchDlg& dialog, s
                script.error->reason;
     return nullptr;
   }
-  return std::make_unique<DemoRunner>(dialog, std::move(script.steps), out);
+  return std::make_unique<DemoRunner>(host, std::move(script.steps), out);
 }
 
 bool DemoRunner::eventFilter(QObject* watched, QEvent* event) {
-  if (!started_ && watched == &dialog_ && event->type() == QEvent::Paint) {
+  if (!started_ && watched == &window_ && event->type() == QEvent::Paint) {
     started_ = true;
     // After the frame: the children paint behind the dialog.
     QTimer::singleShot(0, this, [this] { RunSteps(); });
@@ -70,7 +69,7 @@ bool DemoRunner::eventFilter(QObject* watched, QEvent* event) {
 
 void DemoRunner::RunSteps() {
   while (next_ < steps_.size()) {
-    if (!dialog_.isVisible()) return;
+    if (!window_.isVisible()) return;
     const DemoStep& step = steps_[next_++];
     if (step.kind == DemoStep::Kind::Wait) {
       QTimer::singleShot(step.a, this, [this] { RunSteps(); });
@@ -84,7 +83,7 @@ bool DemoRunner::Run(const DemoStep& step) {
   using Kind = DemoStep::Kind;
   switch (step.kind) {
     case Kind::Wait: return false;
-    case Kind::Click: Click(step.a); break;
+    case Kind::Click: Click(step); break;
     case Kind::ClickAt: ClickAt(step.a, step.b); break;
     case Kind::Jog: StartMotion(step); break;
     case Kind::Answer:
@@ -93,19 +92,21 @@ bool DemoRunner::Run(const DemoStep& step) {
     case Kind::Picture: Picture(step.text); break;
     case Kind::Echo: Report(step.text); break;
     case Kind::Quit:
-      dialog_.reject();
+      host_.Quit();
       return false;
   }
   return true;
 }
 
-void DemoRunner::Click(int id) {
-  // A button of the dialog: the control's widgets carry ids of their own.
+void DemoRunner::Click(const DemoStep& step) {
+  // A button of the host: the control's widgets carry ids of their own and
+  // are no buttons. A dialog's buttons go by id, a form's by name.
+  const QString name = QString::fromStdString(step.text);
   QAbstractButton* button = nullptr;
-  for (QAbstractButton* b : dialog_.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-    if (ui::ControlId(b) == id) button = b;
+  for (QAbstractButton* b : window_.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+    if (name.isEmpty() ? ui::ControlId(b) == step.a : b->objectName() == name) button = b;
   if (!button || !button->isVisible() || !button->isEnabled()) {
-    Report("demo: no button " + std::to_string(id));
+    Report("demo: no button " + (name.isEmpty() ? std::to_string(step.a) : step.text));
     return;
   }
   button->click();
@@ -113,10 +114,10 @@ void DemoRunner::Click(int id) {
 
 void DemoRunner::ClickAt(int x, int y) {
   const QPoint at(x, y);
-  QWidget* target = dialog_.childAt(at);
-  if (!target) target = &dialog_;
-  const QPointF local = target->mapFrom(&dialog_, at);
-  const QPointF global = dialog_.mapToGlobal(at);
+  QWidget* target = window_.childAt(at);
+  if (!target) target = &window_;
+  const QPointF local = target->mapFrom(&window_, at);
+  const QPointF global = window_.mapToGlobal(at);
   QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &press);
   QPointer<QWidget> guard(target);
@@ -127,7 +128,7 @@ void DemoRunner::ClickAt(int x, int y) {
 
 void DemoRunner::Picture(const std::string& file) {
   const QString path = QString::fromStdString(file);
-  if (!dialog_.grab().save(path, "PNG")) {
+  if (!window_.grab().save(path, "PNG")) {
     Report("demo: cannot write the picture \"" + file + "\"");
     return;
   }
@@ -137,7 +138,7 @@ void DemoRunner::Picture(const std::string& file) {
 void DemoRunner::StartMotion(const DemoStep& step) {
   using automation::ComPtr;
   ComPtr<control::IQuarnocxHostAccess> access =
-      ComPtr<automation::IUnknown>(dialog_.Control().Control()).As<control::IQuarnocxHostAccess>();
+      ComPtr<automation::IUnknown>(host_.Control().Control()).As<control::IQuarnocxHostAccess>();
   if (!access) {
     Report("demo: the control gives no access to its engine block; nothing is jogged");
     return;
@@ -181,4 +182,4 @@ int DemoRunner::Modal(QDialog& dialog) {
 
 void DemoRunner::Report(const std::string& line) { out_ << line << std::endl; }
 
-}  // namespace quarn::panelbench
+}  // namespace quarn::hosts

@@ -1,0 +1,14 @@
+#pragma once
+// Form geometry is written in twips (1440 to the inch) and shown in pixels
+// at the screen's logical resolution: 15 twips a pixel at 96 dpi.
+#include <QRect>
+
+namespace quarn::formbench {
+
+inline constexpr int kTwipsPerInch = 1440;
+
+// Rounded to the nearest pixel; `dpi` at or below 0 is taken as 96.
+int TwipsToPixels(int twips, double dpi);
+QRect TwipsToPixels(const QRect& twips, double dpi);
+
+}  // namespace quarn::formbench

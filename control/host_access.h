@@ -29,7 +29,9 @@ struct IQuarnocxHostAccess : automation::IUnknown {
   // The kind ("DRO", "EMG" or "JOG"), its window, and its state as
   // blank-separated key=value pairs (a DRO: source, mode, incremental,
   // locked, delete, text="..."; a button: locked, delete, picture=<resource
-  // number of the picture shown>). False for an index out of range.
+  // number of the picture shown>; a jog pad: horizontal, vertical, locked,
+  // delete, hotkeys, keys=<four codes>, dragging). False for an index out
+  // of range.
   virtual bool DescribeWidget(int index, std::string* kind, QWidget** window, std::string* state) = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "control/module_settings.h"
 #include "control/quarnocx_ids.h"
 #include "control/quarnocx_module.h"
+#include "control/quarnocx_panel.h"
 #include "control/quarnocx_prop_page.h"
 #include "control/quarnocx_typelib.h"
 #include "engine/engine_lifecycle.h"
@@ -72,6 +73,8 @@ HRESULT CQuarnocxCtrl::QueryInterface(const IID& iid, void** out) {
     *out = static_cast<IPersist*>(this);
   else if (iid == IQuarnocxHostAccess::kIID)
     *out = static_cast<IQuarnocxHostAccess*>(this);
+  else if (iid == kIidQuarnocxPanel)
+    return QueryQuarnocxPanel(*this, out);
   else
     return E_NOINTERFACE;
   AddRef();
@@ -279,17 +282,45 @@ QWidget* CQuarnocxCtrl::HostWindow() {
 void CQuarnocxCtrl::AppendWidget(widgets::PanelWidget* widget) {
   if (!widget) return;
   widgets_.AddTail(widget);
+  sweepTable_.Reserve(widgets_.Count());
+  sweepTableStale_ = true;
+  widget->SetSweepFlags(&sweepTableStale_, &deletePending_);
+  if (widget->DeleteRequested()) deletePending_ = true;
   // Only the pointer value is used: by then the widget is half destroyed.
-  QObject::connect(widget, &QObject::destroyed, window_.get(), [this, widget] { widgets_.Remove(widget); });
+  // A widget the control destroys itself has left the list already, so only
+  // one destroyed by someone else (its window's parent going) is looked for.
+  QObject::connect(widget, &QObject::destroyed, window_.get(), [this, widget] {
+    if (widget == destroying_) return;
+    widgets_.Remove(widget);
+    sweepTableStale_ = true;
+  });
+}
+
+void CQuarnocxCtrl::DestroyListed(widgets::PanelWidget* widget) {
+  destroying_ = widget;
+  delete widget;  // its window, and with it its sizer, go too
+  destroying_ = nullptr;
+  sweepTableStale_ = true;
 }
 
 bool CQuarnocxCtrl::DestroyWidgets() {
   if (widgets_.IsEmpty()) return false;
-  while (!widgets_.IsEmpty()) {
-    widgets::PanelWidget* widget = widgets_.RemoveAt(widgets_.HeadPosition());
-    delete widget;  // its window, and with it its sizer, go too
-  }
+  // One repaint of the host at the end: each widget going would otherwise
+  // add its rectangle to the host's dirty region, which grows with every one.
+  const HostUpdatesPaused paused(HostWindow());
+  while (!widgets_.IsEmpty()) DestroyListed(widgets_.RemoveAt(widgets_.HeadPosition()));
   return true;
+}
+
+CQuarnocxCtrl::HostUpdatesPaused::HostUpdatesPaused(QWidget* host) {
+  if (host && host->updatesEnabled()) {
+    host_ = host;
+    host->setUpdatesEnabled(false);
+  }
+}
+
+CQuarnocxCtrl::HostUpdatesPaused::~HostUpdatesPaused() {
+  if (host_) host_->setUpdatesEnabled(true);  // and repaints it whole
 }
 
 void CQuarnocxCtrl::StartSweepTimer() { window_->StartSweepTimer(); }
@@ -301,15 +332,32 @@ void CQuarnocxCtrl::OnTimer(int /*timerId*/) { Sweep(); }
 void CQuarnocxCtrl::Sweep() {
   heartbeat_.BeginSweep();
   if (widgets_.IsEmpty()) return;
-  for (WidgetList::Position pos = widgets_.HeadPosition(); pos;) {
-    const WidgetList::Position here = pos;
-    widgets::PanelWidget* widget = widgets_.GetNext(pos);  // pos is the next entry now
-    // The list holds DROs, emergency buttons and jog pads only; each
-    // refreshes itself and may have asked to go.
-    widget->Refresh();
+  if (sweepTableStale_) {
+    sweepTable_.Rebuild(widgets_);
+    sweepTableStale_ = false;
+  }
+  // Only when a widget has asked to go is every widget's flag looked at.
+  const bool lookForDeletes = deletePending_;
+  deletePending_ = false;
+  const uint8_t* block = engineBlock_.data();
+  // The list's order. The list holds DROs, emergency buttons and jog pads
+  // only; each refreshes itself and may have asked to go. A read-out whose
+  // fields are still would do nothing in its Refresh, so it is not called.
+  const size_t count = sweepTable_.Size();
+  for (size_t i = 0; i < count; ++i) {
+    SweepTable::Entry& entry = sweepTable_.At(i);
+    const bool still = entry.value != SweepTable::kAlways &&
+                       engine::Load<int32_t>(block, entry.value) == entry.lastValue &&
+                       engine::Load<uint32_t>(block, entry.color) == entry.lastColor;
+    if (still && !lookForDeletes) continue;
+    widgets::PanelWidget* widget = sweepTable_.Widget(i);
+    if (!still) {
+      widget->Refresh();
+      sweepTable_.Resync(i);
+    }
     if (widget->DeleteRequested()) {
-      widgets_.RemoveAt(here);
-      delete widget;
+      widgets_.RemoveAt(sweepTable_.Position(i));
+      DestroyListed(widget);
     }
   }
 }

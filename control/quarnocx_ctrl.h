@@ -21,6 +21,10 @@
 
 #include "control/control_window.h"
 #include "control/host_access.h"
+#include <QPointer>
+#include <QWidget>
+
+#include "control/sweep_table.h"
 #include "control/widget_list.h"
 #include "engine/engine_block.h"
 #include "platform/automation/com_ptr.h"
@@ -37,6 +41,7 @@ namespace quarn::widgets {
 class PanelWidget;
 class LedDisplay;
 class EmergButton;
+class VariJogDisplay;
 }
 
 namespace quarn::control {
@@ -130,6 +135,12 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   double EncoderGetINCinches(int16_t encoder);
   void AboutBox();
 
+  // IQuarnocxPanel (quarnocx_panel.cpp), dispatch ids 1 and 2: jog pads.
+  bool AddJogPad(int16_t x, int16_t y, int16_t width, int16_t height);
+  bool LoadLayoutWithJogPads(const automation::BSTR& fileName);
+  // Every jog pad re-reads its speeds from the motor settings.
+  void RefreshJogSpeeds();
+
   // The host's window, which the widgets are children of: the in-place
   // site's window while in-place active, else the client site's window;
   // null when neither gives one.
@@ -141,7 +152,7 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // 8 MiB stack at about 29,000 of them; this stays far below, for smaller
   // stacks and other windows on the host. Placements past it fail with
   // their creation message.
-  static constexpr size_t kMaxWidgets = 1000;
+  static constexpr size_t kMaxWidgets = 10000;
   bool WidgetsFull() const { return widgets_.Count() >= kMaxWidgets; }
 
   // Widgets. AppendWidget takes ownership: the widget stays in the list
@@ -152,6 +163,9 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // Removes and destroys every widget, in list order; false when there was none.
   bool DestroyWidgets();
   const WidgetList& Widgets() const { return widgets_; }
+  // Every DRO re-reads its scale and divisor (SelectSource), in list order;
+  // after the dialogs that change them.
+  void ReselectDroSources();
 
   // The 100 ms sweep timer of the control's window. Starting it again
   // restarts it; the control never stops it.
@@ -189,9 +203,13 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // failure message) when it cannot be made.
   template <class Widget>
   Widget* PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t width, int16_t height, int controlId,
-                      const char* failure);
-  widgets::LedDisplay* PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height);
+                      const char* failure, bool select = true);
+  // `select` false: the caller selects the source (once) itself.
+  widgets::LedDisplay* PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height, bool select = true);
   widgets::EmergButton* PlaceEmergency(int16_t x, int16_t y, int16_t width, int16_t height);
+  widgets::VariJogDisplay* PlaceJogPad(int16_t x, int16_t y, int16_t width, int16_t height);
+  // LoadLayout, with JOG records made into jog pads when `jogPads`.
+  bool LoadLayoutFile(const automation::BSTR& fileName, bool jogPads);
   HRESULT Dispatch(const automation::MethodInfo& method, std::span<automation::Variant> args,
                    automation::Variant& result);
 
@@ -215,6 +233,26 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   int32_t units_ = 0;  // 0 millimetres, 1 inches
   double encoderCal_[3] = {};
   WidgetList widgets_;
+
+  // Beside the list, for the sweep and for removal (not documented members).
+  SweepTable sweepTable_;
+  bool sweepTableStale_ = true;  // the list or a widget's still check changed
+  bool deletePending_ = false;   // a widget asked to be deleted
+  // The widget being destroyed by the control itself, already off the list.
+  const widgets::PanelWidget* destroying_ = nullptr;
+  void DestroyListed(widgets::PanelWidget* widget);
+  // Holds the host's repaints back for a scope that adds or removes many
+  // widgets, then repaints it once.
+  class HostUpdatesPaused {
+   public:
+    explicit HostUpdatesPaused(QWidget* host);
+    ~HostUpdatesPaused();
+    HostUpdatesPaused(const HostUpdatesPaused&) = delete;
+    HostUpdatesPaused& operator=(const HostUpdatesPaused&) = delete;
+
+   private:
+    QPointer<QWidget> host_;
+  };
 };
 
 }  // namespace quarn::control

@@ -17,16 +17,15 @@ namespace {
 using engine::EncoderCount;
 using engine::LengthUnit;
 
-// Every DRO re-reads its scale and divisor, in list order.
-void ReselectDroSources(const WidgetList& widgets) {
-  for (WidgetList::Position pos = widgets.HeadPosition(); pos;) {
-    widgets::PanelWidget* widget = widgets.GetNext(pos);
+}  // namespace
+
+void CQuarnocxCtrl::ReselectDroSources() {
+  for (WidgetList::Position pos = widgets_.HeadPosition(); pos;) {
+    widgets::PanelWidget* widget = widgets_.GetNext(pos);
     if (widget->kind() != widgets::PanelWidget::Kind::Dro) continue;
     if (auto* dro = qobject_cast<widgets::LedDisplay*>(widget)) dro->SelectSource();
   }
 }
-
-}  // namespace
 
 void CQuarnocxCtrl::SetupUnits() {
   settings::SettingsStore& store = ModuleSettings();
@@ -35,7 +34,7 @@ void CQuarnocxCtrl::SetupUnits() {
     ui::RunModal(dialog);  // how it closed does not matter: OK wrote what it wrote
   }
   units_ = store.GetInt(settings::kUnits.name, settings::kUnits.fallback);
-  ReselectDroSources(widgets_);
+  ReselectDroSources();
   engine::LoadEncoderCalibrations(store, encoderCal_);
 }
 
@@ -45,7 +44,7 @@ void CQuarnocxCtrl::CalibrateEncoders() {
     settings::EncoderCalDlg dialog(store);
     ui::RunModal(dialog);
   }
-  ReselectDroSources(widgets_);
+  ReselectDroSources();
   engine::LoadEncoderCalibrations(store, encoderCal_);
 }
 

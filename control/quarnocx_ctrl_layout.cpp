@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <type_traits>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
@@ -13,8 +15,10 @@
 #include "layout/layout_file.h"
 #include "layout/layout_file_io.h"
 #include "platform/ui/prompt.h"
+#include "settings/settings_snapshot.h"
 #include "widgets/emerg_button.h"
 #include "widgets/led_display.h"
+#include "widgets/vari_jog_display.h"
 
 namespace quarn::control {
 
@@ -24,6 +28,8 @@ constexpr int kFirstDroControlId = 1024;
 constexpr int kEmergencyControlId = 1;
 constexpr char kDroFailed[] = "DRO creation Failed";
 constexpr char kEmergencyFailed[] = "Emergency Button Creation Failed";
+constexpr int kFirstJogPadControlId = 1300;
+constexpr char kJogPadFailed[] = "Jog Pad Creation Failed";
 constexpr char kLayoutFilter[] = "(*.lay)|*.lay|All Files (*.*)|*.*||";
 constexpr char kLayoutInitialName[] = "*.lay";
 
@@ -75,14 +81,21 @@ std::optional<QString> ChooseLayoutFile(bool save) {
 
 template <class Widget>
 Widget* CQuarnocxCtrl::PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t width, int16_t height,
-                                   int controlId, const char* failure) {
+                                   int controlId, const char* failure, bool select) {
   QWidget* host = HostWindow();
   // Only a DRO or jog pad at the end of the list gives up its sizer.
   if (widgets::PanelWidget* last = widgets_.Tail();
       last && last->kind() != widgets::PanelWidget::Kind::Emergency)
     last->CloseSizer();
   widget->SetEngineBlock(engineBlock_.data());
-  if (!host || WidgetsFull() || !widget->Create(host, PlacementRect(x, y, width, height), controlId)) {
+  bool created = false;
+  if (host && !WidgetsFull()) {
+    if constexpr (std::is_same_v<Widget, widgets::LedDisplay>)
+      created = widget->Create(host, PlacementRect(x, y, width, height), controlId, select);
+    else
+      created = widget->Create(host, PlacementRect(x, y, width, height), controlId);
+  }
+  if (!created) {
     ShowFailure(failure);
     delete widget;
     return nullptr;
@@ -99,9 +112,9 @@ bool CQuarnocxCtrl::AddEmergency(int16_t x, int16_t y, int16_t width, int16_t he
   return PlaceEmergency(x, y, width, height) != nullptr;
 }
 
-widgets::LedDisplay* CQuarnocxCtrl::PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height) {
+widgets::LedDisplay* CQuarnocxCtrl::PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height, bool select) {
   const int id = kFirstDroControlId + static_cast<int>(widgets_.Count());
-  return PlaceWidget(new widgets::LedDisplay(ModuleSettings()), x, y, width, height, id, kDroFailed);
+  return PlaceWidget(new widgets::LedDisplay(ModuleSettings()), x, y, width, height, id, kDroFailed, select);
 }
 
 widgets::EmergButton* CQuarnocxCtrl::PlaceEmergency(int16_t x, int16_t y, int16_t width, int16_t height) {
@@ -110,6 +123,15 @@ widgets::EmergButton* CQuarnocxCtrl::PlaceEmergency(int16_t x, int16_t y, int16_
   auto* button = new widgets::EmergButton();
   button->SetHeartbeatWatch(&heartbeat_);
   return PlaceWidget(button, x, y, width, height, kEmergencyControlId, kEmergencyFailed);
+}
+
+widgets::VariJogDisplay* CQuarnocxCtrl::PlaceJogPad(int16_t x, int16_t y, int16_t width, int16_t height) {
+  int pads = 0;
+  for (WidgetList::Position pos = widgets_.HeadPosition(); pos;)
+    if (widgets_.GetNext(pos)->kind() == widgets::PanelWidget::Kind::Jog) ++pads;
+  auto* pad = new widgets::VariJogDisplay(ModuleSettings());
+  pad->ReadSpeedTables();
+  return PlaceWidget(pad, x, y, width, height, kFirstJogPadControlId + pads, kJogPadFailed);
 }
 
 bool CQuarnocxCtrl::DeleteLayout() { return DestroyWidgets(); }
@@ -140,6 +162,12 @@ bool CQuarnocxCtrl::SaveLayout() {
         layout::JogRecord jog;
         jog.rect = RecordRect(*w);
         jog.locked = w->Locked() != 0;
+        if (auto* pad = qobject_cast<widgets::VariJogDisplay*>(w)) {
+          jog.horizontalAxis = pad->HorizontalAxis();
+          jog.verticalAxis = pad->VerticalAxis();
+          jog.hotKeys = pad->HotKeysSet() ? 1 : 0;
+          for (size_t k = 0; k < pad->Keys().size(); ++k) jog.keys[k] = pad->Keys()[k];
+        }
         records.push_back(jog);
         break;
       }
@@ -149,7 +177,9 @@ bool CQuarnocxCtrl::SaveLayout() {
   return WriteLayoutFile(*path, layout::WriteLayout(records));
 }
 
-bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
+bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) { return LoadLayoutFile(fileName, false); }
+
+bool CQuarnocxCtrl::LoadLayoutFile(const automation::BSTR& fileName, bool jogPads) {
   QString path = QString::fromStdU16String(fileName);
   // The current widgets go whatever happens next.
   DeleteLayout();
@@ -159,20 +189,24 @@ bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
     path = *chosen;
   }
   // Missing, not a regular file, unreadable or too long: no widget is made.
-  const std::optional<layout::LayoutRead> read = layout::ReadLayoutFile(QFile::encodeName(path).toStdString());
+  const std::optional<layout::LayoutRead> read = layout::ReadLayoutFile(
+      QFile::encodeName(path).toStdString(), {}, jogPads ? layout::JogRecords::Read : layout::JogRecords::Skip);
   if (!read || !read->complete) return false;
 
+  const settings::SettingsSnapshot snapshot(ModuleSettings());
+  const HostUpdatesPaused paused(HostWindow());
   for (const layout::LayoutRecord& record : read->records) {
     bool placed = false;
     if (const auto* d = std::get_if<layout::DroRecord>(&record)) {
       const auto& r = d->rect;
       // A record whose widget could not be made changes nothing else.
       if (auto* dro = PlaceDro(To16(r.left), To16(r.top), To16(int64_t(r.right) - r.left),
-                               To16(int64_t(r.bottom) - r.top))) {
+                               To16(int64_t(r.bottom) - r.top), /*select=*/false)) {
         dro->SetSource(d->source);
         dro->SetDisplayMode(d->displayMode);
         dro->SetIncremental(d->incremental);
-        dro->SelectSource();
+        // One selection, with the settings read once for the whole file.
+        dro->SelectSource(snapshot);
         dro->SetLocked(d->locked ? 1 : 0);
         placed = true;
       }
@@ -184,6 +218,16 @@ bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) {
         button->SetReserved1(e->reserved1);
         button->SetReserved2(e->reserved2);
         button->SetReserved3(e->reserved3);
+        placed = true;
+      }
+    } else if (const auto* j = std::get_if<layout::JogRecord>(&record)) {
+      const auto& r = j->rect;
+      if (auto* pad = PlaceJogPad(To16(r.left), To16(r.top), To16(int64_t(r.right) - r.left),
+                                  To16(int64_t(r.bottom) - r.top))) {
+        pad->SetAxes(j->horizontalAxis, j->verticalAxis);
+        pad->SetLocked(j->locked ? 1 : 0);
+        pad->SetHotKeysSet(j->hotKeys != 0);
+        pad->SetKeys({j->keys[0], j->keys[1], j->keys[2], j->keys[3]});
         placed = true;
       }
     }

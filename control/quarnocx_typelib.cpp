@@ -3,6 +3,7 @@
 #include <array>
 
 #include "control/quarnocx_ids.h"
+#include "control/quarnocx_panel.h"
 
 namespace quarn::control {
 
@@ -74,7 +75,7 @@ const CoClassInfo kQuarnocxCoClass{kClsidQuarnocx, "Quarnocx", "Quarnocx Control
                                    &kDQuarnocxEvents};
 
 namespace {
-const InterfaceInfo* const kLibInterfaces[] = {&kDQuarnocxTypeLib, &kDQuarnocxEvents};
+const InterfaceInfo* const kLibInterfaces[] = {&kDQuarnocxTypeLib, &kDQuarnocxEvents, &kIQuarnocxPanel};
 const CoClassInfo* const kLibCoClasses[] = {&kQuarnocxCoClass};
 }  // namespace
 

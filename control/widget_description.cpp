@@ -6,6 +6,7 @@
 #include "widgets/emerg_pictures.h"
 #include "widgets/led_display.h"
 #include "widgets/segment_display.h"
+#include "widgets/vari_jog_display.h"
 
 namespace quarn::control {
 
@@ -35,6 +36,15 @@ std::string EmgState(const widgets::EmergButton& button, const engine::EngineBlo
   return buf;
 }
 
+std::string JogState(const widgets::VariJogDisplay& pad) {
+  const widgets::HotKeys& k = pad.Keys();
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "horizontal=%d vertical=%d locked=%d delete=%d hotkeys=%d keys=%d,%d,%d,%d dragging=%d",
+                pad.HorizontalAxis(), pad.VerticalAxis(), pad.Locked(), pad.DeleteRequested(),
+                pad.HotKeysSet() ? 1 : 0, k[0], k[1], k[2], k[3], pad.Dragging() ? 1 : 0);
+  return buf;
+}
+
 }  // namespace
 
 int CQuarnocxCtrl::WidgetCount() { return static_cast<int>(widgets_.Count()); }
@@ -57,7 +67,10 @@ bool CQuarnocxCtrl::DescribeWidget(int index, std::string* kind, QWidget** windo
       break;
     case widgets::PanelWidget::Kind::Jog:
       k = "JOG";
-      s = "locked=" + std::to_string(w->Locked()) + " delete=" + std::to_string(w->DeleteRequested());
+      if (auto* pad = qobject_cast<widgets::VariJogDisplay*>(w))
+        s = JogState(*pad);
+      else
+        s = "locked=" + std::to_string(w->Locked()) + " delete=" + std::to_string(w->DeleteRequested());
       break;
   }
   if (kind) *kind = k;

@@ -9,8 +9,9 @@
 #
 # Without a display ($DISPLAY and $WAYLAND_DISPLAY unset, or $CI set), or
 # with --offscreen, the same session runs offscreen by itself: Start Engine
-# (the configuration sheet answered with OK), the emergency button, a few
-# seconds of jogging, then a picture of the window in demo.png.
+# (the configuration sheet answered with OK), the emergency button, a drag
+# on the jog pad, a few seconds of jogging, then a picture of the window in
+# demo.png.
 # --fresh forgets the demo's settings, so the first-time configuration
 # sheet opens again, and puts the example layout back.
 set -euo pipefail
@@ -107,6 +108,7 @@ if [ "$offscreen" = 1 ]; then
   fi
 else
   echo "demo: Start Engine, then click the blinking Reset button to release the machine"
+  echo "demo: drag in the jog pad (hold the left button) to move X and Y"
   QUARN_DEMO_SCRIPT="$examples/demo-display.script" "$bin/panelbench" || status=$?
 fi
 exit "$status"

@@ -156,7 +156,7 @@ std::string WriteLayout(std::span<const LayoutRecord> records) {
   return out;
 }
 
-LayoutRead ReadLayout(const ByteSource& source, const ReadLimits& limits) {
+LayoutRead ReadLayout(const ByteSource& source, const ReadLimits& limits, JogRecords jogRecords) {
   LayoutRead out;
   LineReader in(source, limits);
   while (const std::optional<std::string_view> line = in.Next()) {
@@ -169,7 +169,18 @@ LayoutRead ReadLayout(const ByteSource& source, const ReadLimits& limits) {
       d.locked = in.Value().find('1') != std::string_view::npos;
       out.records.push_back(d);
     } else if (line->find("JOG") != std::string_view::npos) {
-      for (int i = 0; i < 7; ++i) in.Next();
+      if (jogRecords == JogRecords::Skip) {
+        for (int i = 0; i < 7; ++i) in.Next();
+        continue;
+      }
+      JogRecord j;
+      j.rect = ReadRect(in);
+      j.horizontalAxis = LenientInt(in.Value());
+      j.verticalAxis = LenientInt(in.Value());
+      j.locked = LenientInt(in.Value()) == 1;
+      j.hotKeys = LenientInt(in.Value()) == 1 ? 1 : 0;
+      for (int32_t& key : j.keys) key = LenientInt(in.Value());
+      out.records.push_back(j);
     } else if (line->find("EMG") != std::string_view::npos) {
       EmgRecord e;
       e.rect = ReadRect(in);
@@ -184,14 +195,14 @@ LayoutRead ReadLayout(const ByteSource& source, const ReadLimits& limits) {
   return out;
 }
 
-std::vector<LayoutRecord> ReadLayout(std::string_view text) {
+std::vector<LayoutRecord> ReadLayout(std::string_view text, JogRecords jog) {
   const ByteSource source = [&text](char* buffer, size_t size) -> std::ptrdiff_t {
     const size_t n = std::min(size, text.size());
     if (n != 0) std::memcpy(buffer, text.data(), n);
     text.remove_prefix(n);
     return std::ptrdiff_t(n);
   };
-  return ReadLayout(source, ReadLimits{kMaxLineBytes, std::numeric_limits<size_t>::max()}).records;
+  return ReadLayout(source, ReadLimits{kMaxLineBytes, std::numeric_limits<size_t>::max()}, jog).records;
 }
 
 }  // namespace quarn::layout

@@ -59,9 +59,9 @@ std::string WriteLayout(std::span<const LayoutRecord> records);
 // A line keeps its first kMaxLineBytes bytes; the rest of it, up to the
 // line feed, is dropped unread. Far more than any record line needs.
 inline constexpr size_t kMaxLineBytes = 4096;
-// A layout of the most widgets a control holds is a few hundred kilobytes;
+// A layout of the most widgets a control holds is about a megabyte;
 // anything past this is not a layout.
-inline constexpr size_t kMaxFileBytes = size_t(1) << 20;
+inline constexpr size_t kMaxFileBytes = size_t(4) << 20;
 
 struct ReadLimits {
   size_t maxLine = kMaxLineBytes;
@@ -79,15 +79,24 @@ struct LayoutRead {
   bool complete = true;
 };
 
-// What the reader makes of a file: DRO and EMG records in file order. Jog
-// records are skipped (no jog pad is made from a file): after a JOG header
-// the next seven lines are dropped and the rest of the record falls through
-// as lines without a keyword. Lines missing at the end read as empty (0).
-// Reading stops at the end of the data or after limits.maxFile bytes.
-LayoutRead ReadLayout(const ByteSource& source, const ReadLimits& limits = {});
+// What the reader does with a JOG record.
+enum class JogRecords {
+  // Skipped, as LoadLayout has always done: after the header the next seven
+  // lines are dropped and the rest of the record falls through as lines
+  // without a keyword.
+  Skip,
+  // Read whole, all twelve value lines. Locked and the hot-keys flag are
+  // set when their line's number is 1.
+  Read,
+};
+
+// What the reader makes of a file: its records in file order, JOG records
+// as `jog` says. Lines missing at the end read as empty (0). Reading stops
+// at the end of the data or after limits.maxFile bytes.
+LayoutRead ReadLayout(const ByteSource& source, const ReadLimits& limits = {}, JogRecords jog = JogRecords::Skip);
 
 // The same over text in memory, lines cut as in a file, no size limit.
-std::vector<LayoutRecord> ReadLayout(std::string_view text);
+std::vector<LayoutRecord> ReadLayout(std::string_view text, JogRecords jog = JogRecords::Skip);
 
 // Lenient decimal: leading blanks, an optional sign and the digits after
 // it; anything after is ignored; no digits read 0. Saturates at the 32-bit

@@ -26,7 +26,7 @@ class Fd {
 
 }  // namespace
 
-std::optional<LayoutRead> ReadLayoutFile(const std::string& path, const ReadLimits& limits) {
+std::optional<LayoutRead> ReadLayoutFile(const std::string& path, const ReadLimits& limits, JogRecords jog) {
   // Non-blocking, so that opening a FIFO does not wait for its writer.
   const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<LayoutRead> ReadLayoutFile(const std::string& path, const ReadLimi
       if (n >= 0 || errno != EINTR) return n;
     }
   };
-  return ReadLayout(source, limits);
+  return ReadLayout(source, limits, jog);
 }
 
 }  // namespace quarn::layout

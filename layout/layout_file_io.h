@@ -10,7 +10,9 @@
 namespace quarn::layout {
 
 // nullopt when `path` (the file name's bytes) cannot be opened or is not a
-// regular file; otherwise what ReadLayout makes of it, within `limits`.
-std::optional<LayoutRead> ReadLayoutFile(const std::string& path, const ReadLimits& limits = {});
+// regular file; otherwise what ReadLayout makes of it, within `limits`,
+// JOG records as `jog` says.
+std::optional<LayoutRead> ReadLayoutFile(const std::string& path, const ReadLimits& limits = {},
+                                         JogRecords jog = JogRecords::Skip);
 
 }  // namespace quarn::layout

@@ -170,7 +170,7 @@ void EmergButton::RunOptions() {
   // The host may have removed every widget while the dialog ran.
   if (!self) return;
 
-  deleteRequested_ = dlg.DeleteFlag() != 0 ? 1 : 0;
+  SetDeleteRequested(dlg.DeleteFlag() != 0 ? 1 : 0);
   locked_ = dlg.LockFlag() != 0 ? 1 : 0;
   // A locked button must toggle at the next click, wherever it lands; a
   // sizer left from before would take that click instead.

@@ -28,7 +28,7 @@ LedDisplay::~LedDisplay() {
 
 QRect LedDisplay::ClientRect() const { return InsideBorder(rect()); }
 
-bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId) {
+bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId, bool select) {
   if (parent == nullptr) return false;
   setParent(parent);
   setGeometry(rect);
@@ -36,16 +36,30 @@ bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId) {
   digits_ = new SegmentDisplay(this, ClientRect().adjusted(2, 2, -2, -2));
   displayMode_ = kDroInches;
   source_ = 0;
-  SelectSource();
+  if (select) SelectSource();
   show();
   return true;
 }
 
-void LedDisplay::SelectSource() {
+void LedDisplay::SelectSource() { SelectSource(settings_); }
+
+void LedDisplay::SelectSource(const settings::SettingsReader& settings) {
   fields_ = DroFieldsFor(source_, incremental_);
-  scale_ = DroScale(source_, scale_, settings_);
-  const int32_t units = settings_.GetInt(settings::kUnits.name, settings::kUnits.fallback);
+  scale_ = DroScale(source_, scale_, settings);
+  const int32_t units = settings.GetInt(settings::kUnits.name, settings::kUnits.fallback);
   divisor_ = DroDivisor(displayMode_, units, scale_, divisor_);
+  StillCheckChanged();
+}
+
+bool LedDisplay::GetStillCheck(StillCheck* check) const {
+  // Until it has drawn once, the read-out has something to do every sweep.
+  if (block_ == nullptr || digits_ == nullptr || !lastValue_ || !lastColor_) return false;
+  if (fields_.value > 0xFFFF || fields_.color > 0xFFFF) return false;
+  check->value = static_cast<uint16_t>(fields_.value);
+  check->color = static_cast<uint16_t>(fields_.color);
+  check->lastValue = *lastValue_;
+  check->lastColor = *lastColor_;
+  return true;
 }
 
 void LedDisplay::Refresh() {
@@ -122,7 +136,7 @@ void LedDisplay::RunOptions() {
   // The host may have removed every widget while the dialog ran.
   if (!self) return;
 
-  deleteRequested_ = dlg.DeleteFlag();
+  SetDeleteRequested(dlg.DeleteFlag());
   displayMode_ = dlg.UnitsSelection();
   source_ = dlg.AxisSelection();
   incremental_ = dlg.Incremental() == 1 ? 1 : 0;

@@ -39,13 +39,19 @@ class LedDisplay : public PanelWidget {
   // The window: a visible child of `parent` at `rect` (parent's client
   // coordinates) with control id `controlId`. Creation adds the digits and
   // selects inches and the X axis. False when there is no parent.
-  bool Create(QWidget* parent, const QRect& rect, int controlId);
+  // `select` false leaves the selection to the caller, who sets source,
+  // mode and incremental and calls SelectSource once (the layout loader).
+  bool Create(QWidget* parent, const QRect& rect, int controlId, bool select = true);
 
   // Block fields, scale and divisor from source, incremental, display mode
   // and the settings. Draws nothing: the change shows at the first refresh
   // after the raw value next changes (a new colour at the next refresh).
   void SelectSource();
+  // The same with the settings read from `settings` this once (a snapshot
+  // taken for a whole layout).
+  void SelectSource(const settings::SettingsReader& settings);
   void Refresh() override;
+  bool GetStillCheck(StillCheck* check) const override;
   void CloseSizer() override { sizer_.Close(); }
 
   // What layout files carry; set directly, then SelectSource.

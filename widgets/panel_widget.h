@@ -14,6 +14,11 @@
 //   flags          - the widget sets delete-requested itself (options
 //                    dialog); the sweep reads it and destroys the widget.
 //                    Locked is set by the options dialog or a layout file.
+//   GetStillCheck  - the control, when it builds its sweep table: what the
+//                    sweep may compare instead of calling Refresh.
+//   SetSweepFlags  - the control, once, when it lists the widget: two flags
+//                    of the control the widget raises when its still check
+//                    changes or it asks to be deleted.
 //
 // Header-only and without Q_OBJECT, so nothing here needs moc; the concrete
 // widgets add Q_OBJECT themselves when they need it.
@@ -42,15 +47,45 @@ class PanelWidget : public QWidget {
   virtual void Refresh() = 0;
   virtual void CloseSizer() {}
 
+  // While the 32-bit block fields at `value` and `color` still hold
+  // `lastValue` and `lastColor`, Refresh would do nothing, so the sweep need
+  // not call it. False: Refresh has work every sweep (or nothing to compare).
+  struct StillCheck {
+    uint16_t value = 0;
+    uint16_t color = 0;
+    int32_t lastValue = 0;
+    uint32_t lastColor = 0;
+  };
+  virtual bool GetStillCheck(StillCheck* /*check*/) const { return false; }
+
+  // `checkChanged` is raised when GetStillCheck would answer otherwise than
+  // before for a reason other than a Refresh; `deletePending` when the
+  // widget asks to be deleted. Either may be null.
+  void SetSweepFlags(bool* checkChanged, bool* deletePending) {
+    checkChanged_ = checkChanged;
+    deletePending_ = deletePending;
+  }
+
   uint8_t DeleteRequested() const { return deleteRequested_; }
-  void SetDeleteRequested(uint8_t flag) { deleteRequested_ = flag; }
+  void SetDeleteRequested(uint8_t flag) {
+    deleteRequested_ = flag;
+    if (flag && deletePending_) *deletePending_ = true;
+  }
   uint8_t Locked() const { return locked_; }
   void SetLocked(uint8_t flag) { locked_ = flag; }
 
  protected:
+  void StillCheckChanged() {
+    if (checkChanged_) *checkChanged_ = true;
+  }
+
   uint8_t* block_ = nullptr;
   uint8_t deleteRequested_ = 0;  // byte flags, as the layout files carry them
   uint8_t locked_ = 0;
+
+ private:
+  bool* checkChanged_ = nullptr;  // the control's, which outlives its widgets
+  bool* deletePending_ = nullptr;
 };
 
 }  // namespace quarn::widgets

@@ -1,8 +1,10 @@
 #include "widgets/segment_display.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 #include "widgets/widget_paint.h"
@@ -11,20 +13,79 @@ namespace quarn::widgets {
 
 namespace {
 
-// Strokes are placed by formula and may lie partly or wholly outside.
-void FillClipped(QPainter& p, const PixelRect& r, std::int64_t width, std::int64_t height,
-                 const QColor& color) {
-  const std::int64_t left = std::max<std::int64_t>(r.left, 0);
+// 0x00BBGGRR as an RGB32 pixel.
+std::uint32_t Pixel(std::uint32_t c) {
+  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// The image's pixels, taken once: scanLine would check for sharing per row.
+struct Pixels {
+  std::uint32_t* bits;
+  std::int64_t stride;  // in pixels
+  int width, height;
+  qreal dpr;
+  std::int64_t logicalWidth, logicalHeight;
+};
+
+// Fills the logical rectangle `r` moved right by `dx`, clipped to the
+// logical size, in device pixels.
+void Fill(const Pixels& px, const PixelRect& r, std::int64_t dx, std::uint32_t pixel) {
+  const std::int64_t left = std::max<std::int64_t>(r.left + dx, 0);
   const std::int64_t top = std::max<std::int64_t>(r.top, 0);
-  const std::int64_t right = std::min(r.right, width);
-  const std::int64_t bottom = std::min(r.bottom, height);
+  const std::int64_t right = std::min(r.right + dx, px.logicalWidth);
+  const std::int64_t bottom = std::min(r.bottom, px.logicalHeight);
   if (right <= left || bottom <= top) return;
-  p.fillRect(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                   static_cast<int>(bottom - top)),
-             color);
+  int x0, x1, y0, y1;
+  if (px.dpr == 1.0) {
+    x0 = int(left), x1 = int(right), y0 = int(top), y1 = int(bottom);
+  } else {
+    const auto device = [&px](std::int64_t v) { return static_cast<int>(std::llround(static_cast<double>(v) * px.dpr)); };
+    x0 = std::clamp(device(left), 0, px.width), x1 = std::clamp(device(right), 0, px.width);
+    y0 = std::clamp(device(top), 0, px.height), y1 = std::clamp(device(bottom), 0, px.height);
+  }
+  std::uint32_t* line = px.bits + y0 * px.stride;
+  for (int y = y0; y < y1; ++y, line += px.stride) std::fill(line + x0, line + x1, pixel);
 }
 
 }  // namespace
+
+void RenderSegmentsInto(QImage& image, std::string_view text, SegmentMetrics metrics, const CellStrokes& strokes,
+                        std::uint32_t segmentColor, std::uint32_t backgroundColor) {
+  if (image.isNull() || image.depth() != 32) return;
+  const qreal dpr = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+  image.fill(Pixel(backgroundColor));
+  const Pixels px{reinterpret_cast<std::uint32_t*>(image.bits()),
+                  image.bytesPerLine() / 4,
+                  image.width(),
+                  image.height(),
+                  dpr,
+                  static_cast<std::int64_t>(image.width() / dpr),
+                  static_cast<std::int64_t>(image.height() / dpr)};
+  const std::uint32_t lit = Pixel(segmentColor);
+  const std::uint32_t unlit = Pixel(UnlitColor(segmentColor));
+  std::int64_t x0 = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i > 0) x0 = NextCellLeft(x0, text[i - 1], text[i], metrics);
+    // Nothing of a cell lies left of its x0, so the rest of the text is cut off.
+    if (x0 >= px.logicalWidth) break;
+    const char c = text[i];
+    const int code = CharacterCode(c);
+    // Every cell but a colon's shows a dim 8, its lit strokes over it; the
+    // dim strokes are drawn first so a lit one always wins where two meet.
+    const int litSegments = code & kAllSegments & (code > 0xFF ? 0 : 0xFF);
+    if (c != ':') {
+      for (int bit = 0; bit < 7; ++bit)
+        if (!(litSegments & (0x80 >> bit))) Fill(px, strokes.segments[size_t(bit)], x0, unlit);
+      for (int bit = 0; bit < 7; ++bit)
+        if (litSegments & (0x80 >> bit)) Fill(px, strokes.segments[size_t(bit)], x0, lit);
+    }
+    if (code == kDecimalPointCode) {
+      Fill(px, strokes.decimalPoint, x0, lit);
+    } else if (code == kColonCode) {
+      for (const PixelRect& r : strokes.colon) Fill(px, r, x0, lit);
+    }
+  }
+}
 
 QImage RenderSegments(std::string_view text, SegmentMetrics metrics, std::uint32_t segmentColor,
                       std::uint32_t backgroundColor, QSize size, qreal devicePixelRatio) {
@@ -32,33 +93,7 @@ QImage RenderSegments(std::string_view text, SegmentMetrics metrics, std::uint32
   const QSize logical = size.expandedTo(QSize(0, 0));
   QImage image(logical * dpr, QImage::Format_RGB32);
   image.setDevicePixelRatio(dpr);
-  if (image.isNull()) return image;
-
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.fillRect(QRect(QPoint(0, 0), logical), ToQColor(backgroundColor));
-
-  const QColor lit = ToQColor(segmentColor);
-  const QColor unlit = ToQColor(UnlitColor(segmentColor));
-  const std::int64_t w = logical.width(), h = logical.height();
-  const int pen = metrics.t;
-  const std::vector<std::int64_t> lefts = CellLefts(text, metrics);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const std::int64_t x0 = lefts[i];
-    // Nothing of a cell lies left of its x0, so the rest of the text is cut off.
-    if (x0 >= w) break;
-    const char c = text[i];
-    if (c != ':') {
-      for (const SegmentLine& line : SegmentLines(x0, metrics)) {
-        FillClipped(p, StrokePixels(line, pen), w, h, unlit);
-      }
-    }
-    if (const int code = CharacterCode(c); code != 0) {
-      for (const SegmentLine& line : CodeLines(code, x0, metrics)) {
-        FillClipped(p, StrokePixels(line, pen), w, h, lit);
-      }
-    }
-  }
+  RenderSegmentsInto(image, text, metrics, ComputeCellStrokes(metrics), segmentColor, backgroundColor);
   return image;
 }
 
@@ -66,6 +101,8 @@ SegmentDisplay::SegmentDisplay(QWidget* parent) : QWidget(parent) {
   // Every paint covers the whole client area itself.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setContextMenuPolicy(Qt::PreventContextMenu);
+  text_.reserve(kTextRoom);
+  whole_ = QRegion(rect());
 }
 
 SegmentDisplay::SegmentDisplay(QWidget* parent, const QRect& rect) : SegmentDisplay(parent) {
@@ -74,8 +111,10 @@ SegmentDisplay::SegmentDisplay(QWidget* parent, const QRect& rect) : SegmentDisp
 }
 
 void SegmentDisplay::Invalidate() {
-  cache_ = QImage();
-  update();
+  cacheStale_ = true;
+  // The region is shared, not built: a repaint request that allocates nothing.
+  if (whole_.boundingRect() != rect()) whole_ = QRegion(rect());
+  update(whole_);
 }
 
 void SegmentDisplay::SetText(std::string_view text) {
@@ -84,14 +123,26 @@ void SegmentDisplay::SetText(std::string_view text) {
   Invalidate();
 }
 
+void SegmentDisplay::SetFormatted(const char* text, size_t length) { SetText(std::string_view(text, length)); }
+
 void SegmentDisplay::SetInteger(std::int32_t value, std::string_view format) {
-  format_.assign(format);
-  SetText(FormatInteger(value, format));
+  if (format != format_) format_.assign(format);
+  char buffer[kTextRoom + 1];
+  const size_t n = FormatIntegerTo(buffer, sizeof buffer, value, format);
+  if (n < sizeof buffer)
+    SetFormatted(buffer, n);
+  else
+    SetText(FormatInteger(value, format));
 }
 
 void SegmentDisplay::SetReal(float value, std::string_view format) {
-  format_.assign(format);
-  SetText(FormatReal(static_cast<double>(value), format));
+  if (format != format_) format_.assign(format);
+  char buffer[kTextRoom + 1];
+  const size_t n = FormatRealTo(buffer, sizeof buffer, static_cast<double>(value), format);
+  if (n < sizeof buffer)
+    SetFormatted(buffer, n);
+  else
+    SetText(FormatReal(static_cast<double>(value), format));
 }
 
 void SegmentDisplay::SetColors(std::uint32_t segmentColor, std::uint32_t backgroundColor) {
@@ -108,17 +159,28 @@ void SegmentDisplay::ComputeGeometry() {
   metrics_ = m;
   penWidth_ = m.t;
   geometryValid_ = true;
-  cache_ = QImage();
+  strokes_ = ComputeCellStrokes(m);
+  cacheStale_ = true;
+}
+
+void SegmentDisplay::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  whole_ = QRegion(rect());
 }
 
 void SegmentDisplay::paintEvent(QPaintEvent*) {
   clientRect_ = rect();
   if (!geometryValid_) ComputeGeometry();
   const qreal dpr = devicePixelRatioF();
-  if (cache_.isNull() || cache_.size() != clientRect_.size() * dpr ||
-      cache_.devicePixelRatio() != dpr) {
-    cache_ = RenderSegments(text_, metrics_, segmentColor_, backgroundColor_, clientRect_.size(),
-                            dpr);
+  // A new image only for a new size; otherwise the old one is drawn over.
+  if (cache_.isNull() || cache_.size() != clientRect_.size() * dpr || cache_.devicePixelRatio() != dpr) {
+    cache_ = QImage(clientRect_.size() * dpr, QImage::Format_RGB32);
+    cache_.setDevicePixelRatio(dpr);
+    cacheStale_ = true;
+  }
+  if (cacheStale_) {
+    RenderSegmentsInto(cache_, text_, metrics_, strokes_, segmentColor_, backgroundColor_);
+    cacheStale_ = false;
   }
   QPainter p(this);
   p.drawImage(clientRect_.topLeft(), cache_);

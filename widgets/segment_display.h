@@ -3,15 +3,19 @@
 // short text and two colours and knows nothing of the engine block; the DRO
 // formats the value and picks the colours.
 //
-// Painting goes through one cached off-screen image at the device pixel
-// ratio, rebuilt only after a change, so ten updates a second never flicker
-// and a still value costs one blit.
+// Painting goes through one off-screen image at the device pixel ratio,
+// redrawn in place only after a change, so ten updates a second never
+// flicker and a still value costs one blit. Once the display has painted at
+// its size, a change allocates nothing: the strokes of a cell are computed
+// once per size, the text is formatted into reserved room, the image keeps
+// its pixels, and the repaint is asked for with one region kept for it.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include "widgets/segment_geometry.h"
@@ -53,6 +57,7 @@ class SegmentDisplay : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // The digits take the mouse over their own area and pass nothing on, so
   // the owning widget's clicks act on its frame only.
   void mousePressEvent(QMouseEvent* event) override;
@@ -62,6 +67,10 @@ class SegmentDisplay : public QWidget {
 
  private:
   void Invalidate();
+  void SetFormatted(const char* text, size_t length);
+
+  // Room for any read-out the DRO formats; longer texts still work.
+  static constexpr size_t kTextRoom = 63;
 
   std::string text_ = "0";
   std::string format_ = "%.3d";
@@ -71,7 +80,10 @@ class SegmentDisplay : public QWidget {
   int penWidth_ = 0;
   bool geometryValid_ = false;
   QRect clientRect_;
+  CellStrokes strokes_;
   QImage cache_;
+  bool cacheStale_ = true;  // the image no longer shows the text and colours
+  QRegion whole_;           // rect(), kept so asking for a repaint allocates nothing
 };
 
 // The read-out as SegmentDisplay draws it: `size` in logical pixels, the
@@ -79,5 +91,9 @@ class SegmentDisplay : public QWidget {
 // colon's gets a dim 8, then each character's lit strokes; the rest is clipped.
 QImage RenderSegments(std::string_view text, SegmentMetrics metrics, std::uint32_t segmentColor,
                       std::uint32_t backgroundColor, QSize size, qreal devicePixelRatio = 1.0);
+// The same drawn in place into `image` (RGB32, its size and device pixel
+// ratio as they are) with the strokes of `metrics` computed beforehand.
+void RenderSegmentsInto(QImage& image, std::string_view text, SegmentMetrics metrics, const CellStrokes& strokes,
+                        std::uint32_t segmentColor, std::uint32_t backgroundColor);
 
 }  // namespace quarn::widgets

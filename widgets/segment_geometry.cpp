@@ -76,20 +76,18 @@ std::vector<SegmentLine> CodeLines(int code, std::int64_t x0, SegmentMetrics m) 
   return lines;
 }
 
+std::int64_t NextCellLeft(std::int64_t left, char previous, char current, SegmentMetrics m) {
+  if (current == ':') return left + std::int64_t{m.t} + m.L;
+  if (previous == ':') return left + std::int64_t{m.L} + 1;
+  return left + std::int64_t{m.L} + 4 * std::int64_t{m.t};
+}
+
 std::vector<std::int64_t> CellLefts(std::string_view text, SegmentMetrics m) {
   std::vector<std::int64_t> lefts;
   lefts.reserve(text.size());
   std::int64_t x0 = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (i > 0) {
-      if (text[i] == ':') {
-        x0 += std::int64_t{m.t} + m.L;
-      } else if (text[i - 1] == ':') {
-        x0 += std::int64_t{m.L} + 1;
-      } else {
-        x0 += std::int64_t{m.L} + 4 * std::int64_t{m.t};
-      }
-    }
+    if (i > 0) x0 = NextCellLeft(x0, text[i - 1], text[i], m);
     lefts.push_back(x0);
   }
   return lefts;
@@ -123,6 +121,16 @@ PixelRect StrokePixels(const SegmentLine& line, int width) {
     r.right = r.left + w;
   }
   return r;
+}
+
+CellStrokes ComputeCellStrokes(SegmentMetrics m) {
+  CellStrokes cell;
+  const auto segments = SegmentLines(0, m);
+  for (size_t i = 0; i < segments.size(); ++i) cell.segments[i] = StrokePixels(segments[i], m.t);
+  cell.decimalPoint = StrokePixels(DecimalPointLine(0, m), m.t);
+  const auto colon = ColonLines(0, m);
+  for (size_t i = 0; i < colon.size(); ++i) cell.colon[i] = StrokePixels(colon[i], m.t);
+  return cell;
 }
 
 std::uint32_t UnlitColor(std::uint32_t segmentColor) {
@@ -188,26 +196,66 @@ class CLocaleScope {
   locale_t previous_{};
 };
 
+// Read-out formats are short; a longer one is terminated on the heap.
+constexpr size_t kShortFormat = 64;
+
 template <class T>
-std::string Print(const std::string& format, T value) {
+size_t PrintTo(char* out, size_t capacity, std::string_view format, T value) {
+  char shortFormat[kShortFormat];
+  std::string longFormat;
+  const char* terminated = shortFormat;
+  if (format.size() < kShortFormat) {
+    format.copy(shortFormat, format.size());
+    shortFormat[format.size()] = '\0';
+  } else {
+    longFormat.assign(format);
+    terminated = longFormat.c_str();
+  }
   CLocaleScope c;
-  const int n = std::snprintf(nullptr, 0, format.c_str(), value);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  std::snprintf(out.data(), out.size() + 1, format.c_str(), value);
+  const int n = std::snprintf(out, capacity, terminated, value);
+  if (n <= 0) {
+    if (capacity > 0) out[0] = '\0';
+    return 0;
+  }
+  return static_cast<size_t>(n);
+}
+
+template <class T>
+std::string Print(std::string_view format, T value) {
+  char buffer[64];
+  const size_t n = PrintTo(buffer, sizeof buffer, format, value);
+  if (n < sizeof buffer) return std::string(buffer, n);
+  std::string out(n, '\0');
+  PrintTo(out.data(), out.size() + 1, format, value);
   return out;
 }
 
 }  // namespace
 
+size_t FormatIntegerTo(char* out, size_t capacity, std::int32_t value, std::string_view format) {
+  if (!SingleConversion(format, "diouxX", false)) {
+    if (capacity > 0) out[0] = '\0';
+    return 0;
+  }
+  return PrintTo(out, capacity, format, static_cast<int>(value));
+}
+
+size_t FormatRealTo(char* out, size_t capacity, double value, std::string_view format) {
+  if (!SingleConversion(format, "fFeEgGaA", true)) {
+    if (capacity > 0) out[0] = '\0';
+    return 0;
+  }
+  return PrintTo(out, capacity, format, value);
+}
+
 std::string FormatInteger(std::int32_t value, std::string_view format) {
   if (!SingleConversion(format, "diouxX", false)) return {};
-  return Print(std::string(format), static_cast<int>(value));
+  return Print(format, static_cast<int>(value));
 }
 
 std::string FormatReal(double value, std::string_view format) {
   if (!SingleConversion(format, "fFeEgGaA", true)) return {};
-  return Print(std::string(format), value);
+  return Print(format, value);
 }
 
 }  // namespace quarn::widgets

@@ -60,12 +60,26 @@ std::vector<SegmentLine> CodeLines(int code, std::int64_t x0, SegmentMetrics m);
 // Left edge of every character's cell. A ':' follows its predecessor by
 // t + L, the character after a ':' follows it by L + 1, all else by L + 4t.
 std::vector<std::int64_t> CellLefts(std::string_view text, SegmentMetrics m);
+// The same one cell at a time: where `current` starts when `previous`
+// started at `left`.
+std::int64_t NextCellLeft(std::int64_t left, char previous, char current, SegmentMetrics m);
 
 // What a horizontal or vertical stroke of pen width `width` covers: the run
 // from the first point up to, not including, the second, `width` pixels
 // across centred on the line (the extra pixel of an even width goes up or
 // left). A zero-length stroke covers nothing; slanted strokes are not used.
 PixelRect StrokePixels(const SegmentLine& line, int width);
+
+// The pixels of every stroke a cell can draw, for a cell whose left edge is
+// 0: a cell at x0 covers the same rectangles moved right by x0. Computed
+// once per stroke size, so drawing a read-out needs no geometry of its own.
+struct CellStrokes {
+  std::array<PixelRect, 7> segments;  // bit order 0x80 down to 0x02
+  PixelRect decimalPoint;
+  std::array<PixelRect, 2> colon;
+  friend bool operator==(const CellStrokes&, const CellStrokes&) = default;
+};
+CellStrokes ComputeCellStrokes(SegmentMetrics m);
 
 // Colours are 0x00BBGGRR. Each channel divided by 3.
 std::uint32_t UnlitColor(std::uint32_t segmentColor);
@@ -78,5 +92,11 @@ std::uint32_t UnlitColor(std::uint32_t segmentColor);
 // argument.
 std::string FormatInteger(std::int32_t value, std::string_view format);
 std::string FormatReal(double value, std::string_view format);
+// The same into `out` (at most `capacity` bytes with the terminating 0),
+// without touching the heap. The length of the whole text is returned, as
+// snprintf does: a result of `capacity` or more means the text did not fit
+// and `out` holds its start. 0 for a format that prints nothing.
+size_t FormatIntegerTo(char* out, size_t capacity, std::int32_t value, std::string_view format);
+size_t FormatRealTo(char* out, size_t capacity, double value, std::string_view format);
 
 }  // namespace quarn::widgets

@@ -25,6 +25,12 @@ void Create(Session& s, Words args) {
 
 void Methods(Session& s, Words) {
   for (const MethodInfo& m : TypeInfo(s.Dispatch()).methods) s.Out() << FormatSignature(m) << "\n";
+  // The second interface's methods, named by their interface: their
+  // dispatch ids are their own.
+  if (IDispatch* panel = s.Panel()) {
+    const InterfaceInfo& info = TypeInfo(*panel);
+    for (const MethodInfo& m : info.methods) s.Out() << info.name << ' ' << FormatSignature(m) << "\n";
+  }
 }
 
 bool NamesArgument(HRESULT hr) {
@@ -32,7 +38,7 @@ bool NamesArgument(HRESULT hr) {
 }
 
 void Call(Session& s, Words args) {
-  IDispatch& d = s.Dispatch();
+  IDispatch* callee = &s.Dispatch();
   const std::string& target = args[0];
   DISPID id = DISPID_UNKNOWN;
   if (Result<int64_t> n = ParseInteger(target)) {
@@ -40,10 +46,22 @@ void Call(Session& s, Words args) {
       throw ScriptError("dispatch id " + target + " is out of range");
     id = DISPID(*n);
   } else {
+    // _DQuarnocx first, then the jog pads' IQuarnocxPanel.
     const std::string name = target;
-    const HRESULT hr = d.GetIDsOfNames(std::span<const std::string>(&name, 1), std::span<DISPID>(&id, 1));
-    if (Failed(hr)) throw ScriptError("unknown method \"" + name + "\": " + DescribeHresult(hr));
+    HRESULT hr = callee->GetIDsOfNames(std::span<const std::string>(&name, 1), std::span<DISPID>(&id, 1));
+    if (Failed(hr)) {
+      IDispatch* panel = s.Panel();
+      DISPID panelId = DISPID_UNKNOWN;
+      if (panel &&
+          Succeeded(panel->GetIDsOfNames(std::span<const std::string>(&name, 1), std::span<DISPID>(&panelId, 1)))) {
+        callee = panel;
+        id = panelId;
+      } else {
+        throw ScriptError("unknown method \"" + name + "\": " + DescribeHresult(hr));
+      }
+    }
   }
+  IDispatch& d = *callee;
   const MethodInfo* method = d.GetTypeInfo() ? d.GetTypeInfo()->Find(id) : nullptr;
   const std::string label = method ? std::string(method->name) : target;
   Result<CallArguments> call = BuildCallArguments(method, args.subspan(1));

@@ -8,15 +8,18 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTimer>
 
-#include "platform/ui/control_id.h"
+#include "hosts/quarnsh/key_names.h"
 #include "hosts/quarnsh/script_syntax.h"
+#include "platform/ui/control_id.h"
 #include "platform/ui/prompt.h"
 
 namespace quarn::quarnsh {
@@ -192,6 +195,46 @@ std::optional<std::string> Get(QDialog& dialog, const DialogAction& a, std::stri
   return std::nullopt;
 }
 
+// The key goes where the operator's keyboard would send it: the dialog's
+// focus widget, else the dialog; unhandled, it travels up to the dialog.
+std::optional<std::string> PressKey(QDialog& dialog, const DialogAction& a) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target || (target != &dialog && !dialog.isAncestorOf(target))) target = dialog.focusWidget();
+  if (!target) target = &dialog;
+  const auto key = Qt::Key(a.number);
+  QKeyEvent event(a.down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, KeyText(key));
+  QApplication::sendEvent(target, &event);
+  return std::nullopt;
+}
+
+// What a drag of the slider's handle ends with: the slider redrawn at the
+// new position, then the mouse button released over it.
+std::optional<std::string> Slide(QDialog& dialog, const DialogAction& a) {
+  QWidget* w = FindShownControl(dialog, a.id);
+  if (!w) return "no " + Control(a.id);
+  auto* slider = qobject_cast<QAbstractSlider*>(w);
+  if (!slider) return Control(a.id) + " is not a slider";
+  if (auto why = Refuse(slider, a.id)) return why;
+  if (a.number < slider->minimum() || a.number > slider->maximum())
+    return Control(a.id) + " takes positions " + std::to_string(slider->minimum()) + " to " +
+           std::to_string(slider->maximum());
+  slider->setSliderPosition(a.number);
+  slider->repaint();
+  const QPointF at(slider->rect().center());
+  QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(slider, &release);
+  return std::nullopt;
+}
+
+// Runs the event loop, the dialog's own among it, for a while.
+std::optional<std::string> Wait(const DialogAction& a) {
+  QEventLoop loop;
+  QTimer::singleShot(a.number, &loop, &QEventLoop::quit);
+  loop.exec();
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<std::string> DescribeDialogControl(QDialog& dialog, int id) {
@@ -213,6 +256,9 @@ std::optional<std::string> ApplyDialogAction(QDialog& dialog, const DialogAction
     case DialogAction::Tab: return SelectTab(dialog, a);
     case DialogAction::Press: return Press(dialog, a);
     case DialogAction::Close: dialog.close(); return std::nullopt;
+    case DialogAction::Key: return PressKey(dialog, a);
+    case DialogAction::Slide: return Slide(dialog, a);
+    case DialogAction::Wait: return Wait(a);
     case DialogAction::Get: return Get(dialog, a, shown);
   }
   return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "control/quarnocx_ids.h"
 #include "hosts/quarnsh/values.h"
 #include "platform/automation/class_registry.h"
 #include "platform/automation/control_container.h"
@@ -66,12 +67,16 @@ CLSID Session::CreateControl(std::string_view target) {
   ComPtr<IDispatch> dispatch(container->Dispatch());
   if (!dispatch) throw ScriptError("the object of class " + ToString(clsid) + " has no dispatch interface");
   access_ = ComPtr<IUnknown>(container->Control()).As<control::IQuarnocxHostAccess>();
+  // Jog pads come through a second dispatch interface; a control without
+  // it still runs every other command.
+  if (IUnknown* object = container->Control()) object->QueryInterface(control::kIidQuarnocxPanel, panel_.Out());
   dispatch_ = std::move(dispatch);
   container_ = std::move(container);
   return clsid;
 }
 
 void Session::ReleaseControl() {
+  panel_.Reset();
   access_.Reset();
   dispatch_.Reset();
   container_.reset();
@@ -80,6 +85,11 @@ void Session::ReleaseControl() {
 IDispatch& Session::Dispatch() {
   if (!dispatch_) throw ScriptError("no control (use create first)");
   return *dispatch_.Get();
+}
+
+IDispatch* Session::Panel() {
+  if (!dispatch_) throw ScriptError("no control (use create first)");
+  return panel_.Get();
 }
 
 control::IQuarnocxHostAccess& Session::HostAccess() {

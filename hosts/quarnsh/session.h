@@ -50,6 +50,9 @@ class Session {
   // The control's interfaces; throw ScriptError when there is no control.
   automation::IDispatch& Dispatch();
   control::IQuarnocxHostAccess& HostAccess();
+  // The control's jog-pad interface IQuarnocxPanel; null when the control
+  // has none (throws ScriptError when there is no control).
+  automation::IDispatch* Panel();
 
  private:
   std::ostream& out_;
@@ -60,6 +63,7 @@ class Session {
   std::unique_ptr<automation::ControlContainer> container_;
   automation::ComPtr<automation::IDispatch> dispatch_;
   automation::ComPtr<control::IQuarnocxHostAccess> access_;
+  automation::ComPtr<automation::IDispatch> panel_;
 };
 
 // The command families; each adds its commands to the session's table.
@@ -68,6 +72,6 @@ void AddBufferCommands(Session& session);    // block, fill, sweep
 void AddSettingsCommands(Session& session);  // settings
 void AddPromptCommands(Session& session);    // messages, answer
 void AddFlowCommands(Session& session);      // wait, echo, help, quit
-void AddWidgetCommands(Session& session);    // widgets, click, drag, grab
+void AddWidgetCommands(Session& session);    // widgets, click, drag, mouse, key, grab
 
 }  // namespace quarn::quarnsh

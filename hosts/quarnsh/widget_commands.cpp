@@ -1,17 +1,20 @@
-// widgets, click, drag, grab: the widgets the control placed on the host
-// window, driven with the mouse as an operator would, and pictures of it.
+// widgets, click, drag, mouse, key, grab: the widgets the control placed on
+// the host window, driven with the mouse and keys as an operator would, and
+// pictures of it.
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyleHints>
 #include <QtTest/qtestspontaneevent.h>
 
+#include "hosts/quarnsh/key_names.h"
 #include "hosts/quarnsh/mouse_gestures.h"
 #include "hosts/quarnsh/script_syntax.h"
 #include "hosts/quarnsh/session.h"
@@ -147,6 +150,72 @@ void Drag(Session& s, MouseClock& clock, Words a) {
   Deliver(s.HostWindow(), DragGesture(start, end, clock));
 }
 
+// The button held by `mouse down` until `mouse up`, and the window that
+// took the press: it gets every event until the release, as the platform's
+// implicit grab gives them.
+struct HeldMouse {
+  QPointer<QWidget> target;
+  bool down = false;
+};
+
+void Mouse(Session& s, MouseClock& clock, HeldMouse& held, Words a) {
+  control::IQuarnocxHostAccess& access = s.HostAccess();
+  const int index = ParseIndex(access, a[0]);
+  const std::string& action = a[1];
+  const QPoint p(ParseCoordinate(a[2], "x"), ParseCoordinate(a[3], "y"));
+  const Placed w = Describe(access, index);
+  QWidget& host = s.HostWindow();
+  MouseStep step;
+  if (action == "down") {
+    if (held.down) throw ScriptError("the left button is down already (mouse up first)");
+    step = {MouseAction::Press, Qt::LeftButton, Qt::LeftButton, HostPoint(s, index, *w.window, p),
+            clock.StartGesture()};
+    QWidget* under = host.childAt(step.at);
+    held.target = under ? under : &host;
+    held.down = true;
+  } else if (action == "move" || action == "up") {
+    const bool up = action == "up";
+    // While the button is down the point may leave the window, as a drag may.
+    const QPoint at = held.down ? ToHost(host, *w.window, p) : HostPoint(s, index, *w.window, p);
+    if (up) {
+      step = {MouseAction::Release, Qt::LeftButton, Qt::NoButton, at, held.down ? clock.Next() : clock.StartGesture()};
+    } else {
+      step = {MouseAction::Move, Qt::NoButton, held.down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(),
+              at, held.down ? clock.Next() : clock.StartGesture()};
+    }
+    if (!held.down) {
+      QWidget* under = host.childAt(at);
+      held.target = under ? under : &host;
+    }
+    if (up) held.down = false;
+  } else {
+    throw ScriptError("unknown mouse action " + Quote(action) + " (down, move or up)");
+  }
+  QPointer<QWidget> target = held.target;
+  if (!held.down) held.target = nullptr;
+  // The press's window may have gone (a sweep removed its widget).
+  if (!target || (target != &host && !host.isAncestorOf(target))) return;
+  Send(*target, step, target->mapFrom(&host, step.at));
+}
+
+void Key(Session& s, Words a) {
+  control::IQuarnocxHostAccess& access = s.HostAccess();
+  const int index = ParseIndex(access, a[0]);
+  const std::optional<Qt::Key> key = KeyFromName(a[1]);
+  if (!key) throw ScriptError("unknown key " + Quote(a[1]));
+  QEvent::Type type = QEvent::KeyPress;
+  if (a[2] == "up") {
+    type = QEvent::KeyRelease;
+  } else if (a[2] != "down") {
+    throw ScriptError("unknown key action " + Quote(a[2]) + " (down or up)");
+  }
+  const Placed w = Describe(access, index);
+  // Addressed to the widget, as a key is while the widget has the focus.
+  QKeyEvent event(type, *key, Qt::NoModifier);
+  QSpontaneKeyEvent::setSpontaneous(&event);
+  qApp->notify(w.window, &event);
+}
+
 void Grab(Session& s, Words a) {
   const QPixmap picture = s.HostWindow().grab();
   if (picture.isNull() || !picture.save(QString::fromStdString(a[0]), "PNG"))
@@ -162,6 +231,10 @@ void AddWidgetCommands(Session& s) {
   t.Add({"click", "click <index> <x> <y> [left|right|double]", 3, 4,
          [&s, clock](Words a) { Click(s, *clock, a); }});
   t.Add({"drag", "drag <index> <x1> <y1> <x2> <y2>", 5, 5, [&s, clock](Words a) { Drag(s, *clock, a); }});
+  auto held = std::make_shared<HeldMouse>();
+  t.Add({"mouse", "mouse <index> down|move|up <x> <y>", 4, 4,
+         [&s, clock, held](Words a) { Mouse(s, *clock, *held, a); }});
+  t.Add({"key", "key <index> <name> down|up", 3, 3, [&s](Words a) { Key(s, a); }});
   t.Add({"grab", "grab <file.png>", 1, 1, [&s](Words a) { Grab(s, a); }});
 }
 

@@ -14,6 +14,7 @@
 
 #include "control/host_access.h"
 #include "hosts/shared/quarnocx.h"
+#include "hosts/shared/quarnocx_calls.h"
 #include "platform/automation/com_ptr.h"
 #include "platform/ui/control_id.h"
 
@@ -90,6 +91,8 @@ bool DemoRunner::Run(const DemoStep& step) {
       ui::SetPromptHandler(this);
       break;
     case Kind::Picture: Picture(step.text); break;
+    case Kind::JogPad: PlaceJogPad(step); break;
+    case Kind::Mouse: Mouse(step.a, step.b, step.c); break;
     case Kind::Echo: Report(step.text); break;
     case Kind::Quit:
       host_.Quit();
@@ -124,6 +127,33 @@ void DemoRunner::ClickAt(int x, int y) {
   if (!guard) return;
   QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(target, &release);
+}
+
+void DemoRunner::Mouse(int action, int x, int y) {
+  const QPoint at(x, y);
+  if (action == DemoStep::kDown || !mouseTarget_) {
+    QWidget* under = window_.childAt(at);
+    mouseTarget_ = under ? under : &window_;
+  }
+  QWidget* target = mouseTarget_;
+  const QPointF local = target->mapFrom(&window_, at);
+  const QPointF global = window_.mapToGlobal(at);
+  const bool up = action == DemoStep::kUp;
+  const QEvent::Type type = action == DemoStep::kDown ? QEvent::MouseButtonPress
+                            : up                      ? QEvent::MouseButtonRelease
+                                                      : QEvent::MouseMove;
+  QMouseEvent event(type, local, global, action == DemoStep::kMove ? Qt::NoButton : Qt::LeftButton,
+                    up ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+  if (up) mouseTarget_ = nullptr;
+}
+
+void DemoRunner::PlaceJogPad(const DemoStep& step) {
+  automation::IUnknown* control = host_.Control().Control();
+  automation::ComPtr<automation::IDispatch> panel;
+  if (control) control->QueryInterface(kIidQuarnocxPanel, panel.Out());
+  if (!panel || !calls::AddJogPad(panel.Get(), int16_t(step.a), int16_t(step.b), int16_t(step.c), int16_t(step.d)))
+    Report("demo: no jog pad was placed");
 }
 
 void DemoRunner::Picture(const std::string& file) {

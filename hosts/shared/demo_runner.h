@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -63,6 +64,8 @@ class DemoRunner final : public QObject, public ui::PromptHandler {
   void ClickAt(int x, int y);
   void Picture(const std::string& file);
   void StartMotion(const DemoStep& step);
+  void PlaceJogPad(const DemoStep& step);
+  void Mouse(int action, int x, int y);
   void Report(const std::string& line);
 
   ScriptHost& host_;
@@ -74,6 +77,7 @@ class DemoRunner final : public QObject, public ui::PromptHandler {
   DemoMotion motion_;
   QTimer motionTimer_;
   QElapsedTimer clock_;
+  QPointer<QWidget> mouseTarget_;  // where `mouse down` went, until `mouse up`
 };
 
 }  // namespace quarn::hosts

@@ -57,12 +57,14 @@ bool IsName(std::string_view word) {
   return true;
 }
 
-DemoStep Step(DemoStep::Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {}) {
+DemoStep Step(DemoStep::Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {},
+              int32_t d = 0) {
   DemoStep step;
   step.kind = kind;
   step.a = a;
   step.b = b;
   step.c = c;
+  step.d = d;
   step.text = std::move(text);
   return step;
 }
@@ -107,6 +109,25 @@ std::optional<std::string> ParseLine(std::string_view line, DemoStep& step) {
     const auto turn = Milliseconds(words[2], 0.1, 3600);
     if (!turn) return "jog: " + quoted(words[2]) + " is not 0.1 to 3600 seconds";
     step = Step(Kind::Jog, *axis, *speed, *turn);
+  } else if (command == "jog-pad") {
+    if (auto bad = count(4, "jog-pad X Y W H")) return bad;
+    std::optional<int32_t> v[4];
+    for (int i = 0; i < 4; ++i) {
+      v[i] = Int(words[size_t(i)], i < 2 ? 0 : 1, 32767);
+      if (!v[i]) return "jog-pad: " + quoted(words[size_t(i)]) + (i < 2 ? " is not 0 to 32767" : " is not 1 to 32767");
+    }
+    step = Step(Kind::JogPad, *v[0], *v[1], *v[2], {}, *v[3]);
+  } else if (command == "mouse") {
+    if (auto bad = count(3, "mouse down|move|up X Y")) return bad;
+    int32_t action = 0;
+    if (words[0] == "down") action = DemoStep::kDown;
+    else if (words[0] == "move") action = DemoStep::kMove;
+    else if (words[0] == "up") action = DemoStep::kUp;
+    else return "mouse: " + quoted(words[0]) + " is not down, move or up";
+    const auto x = Int(words[1], 0, 32767), y = Int(words[2], 0, 32767);
+    if (!x) return "mouse: " + quoted(words[1]) + " is not 0 to 32767";
+    if (!y) return "mouse: " + quoted(words[2]) + " is not 0 to 32767";
+    step = Step(Kind::Mouse, action, *x, *y);
   } else if (command == "answer") {
     if (auto bad = count(0, "answer")) return bad;
     step = Step(Kind::Answer);

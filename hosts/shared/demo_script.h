@@ -14,6 +14,11 @@
 //                             (X, Y, Z, A, B or C) jogging at SPEED steps per
 //                             second (1 to 25000), turning every SECONDS
 //                             (0.1 to 3600)
+//   jog-pad X Y W H           place a jog pad at (X, Y), W x H pixels, through
+//                             the control's IQuarnocxPanel
+//   mouse down|move|up X Y    the left button at (X, Y) of the host window
+//                             (its client area): down, moved while held, or up, so a drag
+//                             can be held across waits
 //   answer                    from here on answer message boxes with OK and
 //                             modal dialogs with their OK button, printing each
 //   picture FILE              save a picture of the dialog (PNG)
@@ -29,11 +34,13 @@
 namespace quarn::hosts {
 
 struct DemoStep {
-  enum class Kind { Wait, Click, ClickAt, Jog, Answer, Picture, Echo, Quit };
+  enum class Kind { Wait, Click, ClickAt, Jog, Answer, Picture, Echo, Quit, JogPad, Mouse };
+  enum MouseAction : int32_t { kDown = 0, kMove = 1, kUp = 2 };
   Kind kind = Kind::Wait;
-  int32_t a = 0;         // wait: ms; click: id (0 with a name); click-at: x; jog: axis 0 to 5
-  int32_t b = 0;         // click-at: y; jog: steps per second
-  int32_t c = 0;         // jog: milliseconds between turns
+  int32_t a = 0;         // wait: ms; click: id (0 with a name); click-at, jog-pad: x; jog: axis 0 to 5; mouse: action
+  int32_t b = 0;         // click-at, jog-pad: y; jog: steps per second; mouse: x
+  int32_t c = 0;         // jog: milliseconds between turns; jog-pad: width; mouse: y
+  int32_t d = 0;         // jog-pad: height
   std::string text;      // click: name; picture: file; echo: text
   friend bool operator==(const DemoStep&, const DemoStep&) = default;
 };

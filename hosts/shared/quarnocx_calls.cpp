@@ -60,4 +60,8 @@ void EncoderSetABSCount(IDispatch* control, int16_t encoder, int32_t count) {
   Invoke(control, kDispidEncoderSetABSCount, {Variant::I2(encoder), Variant::I4(count)}, nullptr);
 }
 
+bool AddJogPad(IDispatch* panel, int16_t x, int16_t y, int16_t width, int16_t height) {
+  return InvokeBool(panel, kDispidAddJogPad, Rect(x, y, width, height));
+}
+
 }  // namespace quarn::hosts::calls

@@ -27,6 +27,10 @@ enum QuarnocxDispid : automation::DISPID {
   kDispidEncoderSetABSCount = 15,
 };
 
+// IQuarnocxPanel, the control's second interface: it places jog pads.
+inline constexpr automation::IID kIidQuarnocxPanel = automation::MakeGuid("{E0D93EC2-448A-4479-9AA8-CC8261A8FE7B}");
+inline constexpr automation::DISPID kDispidAddJogPad = 1;
+
 namespace calls {
 
 bool InitEngine(automation::IDispatch* control);
@@ -40,6 +44,8 @@ void AddDRO(automation::IDispatch* control, int16_t x, int16_t y, int16_t width,
 // The name goes by reference; the control may replace it.
 bool LoadLayout(automation::IDispatch* control, automation::BSTR* fileName);
 void EncoderSetABSCount(automation::IDispatch* control, int16_t encoder, int32_t count);
+// On the control's IQuarnocxPanel.
+bool AddJogPad(automation::IDispatch* panel, int16_t x, int16_t y, int16_t width, int16_t height);
 
 }  // namespace calls
 }  // namespace quarn::hosts

@@ -99,7 +99,8 @@ TEST(DispatchTable, TypeLibraryIdentity) {
   EXPECT_EQ(kQuarnocxLib.helpString, "Quarnocx ActiveX Control module");
   EXPECT_EQ(kQuarnocxLib.helpFile, "Quarnocx.hlp");
 
-  ASSERT_EQ(kQuarnocxLib.interfaces.size(), 2u);
+  // The third is the jog pads' IQuarnocxPanel (quarnocx_panel_test.cpp).
+  ASSERT_EQ(kQuarnocxLib.interfaces.size(), 3u);
   const InterfaceInfo& dispatch = *kQuarnocxLib.interfaces[0];
   const InterfaceInfo& events = *kQuarnocxLib.interfaces[1];
   EXPECT_EQ(dispatch.iid, MakeGuid("{FABCAFFB-3F0F-4DAF-80DF-2E8B140AF53F}"));

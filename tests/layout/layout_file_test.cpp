@@ -210,3 +210,29 @@ TEST(LayoutFile, DataPastTheSizeLimitFailsAndIsNotReadOn) {
   const ByteSource broken = [](char*, size_t) -> std::ptrdiff_t { return -1; };
   EXPECT_FALSE(ReadLayout(broken).complete) << "a read error";
 }
+
+TEST(LayoutFile, JogRecordsAreReadWholeWhenAsked) {
+  const JogRecord pad{{300, 424, 20, 124}, 2, 3, true, 1, {38, 40, 65, 90}};
+  const std::vector<LayoutRecord> written = {pad, DroRecord{{10, 210, 20, 60}, 7, 0, 0, false}};
+  const std::string text = WriteLayout(written);
+  EXPECT_EQ(ReadLayout(text, JogRecords::Read), written);
+  // Skipped by default: the DRO after it still reads.
+  const std::vector<LayoutRecord> skipped = ReadLayout(text);
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<DroRecord>(skipped[0]));
+
+  struct Row {
+    const char* what;
+    const char* text;
+    JogRecord record;
+  } rows[] = {
+      // Flags count when their number is 1; axes pass as read.
+      {"flags other than 1", "JOG#0 \n0\n10\n0\n10\n9\n-1\n10\n2\n0\n0\n0\n0\n", {{0, 10, 0, 10}, 9, -1, false, 0, {}}},
+      {"cut off after the axes", "JOG#0 \n1\n2\n3\n4\n5\n0\n", {{1, 2, 3, 4}, 5, 0, false, 0, {}}},
+  };
+  for (const Row& r : rows) {
+    const std::vector<LayoutRecord> read = ReadLayout(r.text, JogRecords::Read);
+    ASSERT_EQ(read.size(), 1u) << r.what;
+    EXPECT_EQ(std::get<JogRecord>(read[0]), r.record) << r.what;
+  }
+}

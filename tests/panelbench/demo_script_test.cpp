@@ -12,12 +12,13 @@ namespace {
 
 using Kind = DemoStep::Kind;
 
-DemoStep Step(Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {}) {
+DemoStep Step(Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {}, int32_t d = 0) {
   DemoStep s;
   s.kind = kind;
   s.a = a;
   s.b = b;
   s.c = c;
+  s.d = d;
   s.text = std::move(text);
   return s;
 }
@@ -41,6 +42,10 @@ TEST(DemoScript, Commands) {
       {"echo  engine   running ", Step(Kind::Echo, 0, 0, 0, "engine   running")},
       {"echo", Step(Kind::Echo)},
       {"quit\r", Step(Kind::Quit)},
+      {"jog-pad 420 70 130 131", Step(Kind::JogPad, 420, 70, 130, {}, 131)},
+      {"mouse down 500 150", Step(Kind::Mouse, DemoStep::kDown, 500, 150)},
+      {"mouse move 0 32767", Step(Kind::Mouse, DemoStep::kMove, 0, 32767)},
+      {"mouse up 1 2", Step(Kind::Mouse, DemoStep::kUp, 1, 2)},
   };
   for (const Row& row : rows) {
     const DemoScript s = ParseDemoScript(row.line);
@@ -84,6 +89,12 @@ TEST(DemoScript, BadLinesNameTheirLineAndDropTheScript) {
       {"picture", "usage: picture FILE"},
       {"answer now", "usage: answer"},
       {"quit 0", "usage: quit"},
+      {"jog-pad 1 2 3", "usage: jog-pad X Y W H"},
+      {"jog-pad 1 2 0 5", "jog-pad: \"0\" is not 1 to 32767"},
+      {"jog-pad -1 2 3 5", "jog-pad: \"-1\" is not 0 to 32767"},
+      {"mouse press 1 2", "mouse: \"press\" is not down, move or up"},
+      {"mouse down 1", "usage: mouse down|move|up X Y"},
+      {"mouse up 1 40000", "mouse: \"40000\" is not 0 to 32767"},
   };
   for (const Row& row : rows) {
     const DemoScript s = ParseDemoScript(std::string("answer\n# two\n") + row.line + "\nquit\n");

@@ -114,6 +114,12 @@ TEST_F(PanelbenchProgram, DemoScriptOffscreen) {
   ASSERT_FALSE(picture.isNull());
   EXPECT_GT(qGreen(picture.pixel(266, 87)), 0xC0) << "the machine was released";
   EXPECT_LT(qRed(picture.pixel(266, 87)), 0x60);
+  // The jog pad the demo placed beside the read-outs: its red frame (it
+  // lost the focus to nothing else, so it may be green) and its white crosshair.
+  const QRgb frame = picture.pixel(423, 100);
+  EXPECT_TRUE(frame == qRgb(255, 0, 0) || frame == qRgb(0, 255, 0)) << std::hex << frame;
+  EXPECT_EQ(picture.pixel(485, 80), qRgb(255, 255, 255));
+  EXPECT_FALSE(out.contains("demo: no jog pad")) << out.toStdString();
   // The demo's own store; nothing was written to the test's.
   EXPECT_TRUE(QFileInfo::exists(demo + "/config/Quarn/Quarnocx.conf"));
   EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Quarn/Quarnocx.conf"));

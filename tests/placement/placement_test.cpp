@@ -27,6 +27,9 @@
 #include "platform/ui/control_id.h"
 #include "widgets/emerg_button.h"
 #include "widgets/led_display.h"
+#include "widgets/vari_jog_display.h"
+#include "control/module_settings.h"
+#include "control/quarnocx_ids.h"
 #include "../support/files.h"
 #include "../support/wait_for.h"
 
@@ -255,11 +258,8 @@ TEST(LayoutSave, HeadersInListOrderAndTheDialogAsked) {
 TEST(LayoutSave, AJogPadIsWrittenAsAJogRecordInListOrder) {
   Placed p;
   p.ctrl->AddDRO(10, 20, 200, 40);
-  auto* jog = new StandIn;
-  jog->setParent(&p.host);
-  jog->setGeometry(300, 20, 120, 100);
-  jog->SetLocked(1);
-  p.ctrl->AppendWidget(jog);
+  ASSERT_TRUE(p.ctrl->AddJogPad(300, 20, 120, 100));
+  p.ctrl->Widgets().Tail()->SetLocked(1);
   p.ctrl->AddEmergency(10, 70, 128, 40);
   p.prompts.answers = {Box("with-jog.lay")};
   ASSERT_TRUE(p.ctrl->SaveLayout());
@@ -546,6 +546,141 @@ TEST(WidgetDescription, WhatScriptsSee) {
   EXPECT_FALSE(p.ctrl->DescribeWidget(2, &kind, &window, &state));
   EXPECT_FALSE(p.ctrl->DescribeWidget(-1, &kind, &window, &state));
   EXPECT_EQ(p.ctrl->WidgetCount(), 2);
+}
+
+}  // namespace
+}  // namespace quarn::control
+
+// --- jog pads, through IQuarnocxPanel ----------------------------------------
+
+namespace quarn::control {
+namespace {
+
+automation::ComPtr<automation::IDispatch> Panel(CQuarnocxCtrl& ctrl) {
+  automation::ComPtr<automation::IDispatch> panel;
+  EXPECT_EQ(ctrl.QueryInterface(kIidQuarnocxPanel, panel.Out()), automation::S_OK);
+  return panel;
+}
+
+bool CallAddJogPad(automation::IDispatch& panel, int16_t x, int16_t y, int16_t w, int16_t h) {
+  std::vector<automation::Variant> args = {automation::Variant::I2(x), automation::Variant::I2(y),
+                                           automation::Variant::I2(w), automation::Variant::I2(h)};
+  automation::DispParams params;
+  params.args = args;
+  automation::Variant result;
+  EXPECT_EQ(panel.Invoke(1, automation::DISPATCH_METHOD, params, &result, nullptr), automation::S_OK);
+  return result.AsBool();
+}
+
+widgets::VariJogDisplay* Pad(widgets::PanelWidget* w) { return qobject_cast<widgets::VariJogDisplay*>(w); }
+
+TEST(JogPadPlacement, AddJogPadThroughTheSecondInterface) {
+  Placed p;
+  automation::ComPtr<automation::IDispatch> panel = Panel(*p.ctrl.Get());
+  ASSERT_TRUE(panel);
+  const automation::InterfaceInfo* info = panel->GetTypeInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->name, "IQuarnocxPanel");
+  EXPECT_EQ(info->iid, automation::MakeGuid("{E0D93EC2-448A-4479-9AA8-CC8261A8FE7B}"));
+  const std::string name = "addjogpad";
+  automation::DISPID id = 0;
+  EXPECT_EQ(panel->GetIDsOfNames({&name, 1}, {&id, 1}), automation::S_OK);
+  EXPECT_EQ(id, 1);
+  // The same object: its IUnknown is the control's, and _DQuarnocx is untouched.
+  automation::ComPtr<automation::IUnknown> unknown = panel.As<automation::IUnknown>();
+  EXPECT_EQ(unknown.Get(), static_cast<automation::IUnknown*>(static_cast<automation::IDispatch*>(p.ctrl.Get())));
+  EXPECT_EQ(p.ctrl->GetTypeInfo()->methods.size(), 29u);
+  EXPECT_EQ(p.ctrl->GetTypeInfo()->FindByName("AddJogPad"), nullptr);
+
+  ASSERT_TRUE(p.ctrl->AddDRO(10, 20, 200, 40));
+  PressForSizer(p.At(0));
+  ASSERT_NE(static_cast<widgets::LedDisplay*>(p.At(0))->Sizer(), nullptr);
+  ASSERT_TRUE(CallAddJogPad(*panel.Get(), 300, 20, 124, 104));
+  EXPECT_EQ(static_cast<widgets::LedDisplay*>(p.At(0))->Sizer(), nullptr) << "the last widget's sizer closes";
+  ASSERT_TRUE(p.ctrl->AddDRO(10, 70, 200, 40));
+  ASSERT_TRUE(p.ctrl->AddJogPad(300, 140, 124, 104));
+  widgets::VariJogDisplay* first = Pad(p.At(1));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->parentWidget(), &p.host);
+  EXPECT_FALSE(first->isHidden()) << "a visible child";
+  EXPECT_EQ(first->geometry(), QRect(300, 20, 124, 104));
+  EXPECT_EQ(first->EngineBlock(), p.ctrl->EngineBlockData());
+  EXPECT_EQ(ui::ControlId(first), 1300);
+  EXPECT_EQ(ui::ControlId(p.At(3)), 1301) << "1300 + the pads before it";
+  // The motor tuning defaults: X 1000 steps, 2 per second, 4 per second squared.
+  EXPECT_EQ(first->HorizontalMouseSpeed(), 512000);
+  EXPECT_EQ(first->HorizontalMouseAcceleration(), 40);
+  EXPECT_EQ(first->VerticalMouseSpeed(), 399872);
+  EXPECT_TRUE(p.prompts.messages.empty());
+}
+
+TEST(JogPadPlacement, WithoutHostWindowTheFailureIsShown) {
+  auto ctrl = testing::NewControl();
+  Prompts prompts;
+  EXPECT_FALSE(ctrl->AddJogPad(0, 0, 100, 100));
+  EXPECT_EQ(prompts.messages, (std::vector<QString>{"Jog Pad Creation Failed"}));
+  EXPECT_TRUE(ctrl->Widgets().IsEmpty());
+}
+
+TEST(JogPadPlacement, ASavedPadComesBackWithJogPadsAndIsSkippedOtherwise) {
+  const QString file = Box("pads.lay");
+  {
+    Placed p;
+    ASSERT_TRUE(p.ctrl->AddJogPad(300, 20, 124, 104));
+    widgets::VariJogDisplay* pad = Pad(p.At(0));
+    pad->SetAxes(2, 3);
+    pad->SetKeys({0x26, 0x28, 0x41, 0x5A});
+    pad->SetHotKeysSet(true);
+    pad->SetLocked(1);
+    ASSERT_TRUE(p.ctrl->AddDRO(10, 20, 200, 40));
+    p.prompts.answers = {file};
+    ASSERT_TRUE(p.ctrl->SaveLayout());
+  }
+  EXPECT_EQ(ReadFile(file),
+            "JOG#0 \n300\n424\n20\n124\n2\n3\n1\n1\n38\n40\n65\n90\n"
+            "DRO#0 \n10\n210\n20\n60\n0\n1\n0\n0\n");
+
+  Placed p;
+  ASSERT_TRUE(p.ctrl->LoadLayoutWithJogPads(file.toStdU16String()));
+  ASSERT_EQ(p.ctrl->Widgets().Count(), 2u);
+  widgets::VariJogDisplay* pad = Pad(p.At(0));
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->geometry(), QRect(300, 20, 124, 104));
+  EXPECT_EQ(pad->HorizontalAxis(), 2);
+  EXPECT_EQ(pad->VerticalAxis(), 3);
+  EXPECT_EQ(pad->Locked(), 1);
+  EXPECT_TRUE(pad->HotKeysSet());
+  EXPECT_EQ(pad->Keys(), (widgets::HotKeys{0x26, 0x28, 0x41, 0x5A}));
+  EXPECT_EQ(pad->HorizontalMouseSpeed(), 912588) << "Z: 1782.4 steps, velocity 2";
+  EXPECT_EQ(p.At(1)->kind(), Kind::Dro);
+  p.prompts.answers = {Box("again.lay")};
+  ASSERT_TRUE(p.ctrl->SaveLayout());
+  EXPECT_EQ(ReadFile(Box("again.lay")), ReadFile(file));
+
+  // _DQuarnocx.LoadLayout keeps skipping the record; the DRO after it loads.
+  ASSERT_TRUE(p.Load(file));
+  ASSERT_EQ(p.ctrl->Widgets().Count(), 1u);
+  EXPECT_EQ(p.At(0)->kind(), Kind::Dro);
+}
+
+TEST(JogPadPlacement, AxesFromAFileOutsideXToCJogNothing) {
+  WriteFile(Box("bad.lay"), "JOG#0 \n0\n124\n0\n104\n9\n-3\n0\n0\n0\n0\n0\n0\n");
+  Placed p;
+  ASSERT_TRUE(p.ctrl->LoadLayoutWithJogPads(Box("bad.lay").toStdU16String()));
+  widgets::VariJogDisplay* pad = Pad(p.At(0));
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->HorizontalAxis(), 9);
+  EXPECT_EQ(pad->HorizontalMouseSpeed(), 0);
+  EXPECT_EQ(pad->VerticalMouseSpeed(), 0);
+}
+
+TEST(JogPadPlacement, SetupMotorMakesPadsRereadTheirSpeeds) {
+  Placed p;
+  ASSERT_TRUE(p.ctrl->AddJogPad(300, 20, 124, 104));
+  ModuleSettings().WriteString("Vel[0]", "1.");
+  p.ctrl->SetupMotor();
+  EXPECT_EQ(Pad(p.At(0))->HorizontalMouseSpeed(), 256000);
+  EXPECT_EQ(Pad(p.At(0))->HotKeySpeeds()[0].speed, 256000);
 }
 
 }  // namespace

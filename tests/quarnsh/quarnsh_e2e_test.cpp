@@ -88,13 +88,16 @@ TEST_F(QuarnshControl, CreateAndListTheMethods) {
   const Outcome r = Quarnsh("create\nmethods\n");
   ASSERT_EQ(r.status, 0) << r.output.toStdString();
   const QStringList lines = r.Lines();
-  ASSERT_EQ(lines.size(), 30) << r.output.toStdString();
+  ASSERT_EQ(lines.size(), 32) << r.output.toStdString();
   EXPECT_EQ(lines[0], "created " + kClsid);
   EXPECT_EQ(lines[1], "1 InitEngine() -> bool");
   EXPECT_EQ(lines[9], "9 AddEmergency(short x, short y, short width, short height) -> bool");
   EXPECT_EQ(lines[11], "11 AddDRO(short x, short y, short width, short height) -> void");
   EXPECT_EQ(lines[12], "12 LoadLayout(string FileName) -> bool");
   EXPECT_EQ(lines[29], "-552 AboutBox() -> void");
+  // Then the jog pads' interface, each line led by its name.
+  EXPECT_EQ(lines[30], "IQuarnocxPanel 1 AddJogPad(short x, short y, short width, short height) -> bool");
+  EXPECT_EQ(lines[31], "IQuarnocxPanel 2 LoadLayoutWithJogPads(string FileName) -> bool");
 }
 
 TEST_F(QuarnshControl, CreateByClassIdOrProgIdInAnyCase) {

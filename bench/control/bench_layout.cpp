@@ -1,0 +1,184 @@
+// Layouts at 10, 1000 and 10000 widgets against Qt's floor for the same
+// windows: LoadLayout of read-outs against making as many bare child
+// widgets on the host (placed and shown), DeleteLayout against deleting
+// them, SaveLayout per widget. Rounds interleave the control and the floor.
+// The settings store is the real one, in the sandbox's settings folder;
+// a second run of LoadLayout has a full settings file beside it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include "bench/support/goal_table.h"
+#include "control/module_settings.h"
+#include "control/quarnocx_ctrl.h"
+#include "layout/layout_file.h"
+#include "platform/ui/prompt.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
+#include "tests/control/test_support.h"
+
+namespace {
+
+using namespace quarn;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+std::string Box() {
+  const char* box = std::getenv("QUARN_TEST_BOX");
+  return box ? box : QDir::tempPath().toStdString();
+}
+
+std::string WriteLayoutFile(int count) {
+  std::vector<layout::LayoutRecord> records;
+  for (int i = 0; i < count; ++i) {
+    layout::DroRecord d;
+    const int x = (i % 10) * 60, y = (i / 10) % 40 * 20;
+    d.rect = {x, x + 55, y, y + 18};
+    d.source = i % 11;
+    d.displayMode = i % 4;
+    records.push_back(d);
+  }
+  const std::string path = Box() + "/bench-" + std::to_string(count) + ".lay";
+  std::ofstream(path, std::ios::binary) << layout::WriteLayout(records);
+  return path;
+}
+
+// Answers SaveLayout's file dialog with a fixed path.
+class SaveTo final : public ui::PromptHandler {
+ public:
+  explicit SaveTo(QString path) : path_(std::move(path)) { ui::SetPromptHandler(this); }
+  ~SaveTo() override { ui::SetPromptHandler(nullptr); }
+  int Message(const QString&, const QString&, int) override { return ui::IDOK; }
+  std::optional<QString> File(const ui::FileDialogRequest&) override { return path_; }
+  int Modal(QDialog&) override { return ui::IDCANCEL; }
+
+ private:
+  QString path_;
+};
+
+struct Host {
+  Host() : ctrl(control::testing::NewControl()), site(&window, false) {
+    window.resize(800, 600);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    ctrl->SetClientSite(&site);
+  }
+  ~Host() { ctrl->SetClientSite(nullptr); }
+  bool app = (control::testing::App(), true);
+  QWidget window;
+  automation::ComPtr<control::CQuarnocxCtrl> ctrl;
+  control::testing::FakeSite site;
+};
+
+struct Times {
+  std::vector<double> load, bareMake, remove, bareDelete, save;
+  static double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+};
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+Times Measure(Host& host, int count, int rounds) {
+  const std::string path = WriteLayoutFile(count);
+  const std::u16string name = QString::fromStdString(path).toStdU16String();
+  SaveTo save(QString::fromStdString(Box() + "/saved.lay"));
+  Times t;
+  for (int round = 0; round < rounds; ++round) {
+    auto t0 = Clock::now();
+    host.ctrl->LoadLayout(name);
+    t.load.push_back(Ms(t0));
+    t0 = Clock::now();
+    host.ctrl->SaveLayout();
+    t.save.push_back(Ms(t0));
+    // The host's loop runs between the calls: the new windows' posted
+    // events (polish requests) are delivered before anything deletes them.
+    Settle();
+    t0 = Clock::now();
+    host.ctrl->DeleteLayout();
+    t.remove.push_back(Ms(t0));
+    Settle();
+
+    std::vector<QWidget*> bare;
+    bare.reserve(size_t(count));
+    t0 = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      auto* w = new QWidget(&host.window);
+      w->setGeometry((i % 10) * 60, (i / 10) % 40 * 20, 55, 18);
+      w->show();
+      bare.push_back(w);
+    }
+    t.bareMake.push_back(Ms(t0));
+    Settle();
+    t0 = Clock::now();
+    for (QWidget* w : bare) delete w;
+    t.bareDelete.push_back(Ms(t0));
+    Settle();
+  }
+  return t;
+}
+
+void FillSettings() {
+  // Every key the read-outs read and the rest of a configuration beside them.
+  settings::SettingsStore& store = control::ModuleSettings();
+  for (int i = 0; i < 6; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, settings::kStepsPattern, i);
+    store.WriteString(key, "1250.0");
+  }
+  store.WriteInt(settings::kUnits.name, 0);
+  for (int i = 0; i < 230; ++i) store.WriteInt("Filler" + std::to_string(i), i);
+}
+
+void BM_Layouts(benchmark::State& state) {
+  Host host;
+  using bench::Figure;
+  for (auto _ : state) {
+    Times small = Measure(host, 10, 30);
+    Times mid = Measure(host, 1000, 5);
+    Times large = Measure(host, 10000, 2);
+    const double load = Times::Median(mid.load), bare = Times::Median(mid.bareMake);
+    bench::ReportGoal("LoadLayout of 1000 DROs, no settings file", Figure(load, "ms"),
+                      Figure(bare, "ms, 1000 bare children"), load / bare, "at most 2", load / bare <= 2);
+    FillSettings();
+    Times full = Measure(host, 1000, 5);
+    const double loadFull = Times::Median(full.load), bareFull = Times::Median(full.bareMake);
+    bench::ReportGoal("LoadLayout of 1000 DROs, full settings file", Figure(loadFull, "ms"),
+                      Figure(bareFull, "ms, 1000 bare children"), loadFull / bareFull, "at most 2",
+                      loadFull / bareFull <= 2);
+    for (const auto& [n, t] : {std::pair{10, &small}, {1000, &mid}, {10000, &large}}) {
+      const double perWidget = Times::Median(t->load) * 1000 / n;
+      bench::ReportGoal("LoadLayout per DRO, " + std::to_string(n) + " DROs", Figure(perWidget, "us"),
+                        Figure(Times::Median(t->bareMake) * 1000 / n, "us bare"),
+                        Times::Median(t->load) / Times::Median(t->bareMake), "(figure)", true);
+      bench::ReportGoal("SaveLayout per DRO, " + std::to_string(n) + " DROs",
+                        Figure(Times::Median(t->save) * 1000 / n, "us"), "-", 0, "(figure)", true);
+    }
+    // Linear: the cost of one widget the same at 10 and at 10000.
+    const double del10 = Times::Median(small.remove) * 1000 / 10;
+    const double del10k = Times::Median(large.remove) * 1000 / 10000;
+    const double bare10 = Times::Median(small.bareDelete) * 1000 / 10;
+    const double bare10k = Times::Median(large.bareDelete) * 1000 / 10000;
+    bench::ReportGoal("DeleteLayout per widget, 10000 vs 10", Figure(del10k, "us") + " vs " + Figure(del10, "us"),
+                      "bare delete " + Figure(bare10k, "us") + " vs " + Figure(bare10, "us"), del10k / del10,
+                      "about 1 (linear)", del10k / del10 <= 1.5);
+  }
+}
+BENCHMARK(BM_Layouts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,100 @@
+#include "control/quarnocx_panel.h"
+
+#include <array>
+
+#include "control/module_settings.h"
+#include "control/quarnocx_ctrl.h"
+#include "platform/automation/dispatch_helpers.h"
+#include "widgets/vari_jog_display.h"
+
+namespace quarn::control {
+
+using namespace automation;
+
+namespace {
+
+constexpr ParamInfo kRect[] = {{"x", VT_I2}, {"y", VT_I2}, {"width", VT_I2}, {"height", VT_I2}};
+constexpr ParamInfo kFileName[] = {{"FileName", VT_BSTR}};
+
+constexpr std::array<MethodInfo, 2> kPanelMethods{{
+    {dispidAddJogPad, "AddJogPad", kRect, VT_BOOL, {}},
+    {dispidLoadLayoutWithJogPads, "LoadLayoutWithJogPads", kFileName, VT_BOOL, {}},
+}};
+
+class QuarnocxPanel final : public IDispatch {
+ public:
+  explicit QuarnocxPanel(CQuarnocxCtrl& control) : control_(control) { control_.AddRef(); }
+
+  HRESULT QueryInterface(const IID& iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == kIidQuarnocxPanel) {
+      *out = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    // One object: every other interface is the control's own.
+    return control_.QueryInterface(iid, out);
+  }
+  uint32_t AddRef() override { return ++refs_; }
+  uint32_t Release() override {
+    const uint32_t left = --refs_;
+    if (left == 0) {
+      CQuarnocxCtrl& control = control_;
+      delete this;
+      control.Release();
+    }
+    return left;
+  }
+
+  const InterfaceInfo* GetTypeInfo() override { return &kIQuarnocxPanel; }
+  HRESULT GetIDsOfNames(std::span<const std::string> names, std::span<DISPID> ids) override {
+    return GetIDsOfNamesFrom(kIQuarnocxPanel, names, ids);
+  }
+  HRESULT Invoke(DISPID id, uint16_t flags, DispParams& params, Variant* result, uint32_t* argErr) override {
+    if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+    return InvokeFrom(kIQuarnocxPanel, id, params, result, argErr,
+                      [this](const MethodInfo& m, std::span<Variant> a, Variant& r) -> HRESULT {
+                        switch (m.id) {
+                          case dispidAddJogPad:
+                            r = Variant::Bool(control_.AddJogPad(a[0].AsI2(), a[1].AsI2(), a[2].AsI2(), a[3].AsI2()));
+                            return S_OK;
+                          case dispidLoadLayoutWithJogPads:
+                            r = Variant::Bool(control_.LoadLayoutWithJogPads(a[0].AsStr()));
+                            return S_OK;
+                          default: return DISP_E_MEMBERNOTFOUND;
+                        }
+                      });
+  }
+
+ private:
+  ~QuarnocxPanel() = default;
+
+  CQuarnocxCtrl& control_;
+  uint32_t refs_ = 1;
+};
+
+}  // namespace
+
+const InterfaceInfo kIQuarnocxPanel{kIidQuarnocxPanel, "IQuarnocxPanel", "Jog pad placement for Quarnocx Control",
+                                    kPanelMethods};
+
+HRESULT QueryQuarnocxPanel(CQuarnocxCtrl& control, void** out) {
+  if (!out) return E_POINTER;
+  *out = static_cast<IDispatch*>(new QuarnocxPanel(control));
+  return S_OK;
+}
+
+bool CQuarnocxCtrl::AddJogPad(int16_t x, int16_t y, int16_t width, int16_t height) {
+  return PlaceJogPad(x, y, width, height) != nullptr;
+}
+
+bool CQuarnocxCtrl::LoadLayoutWithJogPads(const BSTR& fileName) { return LoadLayoutFile(fileName, true); }
+
+void CQuarnocxCtrl::RefreshJogSpeeds() {
+  for (WidgetList::Position pos = widgets_.HeadPosition(); pos;) {
+    widgets::PanelWidget* w = widgets_.GetNext(pos);
+    if (auto* pad = qobject_cast<widgets::VariJogDisplay*>(w)) pad->ReadSpeedTables();
+  }
+}
+
+}  // namespace quarn::control

@@ -1,0 +1,53 @@
+#pragma once
+// The sweep's view of the WidgetList: one small packed entry per widget, in
+// list order, so that walking a panel of still read-outs reads a few cache
+// lines of the control's own memory and the block, and touches no widget.
+// An entry holds what the widget's still check gave (GetStillCheck): the
+// two block offsets and the values last seen there. A widget without a
+// still check (an emergency button, a read-out that has not drawn yet) is
+// refreshed every sweep.
+//
+// The table follows the list, not the other way round: whenever the list or
+// a widget's still check changes, the control marks the table stale and the
+// next sweep rebuilds it. Rebuilding never allocates once Reserve has made
+// room for the list; the control reserves when it appends.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "control/widget_list.h"
+#include "widgets/panel_widget.h"
+
+namespace quarn::control {
+
+class SweepTable {
+ public:
+  struct Entry {
+    uint16_t value = kAlways;  // block offsets; kAlways: refresh every sweep
+    uint16_t color = 0;
+    int32_t lastValue = 0;
+    uint32_t lastColor = 0;
+  };
+  static constexpr uint16_t kAlways = 0xFFFF;
+
+  // Room for `count` widgets, growing geometrically.
+  void Reserve(size_t count);
+  // The entries of `list`, in its order, from each widget's still check.
+  void Rebuild(const WidgetList& list);
+  // Entry `i` again from its widget, after a Refresh.
+  void Resync(size_t i);
+
+  size_t Size() const { return entries_.size(); }
+  Entry& At(size_t i) { return entries_[i]; }
+  widgets::PanelWidget* Widget(size_t i) const { return widgets_[i]; }
+  WidgetList::Position Position(size_t i) const { return positions_[i]; }
+
+ private:
+  static Entry EntryFor(const widgets::PanelWidget& widget);
+
+  std::vector<Entry> entries_;  // walked every sweep
+  std::vector<widgets::PanelWidget*> widgets_;  // touched only to refresh
+  std::vector<WidgetList::Position> positions_;
+};
+
+}  // namespace quarn::control

@@ -8,6 +8,7 @@ function(quarn_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     QUARN_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     QUARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

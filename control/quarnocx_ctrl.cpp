@@ -101,45 +101,9 @@ HRESULT CQuarnocxCtrl::Invoke(DISPID id, uint16_t flags, DispParams& params, Var
   // Every member is a method; there are no properties to get or put.
   if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
   return InvokeFrom(kDQuarnocxDispatch, id, params, result, argErr,
-                    [this](const MethodInfo& m, std::span<Variant> args, Variant& r) { return Dispatch(m, args, r); });
-}
-
-HRESULT CQuarnocxCtrl::Dispatch(const MethodInfo& m, std::span<Variant> a, Variant& r) {
-  switch (m.id) {
-    case dispidInitEngine: r = Variant::Bool(InitEngine()); break;
-    case dispidConfigEngine: ConfigEngine(); break;
-    case dispidStartEngine: r = Variant::Bool(StartEngine()); break;
-    case dispidStopEngine: r = Variant::Bool(StopEngine()); break;
-    case dispidStartTimeFill: StartTimeFill(); break;
-    case dispidSetupMotor: SetupMotor(); break;
-    case dispidSaveLayout: r = Variant::Bool(SaveLayout()); break;
-    case dispidDeleteLayout: r = Variant::Bool(DeleteLayout()); break;
-    case dispidAddEmergency:
-      r = Variant::Bool(AddEmergency(a[0].AsI2(), a[1].AsI2(), a[2].AsI2(), a[3].AsI2()));
-      break;
-    case dispidSetupUnits: SetupUnits(); break;
-    case dispidAddDRO: r = Variant::Bool(AddDRO(a[0].AsI2(), a[1].AsI2(), a[2].AsI2(), a[3].AsI2())); break;
-    case dispidLoadLayout: r = Variant::Bool(LoadLayout(a[0].AsStr())); break;
-    case dispidCalibrateEncoders: CalibrateEncoders(); break;
-    case dispidAxisChangeColor: AxisChangeColor(a[0].AsI2(), a[1].AsI4()); break;
-    case dispidEncoderSetABSCount: EncoderSetABSCount(a[0].AsI2(), a[1].AsI4()); break;
-    case dispidEncoderSetINCCount: EncoderSetINCCount(a[0].AsI2(), a[1].AsI4()); break;
-    case dispidEncoderSetColor: EncoderSetColor(a[0].AsI2(), a[1].AsI4()); break;
-    case dispidEncoderZeroABS: EncoderZeroABS(a[0].AsI2()); break;
-    case dispidEncoderZeroINC: EncoderZeroINC(a[0].AsI2()); break;
-    case dispidEncoderSetMemory: EncoderSetMemory(a[0].AsI2(), a[1].AsI2(), a[2].AsI4()); break;
-    case dispidEncoderUseMemory: EncoderUseMemory(a[0].AsI2(), a[1].AsI2()); break;
-    case dispidEncoderGetABS: r = Variant::I4(EncoderGetABS(a[0].AsI2())); break;
-    case dispidEncoderGetINC: r = Variant::I4(EncoderGetINC(a[0].AsI2())); break;
-    case dispidEncoderGetActiveMemory: r = Variant::I2(EncoderGetActiveMemory(a[0].AsI2())); break;
-    case dispidEncoderGetABSmms: r = Variant::R8(EncoderGetABSmms(a[0].AsI2())); break;
-    case dispidEncoderGetINCmms: r = Variant::R8(EncoderGetINCmms(a[0].AsI2())); break;
-    case dispidEncoderGetABSinches: r = Variant::R8(EncoderGetABSinches(a[0].AsI2())); break;
-    case dispidEncoderGetINCinches: r = Variant::R8(EncoderGetINCinches(a[0].AsI2())); break;
-    case dispidAboutBox: AboutBox(); break;
-    default: return DISP_E_MEMBERNOTFOUND;
-  }
-  return S_OK;
+                    [this](const MethodInfo& m, std::span<Variant> args, Variant& r) {
+                      return DispatchQuarnocx(*this, m, args, r);
+                    });
 }
 
 // --- IOleObject -------------------------------------------------------------

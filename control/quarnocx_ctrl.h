@@ -210,8 +210,6 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   widgets::VariJogDisplay* PlaceJogPad(int16_t x, int16_t y, int16_t width, int16_t height);
   // LoadLayout, with JOG records made into jog pads when `jogPads`.
   bool LoadLayoutFile(const automation::BSTR& fileName, bool jogPads);
-  HRESULT Dispatch(const automation::MethodInfo& method, std::span<automation::Variant> args,
-                   automation::Variant& result);
 
   // Object plumbing (the platform base's part of the control).
   uint32_t refs_ = 1;

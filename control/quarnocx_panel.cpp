@@ -5,6 +5,7 @@
 #include "control/module_settings.h"
 #include "control/quarnocx_ctrl.h"
 #include "platform/automation/dispatch_helpers.h"
+#include "platform/automation/dispatch_rows.h"
 #include "widgets/vari_jog_display.h"
 
 namespace quarn::control {
@@ -16,10 +17,14 @@ namespace {
 constexpr ParamInfo kRect[] = {{"x", VT_I2}, {"y", VT_I2}, {"width", VT_I2}, {"height", VT_I2}};
 constexpr ParamInfo kFileName[] = {{"FileName", VT_BSTR}};
 
-constexpr std::array<MethodInfo, 2> kPanelMethods{{
-    {dispidAddJogPad, "AddJogPad", kRect, VT_BOOL, {}},
-    {dispidLoadLayoutWithJogPads, "LoadLayoutWithJogPads", kFileName, VT_BOOL, {}},
-}};
+using C = CQuarnocxCtrl;
+
+// IQuarnocxPanel, one row per method.
+constexpr std::array kPanelRows{
+    Row<&C::AddJogPad, kRect>(dispidAddJogPad, "AddJogPad"),
+    Row<&C::LoadLayoutWithJogPads, kFileName>(dispidLoadLayoutWithJogPads, "LoadLayoutWithJogPads"),
+};
+constexpr auto kPanelMethods = DispatchMethods(kPanelRows);
 
 class QuarnocxPanel final : public IDispatch {
  public:
@@ -53,16 +58,8 @@ class QuarnocxPanel final : public IDispatch {
   HRESULT Invoke(DISPID id, uint16_t flags, DispParams& params, Variant* result, uint32_t* argErr) override {
     if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
     return InvokeFrom(kIQuarnocxPanel, id, params, result, argErr,
-                      [this](const MethodInfo& m, std::span<Variant> a, Variant& r) -> HRESULT {
-                        switch (m.id) {
-                          case dispidAddJogPad:
-                            r = Variant::Bool(control_.AddJogPad(a[0].AsI2(), a[1].AsI2(), a[2].AsI2(), a[3].AsI2()));
-                            return S_OK;
-                          case dispidLoadLayoutWithJogPads:
-                            r = Variant::Bool(control_.LoadLayoutWithJogPads(a[0].AsStr()));
-                            return S_OK;
-                          default: return DISP_E_MEMBERNOTFOUND;
-                        }
+                      [this](const MethodInfo& m, std::span<Variant> a, Variant& r) {
+                        return CallRow(kPanelRows, control_, m, a, r);
                       });
   }
 

@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "control/quarnocx_ctrl.h"
 #include "control/quarnocx_ids.h"
 #include "control/quarnocx_panel.h"
+#include "platform/automation/dispatch_rows.h"
 
 namespace quarn::control {
 
@@ -20,47 +22,45 @@ constexpr ParamInfo kEncoderColor[] = {{"Encoder", VT_I2}, {"Color", VT_I4}};
 constexpr ParamInfo kEncoderMemoryValue[] = {{"Encoder", VT_I2}, {"Memory", VT_I2}, {"Value", VT_I4}};
 constexpr ParamInfo kEncoderMemory[] = {{"Encoder", VT_I2}, {"Memory", VT_I2}};
 
-// The 29 methods as the type library declares them.
-constexpr std::array<MethodInfo, 29> kTypeLibMethods{{
-    {dispidInitEngine, "InitEngine", {}, VT_BOOL, {}},
-    {dispidConfigEngine, "ConfigEngine", {}, VT_EMPTY, {}},
-    {dispidStartEngine, "StartEngine", {}, VT_BOOL, {}},
-    {dispidStopEngine, "StopEngine", {}, VT_BOOL, {}},
-    {dispidStartTimeFill, "StartTimeFill", {}, VT_EMPTY, {}},
-    {dispidSetupMotor, "SetupMotor", {}, VT_EMPTY, {}},
-    {dispidSaveLayout, "SaveLayout", {}, VT_BOOL, {}},
-    {dispidDeleteLayout, "DeleteLayout", {}, VT_BOOL, {}},
-    {dispidAddEmergency, "AddEmergency", kRect, VT_BOOL, {}},
-    {dispidSetupUnits, "SetupUnits", {}, VT_EMPTY, {}},
-    {dispidAddDRO, "AddDRO", kRect, VT_EMPTY, {}},
-    {dispidLoadLayout, "LoadLayout", kFileName, VT_BOOL, {}},
-    {dispidCalibrateEncoders, "CalibrateEncoders", {}, VT_EMPTY, {}},
-    {dispidAxisChangeColor, "AxisChangeColor", kAxisColor, VT_EMPTY, {}},
-    {dispidEncoderSetABSCount, "EncoderSetABSCount", kEncoderCount, VT_EMPTY, {}},
-    {dispidEncoderSetINCCount, "EncoderSetINCCount", kEncoderCount, VT_EMPTY, {}},
-    {dispidEncoderSetColor, "EncoderSetColor", kEncoderColor, VT_EMPTY, {}},
-    {dispidEncoderZeroABS, "EncoderZeroABS", kEncoder, VT_EMPTY, {}},
-    {dispidEncoderZeroINC, "EncoderZeroINC", kEncoder, VT_EMPTY, {}},
-    {dispidEncoderSetMemory, "EncoderSetMemory", kEncoderMemoryValue, VT_EMPTY, {}},
-    {dispidEncoderUseMemory, "EncoderUseMemory", kEncoderMemory, VT_EMPTY, {}},
-    {dispidEncoderGetABS, "EncoderGetABS", kEncoder, VT_I4, {}},
-    {dispidEncoderGetINC, "EncoderGetINC", kEncoder, VT_I4, {}},
-    {dispidEncoderGetActiveMemory, "EncoderGetActiveMemory", kEncoder, VT_I2, {}},
-    {dispidEncoderGetABSmms, "EncoderGetABSmms", kEncoder, VT_R8, {}},
-    {dispidEncoderGetINCmms, "EncoderGetINCmms", kEncoder, VT_R8, {}},
-    {dispidEncoderGetABSinches, "EncoderGetABSinches", kEncoder, VT_R8, {}},
-    {dispidEncoderGetINCinches, "EncoderGetINCinches", kEncoder, VT_R8, {}},
-    {dispidAboutBox, "AboutBox", {}, VT_EMPTY, {}},
-}};
+using C = CQuarnocxCtrl;
 
-// The dispatch table is the same but for AddDRO, which returns its bool.
-constexpr std::array<MethodInfo, 29> MakeDispatchMethods() {
-  std::array<MethodInfo, 29> methods = kTypeLibMethods;
-  for (MethodInfo& m : methods)
-    if (m.id == dispidAddDRO) m.result = VT_BOOL;
-  return methods;
-}
-constexpr std::array<MethodInfo, 29> kDispatchMethods = MakeDispatchMethods();
+// _DQuarnocx, one row per method. AddDRO returns its bool through Invoke,
+// while the type library declares it without a result, so callers that bind
+// through the type library discard the value.
+constexpr std::array kRows{
+    Row<&C::InitEngine>(dispidInitEngine, "InitEngine"),
+    Row<&C::ConfigEngine>(dispidConfigEngine, "ConfigEngine"),
+    Row<&C::StartEngine>(dispidStartEngine, "StartEngine"),
+    Row<&C::StopEngine>(dispidStopEngine, "StopEngine"),
+    Row<&C::StartTimeFill>(dispidStartTimeFill, "StartTimeFill"),
+    Row<&C::SetupMotor>(dispidSetupMotor, "SetupMotor"),
+    Row<&C::SaveLayout>(dispidSaveLayout, "SaveLayout"),
+    Row<&C::DeleteLayout>(dispidDeleteLayout, "DeleteLayout"),
+    Row<&C::AddEmergency, kRect>(dispidAddEmergency, "AddEmergency"),
+    Row<&C::SetupUnits>(dispidSetupUnits, "SetupUnits"),
+    Row<&C::AddDRO, kRect>(dispidAddDRO, "AddDRO").DeclaredWithoutResult(),
+    Row<&C::LoadLayout, kFileName>(dispidLoadLayout, "LoadLayout"),
+    Row<&C::CalibrateEncoders>(dispidCalibrateEncoders, "CalibrateEncoders"),
+    Row<&C::AxisChangeColor, kAxisColor>(dispidAxisChangeColor, "AxisChangeColor"),
+    Row<&C::EncoderSetABSCount, kEncoderCount>(dispidEncoderSetABSCount, "EncoderSetABSCount"),
+    Row<&C::EncoderSetINCCount, kEncoderCount>(dispidEncoderSetINCCount, "EncoderSetINCCount"),
+    Row<&C::EncoderSetColor, kEncoderColor>(dispidEncoderSetColor, "EncoderSetColor"),
+    Row<&C::EncoderZeroABS, kEncoder>(dispidEncoderZeroABS, "EncoderZeroABS"),
+    Row<&C::EncoderZeroINC, kEncoder>(dispidEncoderZeroINC, "EncoderZeroINC"),
+    Row<&C::EncoderSetMemory, kEncoderMemoryValue>(dispidEncoderSetMemory, "EncoderSetMemory"),
+    Row<&C::EncoderUseMemory, kEncoderMemory>(dispidEncoderUseMemory, "EncoderUseMemory"),
+    Row<&C::EncoderGetABS, kEncoder>(dispidEncoderGetABS, "EncoderGetABS"),
+    Row<&C::EncoderGetINC, kEncoder>(dispidEncoderGetINC, "EncoderGetINC"),
+    Row<&C::EncoderGetActiveMemory, kEncoder>(dispidEncoderGetActiveMemory, "EncoderGetActiveMemory"),
+    Row<&C::EncoderGetABSmms, kEncoder>(dispidEncoderGetABSmms, "EncoderGetABSmms"),
+    Row<&C::EncoderGetINCmms, kEncoder>(dispidEncoderGetINCmms, "EncoderGetINCmms"),
+    Row<&C::EncoderGetABSinches, kEncoder>(dispidEncoderGetABSinches, "EncoderGetABSinches"),
+    Row<&C::EncoderGetINCinches, kEncoder>(dispidEncoderGetINCinches, "EncoderGetINCinches"),
+    Row<&C::AboutBox>(dispidAboutBox, "AboutBox"),
+};
+
+constexpr auto kTypeLibMethods = DeclaredMethods(kRows);
+constexpr auto kDispatchMethods = DispatchMethods(kRows);
 
 constexpr std::string_view kDispatchDoc = "Dispatch interface for Quarnocx Control";
 constexpr std::string_view kEventsDoc = "Event interface for Quarnocx Control";
@@ -78,6 +78,10 @@ namespace {
 const InterfaceInfo* const kLibInterfaces[] = {&kDQuarnocxTypeLib, &kDQuarnocxEvents, &kIQuarnocxPanel};
 const CoClassInfo* const kLibCoClasses[] = {&kQuarnocxCoClass};
 }  // namespace
+
+HRESULT DispatchQuarnocx(CQuarnocxCtrl& ctrl, const MethodInfo& method, std::span<Variant> args, Variant& result) {
+  return CallRow(kRows, ctrl, method, args, result);
+}
 
 const TypeLibInfo kQuarnocxLib{kLibId,
                                "QUARNOCXLib",

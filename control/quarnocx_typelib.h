@@ -1,11 +1,16 @@
 #pragma once
 // The type library QUARNOCXLib and the control's dispatch table, as static
-// descriptors. They differ in one row: AddDRO returns a bool through the
-// dispatch table, while the type library declares it without a result, so
-// callers that bind through the type library discard the value.
+// descriptors made from one table of rows, and the call of each row. They
+// differ in one row: AddDRO returns a bool through the dispatch table, while
+// the type library declares it without a result, so callers that bind
+// through the type library discard the value.
+#include <span>
+
 #include "platform/automation/typelib.h"
 
 namespace quarn::control {
+
+class CQuarnocxCtrl;
 
 // Dispatch identifiers of _DQuarnocx.
 enum DispId : automation::DISPID {
@@ -47,5 +52,10 @@ extern const automation::InterfaceInfo kDQuarnocxDispatch;
 extern const automation::InterfaceInfo kDQuarnocxEvents;
 extern const automation::CoClassInfo kQuarnocxCoClass;
 extern const automation::TypeLibInfo kQuarnocxLib;
+
+// Calls the method of `ctrl` that `method` (a row of kDQuarnocxDispatch)
+// names, with arguments already coerced to its declared types.
+automation::HRESULT DispatchQuarnocx(CQuarnocxCtrl& ctrl, const automation::MethodInfo& method,
+                                     std::span<automation::Variant> args, automation::Variant& result);
 
 }  // namespace quarn::control

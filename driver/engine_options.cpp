@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/device/device_server.h"
+
 namespace quarn::driver {
 
 const char kEngineUsage[] =
@@ -113,8 +115,7 @@ ParsedOptions ParseEngineOptions(const std::vector<std::string_view>& args) {
       const auto v = value();
       ok = v.has_value();
       // The name becomes a file name inside the class directory, never a path.
-      if (ok && (v->empty() || *v == "." || *v == ".." || v->find('/') != std::string_view::npos ||
-                 v->find('\0') != std::string_view::npos)) {
+      if (ok && !device::IsPlainName(*v)) {
         r.error = "bad --name: " + std::string(*v);
         ok = false;
       }

@@ -41,6 +41,7 @@ device::DeviceReply EngineService::Handle(const device::DeviceRequest& request) 
   } else {
     reply = Answer(request, &word);
   }
+  if (request.code == kRunRequest && word == 0u && runStarted_) runStarted_();
   if (log_) {
     LogEntry e;
     e.code = request.code;
@@ -59,15 +60,21 @@ device::DeviceReply EngineService::Handle(const device::DeviceRequest& request) 
 device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, std::optional<uint32_t>* word) {
   std::lock_guard lock(mutex_);
   device::DeviceReply reply;
+  // Another connection's machine: this one may not touch it.
+  if (holder_ && *holder_ != request.client && connected_ && !connected_(*holder_)) holder_.reset();
+  const bool heldByOther = holder_ && *holder_ != request.client;
   switch (request.code) {
-    case kStartRequest:
+    case kStartRequest: {
       // The caller reads the first word: it must fit.
       if (request.outputLength < 4) return Failed();
-      *word = options_.refuseStart ? 1 : 0;
+      const bool refused = options_.refuseStart || heldByOther;
+      if (!refused) holder_ = request.client;
+      *word = refused ? 1 : 0;
       reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, **word);
       return reply;
+    }
     case kBlockRequest:
-      if (!request.region || request.region->size() < engine::kEngineBlockSize) return Failed();
+      if (heldByOther || !request.region || request.region->size() < engine::kEngineBlockSize) return Failed();
       // A new hand-over is a restart: jogs on the old block end there.
       if (machine_) machine_->Halt();
       block_ = request.region;
@@ -75,20 +82,27 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
       reply.returned = uint32_t(engine::kEngineBlockSize);
       return reply;
     case kFillRequest:
-      if (!request.region || request.region->size() < engine::kTimeFillSize) return Failed();
+      if (heldByOther || !request.region || request.region->size() < engine::kTimeFillSize) return Failed();
       fill_ = request.region;
       reply.returned = uint32_t(engine::kTimeFillSize);
       return reply;
     case kRunRequest:
-      if (request.outputLength < 4) return Failed();
+      if (heldByOther || request.outputLength < 4) return Failed();
       // Without a block there is nothing to run on.
       running_ = machine_.has_value();
+      if (running_)
+        holder_ = request.client;
+      else
+        holder_.reset();
       *word = running_ ? 0 : 1;
       reply.output = BufferedAnswer(request.outputLength, engine::kRunReplyBytes, **word);
       return reply;
     case kStopRequest:
-      running_ = false;
-      if (machine_) machine_->Halt();
+      if (!heldByOther) {
+        running_ = false;
+        holder_.reset();
+        if (machine_) machine_->Halt();
+      }
       reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, 0);
       return reply;
     case kTimeFillRequest:
@@ -99,9 +113,16 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
   }
 }
 
-void EngineService::Tick(int64_t micros) {
+void EngineService::ClientGone(uint64_t client) {
   std::lock_guard lock(mutex_);
-  if (running_ && machine_) machine_->Step(micros);
+  if (holder_ == client) holder_.reset();
+}
+
+EngineService::Pace EngineService::Tick(int64_t micros) {
+  std::lock_guard lock(mutex_);
+  if (!running_ || !machine_) return Pace::Stopped;
+  machine_->Step(micros);
+  return machine_->Moving() ? Pace::Moving : Pace::Idle;
 }
 
 bool EngineService::Running() const {

@@ -1,9 +1,16 @@
 #pragma once
 // The engine's answers to the six driver requests, and the machine that runs
-// between run and stop. Handle is called on the serving thread, Tick on the
-// engine's own; one lock keeps the shared block mapping and the run state
-// consistent between them.
+// between run and stop. Handle and ClientGone are called by the device
+// server (one at a time), Tick on the engine's own thread; one lock keeps the
+// shared block mapping and the run state consistent between them.
+//
+// One connection at a time holds the machine: the one whose start was
+// accepted, until it stops the engine, its run leaves the machine stopped,
+// or it goes. While it does, another connection's start is refused (first
+// word 1), its hand-overs and run fail, and its stop is answered but leaves
+// the machine alone.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,8 +38,22 @@ class EngineService {
   EngineService(const EngineOptions& options, int64_t clockHz, RequestLog* log);
 
   device::DeviceReply Handle(const device::DeviceRequest& request);
+  // The connection has gone: it no longer holds the machine (which runs on).
+  void ClientGone(uint64_t client);
+
+  // How soon the engine loop should tick again.
+  enum class Pace {
+    Stopped,  // not running: nothing to do until a run request
+    Idle,     // running, no jog: only the heartbeat and the outputs to keep
+    Moving,   // a jog runs
+  };
   // Runs the machine for `micros` of real time while the engine runs.
-  void Tick(int64_t micros);
+  Pace Tick(int64_t micros);
+  // Called after a run request has set the machine running (not under the lock).
+  void SetRunStarted(std::function<void()> started) { runStarted_ = std::move(started); }
+  // Asked before a start is refused: a holder that has hung up but whose
+  // going has not been told yet (a control that reconnects) holds nothing.
+  void SetClientConnected(std::function<bool(uint64_t client)> connected) { connected_ = std::move(connected); }
 
   bool Running() const;
   bool HasBlock() const;
@@ -48,6 +69,9 @@ class EngineService {
   std::shared_ptr<device::MappedRegion> fill_;
   std::optional<Machine> machine_;
   bool running_ = false;
+  std::optional<uint64_t> holder_;  // the connection that holds the machine
+  std::function<void()> runStarted_;
+  std::function<bool(uint64_t)> connected_;
 };
 
 }  // namespace quarn::driver

@@ -153,6 +153,10 @@ void Machine::Halt() {
   }
 }
 
+bool Machine::Moving() const {
+  return std::any_of(axes_.begin(), axes_.end(), [](const Axis& a) { return a.running; });
+}
+
 void Machine::PublishPorts() {
   const eb::EngineBlock b(block_);
   std::array<uint32_t, 2> pins{};

@@ -38,6 +38,8 @@ class Machine {
   void Step(int64_t micros);
   // The engine stopped: drops every jog so that nothing resumes on its own.
   void Halt();
+  // A jog ran in the last Step (one started since is seen by the next).
+  bool Moving() const;
 
   // Pin levels of port 1 or 2 as last published (bit n is connector pin n).
   uint32_t PortPins(int port) const;

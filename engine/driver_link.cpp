@@ -7,35 +7,6 @@
 
 namespace quarn::engine {
 
-namespace {
-
-DriverReply Buffered(device::DeviceHandle& handle, uint32_t code, uint32_t inLen, uint32_t outLen,
-                     device::Overlapped* record) {
-  // The inputs carry no information: zeros.
-  std::array<uint8_t, kInfoBytes> in{};
-  std::array<uint8_t, kInfoBytes> out{};
-  uint32_t returned = 0;
-  DriverReply r;
-  r.ok = device::DeviceIoControl(handle, code, inLen ? in.data() : nullptr, inLen, out.data(), outLen, &returned,
-                                 record);
-  if (r.ok && returned >= 4) {
-    uint32_t word;
-    std::memcpy(&word, out.data(), 4);
-    r.firstWord = word;
-  }
-  return r;
-}
-
-DriverReply Direct(device::DeviceHandle& handle, uint32_t code, uint8_t* buffer, uint32_t size,
-                   device::Overlapped* record) {
-  uint32_t returned = 0;
-  DriverReply r;
-  r.ok = device::DeviceIoControl(handle, code, nullptr, 0, buffer, size, &returned, record);
-  return r;
-}
-
-}  // namespace
-
 device::DeviceHandle OpenEngineDevice() {
   std::vector<std::string> interfaces = device::EnumerateInterfaces(kEngineInterfaceClass);
   if (interfaces.empty()) return {};
@@ -47,28 +18,72 @@ device::DeviceHandle& DriverHandle() {
   return handle;
 }
 
+DriverReply DriverCall::Buffered(uint32_t code, uint32_t inLen, uint32_t outLen) {
+  DriverReply r;
+  if (hung_) return r;
+  // The inputs carry no information: zeros.
+  static constexpr std::array<uint8_t, kInfoBytes> in{};
+  std::array<uint8_t, kInfoBytes> out;  // written only by a call that succeeds
+  uint32_t returned = 0;
+  r.ok = device::DeviceIoControl(handle_, code, inLen ? in.data() : nullptr, inLen, out.data(), outLen, &returned,
+                                 record_);
+  Note(r.ok);
+  if (r.ok && returned >= 4) {
+    uint32_t word;
+    std::memcpy(&word, out.data(), 4);
+    r.firstWord = word;
+  }
+  return r;
+}
+
+DriverReply DriverCall::Direct(uint32_t code, uint8_t* buffer, uint32_t size) {
+  DriverReply r;
+  if (hung_) return r;
+  uint32_t returned = 0;
+  r.ok = device::DeviceIoControl(handle_, code, nullptr, 0, buffer, size, &returned, record_);
+  Note(r.ok);
+  return r;
+}
+
+void DriverCall::Note(bool ok) {
+  if (!ok && device::LastIoError() == device::IoError::Pending) hung_ = true;
+}
+
+DriverReply DriverCall::Start() { return Buffered(request::kStart, kInfoBytes, kInfoBytes); }
+DriverReply DriverCall::Stop() { return Buffered(request::kStop, kInfoBytes, kInfoBytes); }
+DriverReply DriverCall::Run() { return Buffered(request::kRun, 0, kRunReplyBytes); }
+DriverReply DriverCall::TimeFill() { return Buffered(request::kTimeFill, kInfoBytes, kInfoBytes); }
+
+DriverReply DriverCall::BlockHandOver(uint8_t* block) {
+  return Direct(request::kBlockHandOver, block, uint32_t(kEngineBlockSize));
+}
+
+DriverReply DriverCall::FillHandOver(uint8_t* fill) {
+  return Direct(request::kFillHandOver, fill, uint32_t(kTimeFillSize));
+}
+
 DriverReply SendStart(device::Overlapped* record, device::DeviceHandle& handle) {
-  return Buffered(handle, request::kStart, kInfoBytes, kInfoBytes, record);
+  return DriverCall(record, handle).Start();
 }
 
 DriverReply SendStop(device::Overlapped* record, device::DeviceHandle& handle) {
-  return Buffered(handle, request::kStop, kInfoBytes, kInfoBytes, record);
+  return DriverCall(record, handle).Stop();
 }
 
 DriverReply SendRun(device::Overlapped* record, device::DeviceHandle& handle) {
-  return Buffered(handle, request::kRun, 0, kRunReplyBytes, record);
+  return DriverCall(record, handle).Run();
 }
 
 DriverReply SendTimeFill(device::Overlapped* record, device::DeviceHandle& handle) {
-  return Buffered(handle, request::kTimeFill, kInfoBytes, kInfoBytes, record);
+  return DriverCall(record, handle).TimeFill();
 }
 
 DriverReply SendBlockHandOver(uint8_t* block, device::Overlapped* record, device::DeviceHandle& handle) {
-  return Direct(handle, request::kBlockHandOver, block, uint32_t(kEngineBlockSize), record);
+  return DriverCall(record, handle).BlockHandOver(block);
 }
 
 DriverReply SendFillHandOver(uint8_t* fill, device::Overlapped* record, device::DeviceHandle& handle) {
-  return Direct(handle, request::kFillHandOver, fill, uint32_t(kTimeFillSize), record);
+  return DriverCall(record, handle).FillHandOver(fill);
 }
 
 }  // namespace quarn::engine

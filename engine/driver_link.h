@@ -59,15 +59,44 @@ struct DriverReply {
   bool FirstWordZero() const { return ok && firstWord && *firstWord == 0; }
 };
 
-// One call per request, each with the control's request record (may be
-// null) on the module-wide handle unless another is given.
+// The requests of one automation call, with the control's request record
+// (may be null) on the module-wide handle unless another is given. Once one
+// of them is left pending (its reply did not come within the bound) the link
+// is presumed hung: the rest of the call fail at once and are never sent, so
+// no call blocks for much more than one bound. The record then still says
+// pending. The next call tries again.
+class DriverCall {
+ public:
+  explicit DriverCall(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle())
+      : record_(record), handle_(handle) {}
+
+  DriverReply Start();
+  DriverReply Stop();
+  DriverReply Run();
+  DriverReply TimeFill();
+  // `block` is the first byte of the EngineBlock (kEngineBlockSize bytes) and
+  // `fill` of the TimeFillBuffer (kTimeFillSize bytes); each must lie in a
+  // SharedRegion, or the request fails.
+  DriverReply BlockHandOver(uint8_t* block);
+  DriverReply FillHandOver(uint8_t* fill);
+
+  bool Hung() const { return hung_; }
+
+ private:
+  DriverReply Buffered(uint32_t code, uint32_t inLen, uint32_t outLen);
+  DriverReply Direct(uint32_t code, uint8_t* buffer, uint32_t size);
+  void Note(bool ok);
+
+  device::Overlapped* record_;
+  device::DeviceHandle& handle_;
+  bool hung_ = false;
+};
+
+// A call of a single request each.
 DriverReply SendStart(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
 DriverReply SendStop(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
 DriverReply SendRun(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
 DriverReply SendTimeFill(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
-// `block` is the first byte of the EngineBlock (kEngineBlockSize bytes) and
-// `fill` of the TimeFillBuffer (kTimeFillSize bytes); each must lie in a
-// SharedRegion, or the call fails.
 DriverReply SendBlockHandOver(uint8_t* block, device::Overlapped* record,
                               device::DeviceHandle& handle = DriverHandle());
 DriverReply SendFillHandOver(uint8_t* fill, device::Overlapped* record,

@@ -141,6 +141,71 @@ static_assert(InputField(0, input::kDriver4) % 4 == 0 && input::kSize % 4 == 0);
 static_assert(kTimeFillStatus % 4 == 0);
 static_assert(kEngineBlockSize % 8 == 0);
 
+// Every named offset against the number the driver reads it at.
+static_assert(block::kPulseWidth == 32776);  // pulse width
+static_assert(block::kDirPulse == 32780);  // direction set-up
+static_assert(block::kConfigured == 32784);  // configured
+static_assert(block::kPort1On == 32789);  // port 1 on
+static_assert(block::kPort2On == 32790);  // port 2 on
+static_assert(block::kPort1Address == 32792);  // port 1 address
+static_assert(block::kPort2Address == 32794);  // port 2 address
+static_assert(block::kHeartbeat == 33984);  // heartbeat
+static_assert(block::kTimeFillBusy == 33997);  // time fill busy
+static_assert(block::kLoadDone == 33998);  // load done
+static_assert(block::kEmergency == 33999);  // emergency
+static_assert(kTimeFillStatus == 127996);  // time fill status
+// The X record, field by field.
+static_assert(AxisField(0, axis::kPosition) == 32796);  // X position
+static_assert(AxisField(0, axis::kStepPin) == 32800);  // X step pin
+static_assert(AxisField(0, axis::kDirPin) == 32801);  // X direction pin
+static_assert(AxisField(0, axis::kStepPort) == 32802);  // X step port
+static_assert(AxisField(0, axis::kDirPort) == 32803);  // X direction port
+static_assert(AxisField(0, axis::kStepNeg) == 32804);  // X step negated
+static_assert(AxisField(0, axis::kDirNeg) == 32805);  // X direction negated
+static_assert(AxisField(0, axis::kDriver12) == 32808);  // X +12
+static_assert(AxisField(0, axis::kJogSpeed) == 32812);  // X jog speed
+static_assert(AxisField(0, axis::kJogTarget) == 32816);  // X jog target
+static_assert(AxisField(0, axis::kJogAccel) == 32820);  // X jog acceleration
+static_assert(AxisField(0, axis::kDriver28) == 32824);  // X +28
+static_assert(AxisField(0, axis::kJogStop) == 32826);  // X jog stop
+static_assert(AxisField(0, axis::kOn) == 32827);  // X on
+static_assert(AxisField(0, axis::kJogActive) == 32828);  // X jog active
+static_assert(AxisField(0, axis::kJogDir) == 32832);  // X jog direction
+static_assert(AxisMemory(0, 0) == 32836);  // X memory 0
+static_assert(AxisMemory(0, 5) == 32856);  // X memory 5
+static_assert(AxisField(0, axis::kActiveMemory) == 32860);  // X active memory
+static_assert(AxisField(0, axis::kColor) == 32864);  // X colour
+static_assert(AxisField(axis::kSpindle, axis::kOn) == 32796 + 6 * 72 + 31);  // spindle on
+// Inputs and outputs.
+static_assert(InputField(0, input::kActive) == 33300);  // first input
+static_assert(InputField(input::kEmergencyEntry, input::kActive) == 33600);  // emergency input active
+static_assert(InputField(input::kEmergencyEntry, input::kPin) == 33601);  // emergency input pin
+static_assert(InputField(input::kEmergencyEntry, input::kPort) == 33602);  // emergency input port
+static_assert(InputField(input::kEmergencyEntry, input::kNeg) == 33603);  // emergency input negated
+static_assert(InputField(input::kEmergencyEntry, input::kDriver4) == 33604);  // emergency input +4
+static_assert(InputField(input::kEmergencyEntry, input::kDriver8) == 33608);  // emergency input +8
+static_assert(OutputField(0, output::kActive) == 33612);  // digitize output
+static_assert(OutputField(output::kFirstEnable, output::kState) == 33621);  // enable 1 state
+static_assert(OutputField(output::kLastEnable, output::kState) == 33646);  // enable 6 state
+static_assert(OutputField(output::kCount - 1, output::kState) == 33661);  // last output state
+// Encoders: record 0 is encoder 1 of the settings.
+static_assert(EncoderField(0, encoder::kEnabled) == 33664);  // encoder 1 enabled
+static_assert(EncoderField(0, encoder::kPinA) == 33668);  // encoder 1 pin A
+static_assert(EncoderField(0, encoder::kPinB) == 33672);  // encoder 1 pin B
+static_assert(EncoderField(0, encoder::kPortA) == 33676);  // encoder 1 port A
+static_assert(EncoderField(0, encoder::kPortB) == 33680);  // encoder 1 port B
+static_assert(EncoderField(0, encoder::kDriver20) == 33684);  // encoder 1 +20
+static_assert(EncoderField(0, encoder::kDriver21) == 33685);  // encoder 1 +21
+static_assert(EncoderField(0, encoder::kAbs) == 33688);  // encoder 1 ABS
+static_assert(EncoderField(0, encoder::kInc) == 33692);  // encoder 1 INC
+static_assert(EncoderMemory(0, 0) == 33696);  // encoder 1 memory 0
+static_assert(EncoderMemory(0, 15) == 33756);  // encoder 1 memory 15
+static_assert(EncoderField(0, encoder::kActiveMemory) == 33760);  // encoder 1 active memory
+static_assert(EncoderField(0, encoder::kColor) == 33764);  // encoder 1 colour
+static_assert(EncoderField(2, encoder::kAbs) == 33896);  // encoder 3 ABS
+static_assert(EncoderField(2, encoder::kColor) == 33972);  // encoder 3 colour
+static_assert(kEngineBlockSize == 34048 && kTimeFillSize == 128000);
+
 // The one way to touch a field: a single relaxed atomic access.
 template <class T>
 concept BlockField = std::is_integral_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);

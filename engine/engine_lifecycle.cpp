@@ -55,7 +55,8 @@ void ConfigEngine(EngineLink& link, EngineServices& services) {
 }
 
 bool StartEngine(EngineLink& link, EngineServices& services) {
-  const DriverReply start = SendStart(&link.record);
+  DriverCall call(&link.record);
+  const DriverReply start = call.Start();
   if (!start.ok) {
     services.message(kErrorStartingTimer);
     return false;
@@ -64,10 +65,10 @@ bool StartEngine(EngineLink& link, EngineServices& services) {
   if (!start.FirstWordZero()) return false;
 
   FillTimeBuffer(link.fill);
-  SendBlockHandOver(link.block.data(), &link.record);
-  SendFillHandOver(link.fill, &link.record);
+  call.BlockHandOver(link.block.data());
+  call.FillHandOver(link.fill);
 
-  const DriverReply run = SendRun(&link.record);
+  const DriverReply run = call.Run();
   if (!run.ok) {
     services.message(kErrorStartingAfterPrep);
     return false;

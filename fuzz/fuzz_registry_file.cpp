@@ -1,6 +1,8 @@
 // Fuzz target for the class registry file parser. A file it accepts must
 // format and parse back to the same document, and formatting that again must
-// give the same text; names and keys must stay unique and plain.
+// give the same text. Names and keys are unique, each section survives on
+// its own, and no name or key holds a line break (the format is one entry a
+// line; values escape theirs).
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -24,14 +26,7 @@ bool Same(const au::RegistryDoc& a, const au::RegistryDoc& b) {
   return true;
 }
 
-bool Plain(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '[' || c == ']' || c == '=') return false;
-  }
-  return true;
-}
+bool OneLine(std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos; }
 
 }  // namespace
 
@@ -42,13 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::set<std::string> names;
   for (const au::RegistrySection& s : doc->sections) {
-    Check(Plain(s.name) && names.insert(s.name).second);
+    Check(!s.name.empty() && OneLine(s.name) && names.insert(s.name).second);
     Check(doc->Find(s.name) == &s);
     std::set<std::string> keys;
     for (const auto& [k, v] : s.values) {
-      Check(Plain(k) && k.front() != ' ' && k.back() != ' ' && keys.insert(k).second);
-      Check(s.Get(k) == &v);
+      Check(!k.empty() && OneLine(k) && k.front() != ' ' && k.back() != ' ');
+      Check(keys.insert(k).second && s.Get(k) == &v);
     }
+    // A section alone is a document of one section with the same entries.
+    au::RegistryDoc alone;
+    alone.sections.push_back(s);
+    const auto single = au::ParseRegistry(au::FormatRegistry(alone));
+    Check(single.has_value() && Same(alone, *single));
   }
 
   const std::string formatted = au::FormatRegistry(*doc);

@@ -1,96 +1,51 @@
-// A 512-byte buffered request through DeviceIoControl to a DeviceServer in
-// another process, against a raw 512-byte ping-pong over a Unix socket of
-// the same kind in the same run. Goal: at most 1.5 times the raw figure.
+// The driver request round trip: the control's 512-byte time-fill request
+// to the real quarn-engine, against a raw 512-byte SOCK_SEQPACKET ping-pong
+// between two processes, everything pinned to one core, rounds alternating.
+// Goal: at most 1.1 times the raw figure.
 #include <benchmark/benchmark.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <vector>
 
-#include "platform/automation/guid.h"
+#include "bench/support/engine_bench.h"
+#include "tests/support/engine_process.h"
+#include "engine/driver_link.h"
 #include "platform/device/device.h"
-#include "platform/device/device_server.h"
-
-using namespace quarn::device;
 
 namespace {
 
-constexpr GUID kBenchClass = quarn::automation::MakeGuid("{7E0B5C1D-2A44-4F3B-8D61-0C9E2B7A5F30}");
-constexpr uint32_t kPing = CtlCode(0x22, 0x800, METHOD_BUFFERED, 0);
+using namespace quarn;
+
 constexpr size_t kBytes = 512;
+constexpr int kRounds = 10;
+constexpr double kGoal = 1.1;
 
-// Per-iteration times of every repetition; the ratio uses the medians, as
-// a machine busy with other work upsets single runs.
-std::vector<double> g_deviceNs, g_rawNs;
+device::DeviceHandle g_engine;
+int g_raw = -1;
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-struct Child {
-  pid_t pid = -1;
-  ~Child() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-void DeviceRoundTrip(benchmark::State& state) {
-  // Never let the default bound fail a round trip on a loaded machine.
-  SetIoOptions({5000});
-  int ready[2];
-  if (::pipe(ready) != 0) return state.SkipWithError("pipe");
-  Child child;
-  child.pid = ::fork();
-  if (child.pid == 0) {
-    DeviceServer server(kBenchClass, "bench");
-    std::string error;
-    char ok = server.Listen(&error) ? 1 : 0;
-    (void)!::write(ready[1], &ok, 1);
-    if (ok)
-      server.Serve([](const DeviceRequest&) {
-        DeviceReply r;
-        r.output.assign(kBytes, 0);
-        return r;
-      });
-    ::_exit(0);
-  }
-  char ok = 0;
-  if (::read(ready[0], &ok, 1) != 1 || !ok) return state.SkipWithError("server did not start");
-  ::close(ready[0]);
-  ::close(ready[1]);
-  DeviceHandle h = OpenDevice(ClassDirectory(kBenchClass) + "/bench");
-  if (!h.Valid()) return state.SkipWithError("cannot open the server");
-
-  uint8_t in[kBytes] = {}, out[kBytes];
-  uint32_t returned = 0;
-  Overlapped record;
-  for (auto _ : state) {
-    if (!DeviceIoControl(h, kPing, in, kBytes, out, kBytes, &returned, &record))
-      return state.SkipWithError("request failed");
-    benchmark::DoNotOptimize(out[0]);
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kBytes);
+void EngineRequest(benchmark::State& state) {
+  for (auto _ : state)
+    if (!engine::SendTimeFill(nullptr, g_engine).ok) return state.SkipWithError("request failed");
 }
 
 void RawPingPong(benchmark::State& state) {
+  uint8_t buf[kBytes] = {};
+  for (auto _ : state) {
+    if (::write(g_raw, buf, kBytes) != ssize_t(kBytes) || ::read(g_raw, buf, kBytes) != ssize_t(kBytes))
+      return state.SkipWithError("ping-pong failed");
+    benchmark::DoNotOptimize(buf[0]);
+  }
+}
+
+// Echoes every packet back until the other end closes.
+pid_t StartEcho(int* fd) {
   int sv[2];
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return state.SkipWithError("socketpair");
-  Child child;
-  child.pid = ::fork();
-  if (child.pid == 0) {
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
     ::close(sv[0]);
     uint8_t buf[kBytes];
     for (;;) {
@@ -99,46 +54,43 @@ void RawPingPong(benchmark::State& state) {
     }
   }
   ::close(sv[1]);
-  uint8_t buf[kBytes] = {};
-  for (auto _ : state) {
-    if (::write(sv[0], buf, kBytes) != ssize_t(kBytes) || ::read(sv[0], buf, kBytes) != ssize_t(kBytes))
-      return state.SkipWithError("ping-pong failed");
-    benchmark::DoNotOptimize(buf[0]);
-  }
-  ::close(sv[0]);
-  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kBytes);
+  *fd = sv[0];
+  return pid;
 }
 
-// Collects the per-iteration times of both and prints the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-      double ns = r.GetAdjustedRealTime();
-      if (r.run_name.function_name == "DeviceRoundTrip") g_deviceNs.push_back(ns);
-      if (r.run_name.function_name == "RawPingPong") g_rawNs.push_back(ns);
-    }
-  }
-};
-
 }  // namespace
-
-BENCHMARK(RawPingPong)->UseRealTime()->Repetitions(5);
-BENCHMARK(DeviceRoundTrip)->UseRealTime()->Repetitions(5);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bench::PinToOneCore();
+  // A loaded machine must not fail a round trip on the default bound.
+  device::SetIoOptions({5000});
+  test::EngineProcess engine;
+  engine.OutputTo("/dev/null");
+  const std::string socket = bench::EngineSocket("engine0");
+  if (!engine.Start({}, socket)) {
+    std::fprintf(stderr, "bench_driver_request: quarn-engine did not start\n");
+    return 1;
+  }
+  g_engine = device::OpenDevice(socket);
+  const pid_t echo = StartEcho(&g_raw);
+  if (!g_engine.Valid() || echo < 0) return 1;
+
+  bench::Interleave(kRounds, {{"RawPingPong", RawPingPong}, {"EngineRequest", EngineRequest}},
+                    [](benchmark::internal::Benchmark* b) { b->UseRealTime()->MinTime(0.2); });
+  bench::Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
-  double device = Median(g_deviceNs), raw = Median(g_rawNs);
-  if (device > 0 && raw > 0) {
-    double ratio = device / raw;
-    std::printf("\nmedians: raw ping-pong %.0f ns, device request %.0f ns, ratio %.2f (goal <= 1.50): %s\n", raw,
-                device, ratio, ratio <= 1.5 ? "met" : "NOT met");
+  ::close(g_raw);
+  ::waitpid(echo, nullptr, 0);
+
+  const double raw = collector.Median("RawPingPong"), request = collector.Median("EngineRequest");
+  if (raw > 0 && request > 0) {
+    const double ratio = request / raw;
+    std::printf("\ndriver request round trip (one core): %.0f ns, raw 512-byte ping-pong %.0f ns, ratio %.2f "
+                "(goal <= %.2f): %s\n",
+                request, raw, ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
   }
   return 0;
 }

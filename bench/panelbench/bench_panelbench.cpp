@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/proc_cpu.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,23 +145,7 @@ class Child {
   }
 
   // User and system time so far, in seconds.
-  double CpuSeconds() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string f;
-    long utime = 0, stime = 0;
-    for (int i = 3; fields >> f; ++i) {
-      if (i == 14) utime = std::stol(f);
-      if (i == 15) {
-        stime = std::stol(f);
-        break;
-      }
-    }
-    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
-  }
+  double CpuSeconds() const { return quarn::bench::StatCpuSeconds(pid_); }
 
  private:
   pid_t pid_ = -1;

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/files/private_dir.h"
+
 namespace quarn::automation {
 
 const std::string* RegistrySection::Get(std::string_view key) const {
@@ -219,17 +221,6 @@ std::string Parent(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// mkdir -p, with 0700 for every directory it creates.
-bool MakeDirs(const std::string& dir) {
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  if (errno != ENOENT) return false;
-  std::string parent = Parent(dir);
-  if (parent != dir && !MakeDirs(parent)) return false;
-  if (::mkdir(dir.c_str(), 0700) == 0) return true;
-  return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 RegistryRead ReadRegistryFile(const std::string& path, RegistryDoc* doc) {
@@ -256,7 +247,7 @@ bool UpdateRegistryFile(const std::string& path, const std::function<bool(Regist
     if (!::realpath(path.c_str(), resolved)) return false;
     target = resolved;
   }
-  if (!MakeDirs(Parent(target))) return false;
+  if (!files::MakePrivateDirectories(Parent(target))) return false;
 
   Fd lock(::open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (lock.fd < 0) return false;

@@ -54,10 +54,38 @@ bool Greet(int fd) {
 
 }  // namespace
 
-std::string DeviceDirectory() {
-  if (const char* dir = NonEmptyEnv("QUARN_DEVICE_DIR")) return dir;
-  if (const char* runtime = NonEmptyEnv("XDG_RUNTIME_DIR")) return std::string(runtime) + "/quarn/devices";
-  return "/run/user/" + std::to_string(::geteuid()) + "/quarn/devices";
+std::string FallbackRuntimeDirectory() {
+  const char* tmp = NonEmptyEnv("TMPDIR");
+  return std::string(tmp ? tmp : "/tmp") + "/quarn-" + std::to_string(::geteuid());
+}
+
+DeviceDirectoryChoice ChooseDeviceDirectory() {
+  if (const char* dir = NonEmptyEnv("QUARN_DEVICE_DIR")) return {dir, {}};
+  if (const char* runtime = NonEmptyEnv("XDG_RUNTIME_DIR")) return {std::string(runtime) + "/quarn/devices", {}};
+  // The login manager makes this one; we never do (nor /run/user itself).
+  const std::string user = "/run/user/" + std::to_string(::geteuid());
+  struct stat st;
+  if (::lstat(user.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+    return {user + "/quarn/devices", {}};
+  std::string base = FallbackRuntimeDirectory();
+  return {base + "/devices", base};
+}
+
+std::string DeviceDirectory() { return ChooseDeviceDirectory().path; }
+
+bool PreparePrivateDirectory(const std::string& dir, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = dir + ": " + why;
+    return false;
+  };
+  if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);  // whatever the umask says
+  else if (errno != EEXIST) return fail(std::strerror(errno));
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return fail("not a directory");
+  if (st.st_uid != ::geteuid()) return fail("owned by another user");
+  if (st.st_mode & 077) return fail("open to other users (mode must be 0700)");
+  return true;
 }
 
 std::string ClassDirectory(const GUID& interfaceClass) {
@@ -110,13 +138,18 @@ bool Event::IsSet() const {
   return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
 }
 
-DeviceHandle::DeviceHandle(DeviceHandle&& o) noexcept : fd_(o.fd_), nextSequence_(o.nextSequence_) { o.fd_ = -1; }
+DeviceHandle::DeviceHandle(DeviceHandle&& o) noexcept
+    : fd_(o.fd_), nextSequence_(o.nextSequence_), blocking_(o.blocking_), receiveTimeoutUs_(o.receiveTimeoutUs_) {
+  o.fd_ = -1;
+}
 
 DeviceHandle& DeviceHandle::operator=(DeviceHandle&& o) noexcept {
   if (this != &o) {
     CloseFd(fd_);
     fd_ = o.fd_;
     nextSequence_ = o.nextSequence_;
+    blocking_ = o.blocking_;
+    receiveTimeoutUs_ = o.receiveTimeoutUs_;
     o.fd_ = -1;
   }
   return *this;
@@ -125,14 +158,12 @@ DeviceHandle& DeviceHandle::operator=(DeviceHandle&& o) noexcept {
 DeviceHandle::~DeviceHandle() { CloseFd(fd_); }
 
 DeviceHandle OpenDevice(const std::string& path) {
-  sockaddr_un addr{};
-  if (path.empty() || path.size() >= sizeof addr.sun_path) return {};
+  sockaddr_un addr;
+  if (path.empty() || !detail::FillUnixAddress(path, &addr)) return {};
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !OwnSocket(st)) return {};
   int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return {};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   int rc;
   do rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   while (rc != 0 && errno == EINTR);

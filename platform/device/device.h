@@ -30,8 +30,21 @@ constexpr uint32_t CtlCode(uint32_t deviceType, uint32_t function, uint32_t meth
 }
 constexpr TransferMethod MethodOf(uint32_t code) { return TransferMethod(code & 3u); }
 
-// The directory that holds a class's sockets (not created).
+// The directory that holds a class's sockets (not created), the same for
+// drivers and clients: $QUARN_DEVICE_DIR; else $XDG_RUNTIME_DIR/quarn/devices;
+// else /run/user/<uid>/quarn/devices when that runtime directory exists and
+// is ours; else <private>/devices in the private fallback directory below.
+struct DeviceDirectoryChoice {
+  std::string path;
+  std::string privateBase;  // the fallback directory when it is used, else empty
+};
+DeviceDirectoryChoice ChooseDeviceDirectory();
 std::string DeviceDirectory();
+// Without a runtime directory: ${TMPDIR:-/tmp}/quarn-<uid>.
+std::string FallbackRuntimeDirectory();
+// Creates `dir` with mode 0700, or checks that the one there is a directory
+// (not a link) of ours that nobody else may enter; false with a reason.
+bool PreparePrivateDirectory(const std::string& dir, std::string* error);
 std::string ClassDirectory(const GUID& interfaceClass);
 
 // Paths of the present interfaces of a class, in name order. Sockets not
@@ -81,6 +94,10 @@ class DeviceHandle {
   friend class DeviceIo;
   int fd_ = -1;
   uint32_t nextSequence_ = 1;
+  // A reply is awaited in a blocking receive bounded by the socket's receive
+  // timeout: set once and kept while the bound stays the same.
+  bool blocking_ = false;
+  int64_t receiveTimeoutUs_ = -1;
 };
 
 // Opens an interface path: connects to the socket after checking that it is

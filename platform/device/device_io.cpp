@@ -1,5 +1,10 @@
 // DeviceIoControl: one request packet out, its reply back, within one bound.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +32,9 @@ std::vector<uint8_t>& ReplyBuffer() {
   return buffer;
 }
 
+// The end of a wait left to poll: more than a kernel tick at 100 Hz.
+constexpr std::chrono::microseconds kPreciseTail{25000};
+
 // Sequence numbers wrap; a reply at most half the space behind is an old one.
 bool IsEarlier(uint32_t reply, uint32_t current) { return reply != current && current - reply < 0x80000000u; }
 
@@ -44,6 +52,28 @@ class DeviceIo {
     uint32_t s = h.nextSequence_++;
     if (h.nextSequence_ == 0) h.nextSequence_ = 1;
     return s;
+  }
+
+  // Makes the next blocking receive end after `left` at the latest. The
+  // timeout is set in whole milliseconds, rounded up, and left alone while
+  // the one set is at most a millisecond longer than asked: a call with the
+  // usual bound costs no extra system call.
+  static bool ArmReceive(DeviceHandle& h, std::chrono::microseconds left) {
+    if (!h.blocking_) {
+      int flags = ::fcntl(h.fd_, F_GETFL);
+      if (flags < 0 || ::fcntl(h.fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+      h.blocking_ = true;
+    }
+    const int64_t us = left.count();
+    if (h.receiveTimeoutUs_ >= us && h.receiveTimeoutUs_ - us <= 1000) return true;
+    const int64_t set = (us + 999) / 1000 * 1000;
+    timeval tv{time_t(set / 1000000), suseconds_t(set % 1000000)};
+    if (::setsockopt(h.fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+      h.receiveTimeoutUs_ = -1;
+      return false;
+    }
+    h.receiveTimeoutUs_ = set;
+    return true;
   }
 };
 
@@ -92,17 +122,29 @@ bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32
 
   std::vector<uint8_t>& buffer = ReplyBuffer();
   for (;;) {
-    switch (detail::WaitReadable(handle.fd(), deadline)) {
-      case detail::IoStatus::Ok: break;
-      case detail::IoStatus::Timeout: return finish(IoError::Pending, 0);
-      case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
-      case detail::IoStatus::Error: return finish(IoError::BadReply, 0);
+    // A reply is awaited in one blocking receive bounded by the socket's
+    // receive timeout, without a poll before it. That timeout counts in
+    // kernel ticks, so it ends a little before the deadline and the last
+    // stretch, reached only by a call that is about to fail, is waited for
+    // with poll's finer clock: the bound stays exact.
+    const std::chrono::microseconds left = deadline.Remaining();
+    const bool wait = left > kPreciseTail;
+    if (wait && !DeviceIo::ArmReceive(handle, left - kPreciseTail)) return finish(IoError::BadReply, 0);
+    if (!wait) {
+      switch (detail::WaitReadable(handle.fd(), deadline)) {
+        case detail::IoStatus::Ok: break;
+        case detail::IoStatus::Timeout: return finish(IoError::Pending, 0);
+        case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
+        case detail::IoStatus::Error: return finish(IoError::BadReply, 0);
+      }
     }
+    // A reply has no business carrying descriptors: the kernel closes them.
     detail::Received info;
-    detail::ReceivedFds fds;  // a reply has no business carrying any; closed here
-    switch (detail::ReceivePacket(handle.fd(), buffer, &info, &fds)) {
+    switch (detail::ReceivePacket(handle.fd(), buffer, &info, nullptr, wait)) {
       case detail::IoStatus::Ok: break;
-      case detail::IoStatus::Timeout: continue;
+      case detail::IoStatus::Timeout:
+        if (deadline.Expired()) return finish(IoError::Pending, 0);
+        continue;  // woken early (a signal), or the tail is left
       case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
       case detail::IoStatus::Error: return finish(IoError::BadReply, 0);
     }
@@ -111,7 +153,7 @@ bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32
       return finish(IoError::BadReply, 0);
     // The answer to a call that already failed as pending: not ours.
     if (IsEarlier(reply.sequence, request.sequence)) continue;
-    if (reply.sequence != request.sequence || fds.count() != 0) return finish(IoError::BadReply, 0);
+    if (reply.sequence != request.sequence || info.controlTruncated) return finish(IoError::BadReply, 0);
     if (reply.status == wire::ReplyStatus::Failed) return finish(IoError::DriverFailed, 0);
     if (direct) {
       if (!reply.payload.empty() || reply.returned > outLen) return finish(IoError::BadReply, 0);

@@ -11,10 +11,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/device/socket_io.h"
+#include "platform/files/private_dir.h"
 #include "platform/device/wire.h"
 
 namespace quarn::device {
@@ -22,37 +26,9 @@ namespace quarn::device {
 namespace {
 
 constexpr size_t kMaxClients = 64;
-// A client that does not read its replies must not stall the others for long.
-constexpr int kReplySendMs = 100;
 
 std::string ErrnoText(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
-}
-
-// Creates each missing directory of `path` with mode 0700.
-bool MakeDirectories(const std::string& path, std::string* error) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at != path.size() && path[at] != '/') continue;
-    std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) == 0) {
-      ::chmod(part.c_str(), 0700);  // whatever the umask says
-      continue;
-    }
-    struct stat st;
-    if (errno != EEXIST || ::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      if (error) *error = ErrnoText("cannot create directory", part);
-      return false;
-    }
-  }
-  return true;
-}
-
-bool FillAddress(const std::string& path, sockaddr_un* addr) {
-  *addr = {};
-  if (path.size() >= sizeof addr->sun_path) return false;
-  addr->sun_family = AF_UNIX;
-  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
-  return true;
 }
 
 // A socket at `path` that nobody answers any more.
@@ -96,9 +72,11 @@ MappedRegion::~MappedRegion() {
 }
 
 struct DeviceServer::Impl {
-  struct Client {
-    int fd = -1;
-    bool greeted = false;
+  struct Connection {
+    uint64_t id = 0;
+    int fd = -1;  // shut and closed by its own thread when it ends, under connectionsLock
+    std::thread thread;
+    std::atomic<bool> ended{false};
   };
 
   GUID interfaceClass;
@@ -110,17 +88,50 @@ struct DeviceServer::Impl {
   bool bound = false;
   dev_t boundDev = 0;
   ino_t boundIno = 0;
-  std::vector<Client> clients;
-  std::vector<pollfd> pollSet;  // kept between rounds: no allocation per request
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(wire::kMaxMessageSize);
+  uint64_t nextClient = 1;
 
+  std::mutex connectionsLock;
+  std::vector<std::unique_ptr<Connection>> connections;
+
+  // The handlers of the Serve or ServeOnce call that runs, if one does;
+  // held while a handler runs, so that requests are handled one at a time.
+  std::mutex serveLock;
+  std::condition_variable serving;
+  const RequestHandler* handler = nullptr;
+  const ClientGoneHandler* gone = nullptr;
+  bool ending = false;
+
+  void BeginServing(const RequestHandler* h, const ClientGoneHandler* g) {
+    {
+      std::lock_guard lock(serveLock);
+      handler = h;
+      gone = g;
+    }
+    serving.notify_all();
+  }
+  void EndServing() {
+    std::lock_guard lock(serveLock);
+    handler = nullptr;
+    gone = nullptr;
+  }
+  // Waits until a Serve call runs; false when the server ends first.
+  bool AwaitServing(std::unique_lock<std::mutex>& lock) {
+    serving.wait(lock, [this] { return handler != nullptr || ending; });
+    return !ending;
+  }
+
+  // One round of the serving thread: new connections, or the stop event.
+  bool Round(int timeoutMs);
   void Accept();
+  void Reap();
+  void RunConnection(Connection& c);
   // False when the client is to be dropped.
-  bool Receive(Client& c, const RequestHandler& handler);
-  bool Handle(Client& c, std::span<const uint8_t> message, const detail::Received& info, detail::ReceivedFds& fds,
-              const RequestHandler& handler);
-  bool SendReply(Client& c, const wire::Reply& reply);
-  bool Fail(Client& c, uint32_t sequence) {
+  bool Greet(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
+             const detail::ReceivedFds& fds);
+  bool Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
+              detail::ReceivedFds& fds);
+  bool SendReply(Connection& c, const wire::Reply& reply);
+  bool Fail(Connection& c, uint32_t sequence) {
     wire::Reply r;
     r.sequence = sequence;
     r.status = wire::ReplyStatus::Failed;
@@ -138,14 +149,26 @@ DeviceServer::DeviceServer(const GUID& interfaceClass, std::string name, std::st
 }
 
 DeviceServer::~DeviceServer() {
-  for (auto& c : impl_->clients) ::close(c.fd);
-  if (impl_->listenFd >= 0) ::close(impl_->listenFd);
+  Impl& s = *impl_;
+  {
+    std::lock_guard lock(s.serveLock);
+    s.ending = true;
+  }
+  s.serving.notify_all();
+  {
+    // Wakes every connection thread from its receive.
+    std::lock_guard lock(s.connectionsLock);
+    for (auto& c : s.connections)
+      if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
+  }
+  for (auto& c : s.connections)
+    if (c->thread.joinable()) c->thread.join();
+  if (s.listenFd >= 0) ::close(s.listenFd);
   // Only our own socket: another server may have taken the name since.
   struct stat st;
-  if (impl_->bound && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == impl_->boundDev &&
-      st.st_ino == impl_->boundIno)
+  if (s.bound && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == s.boundDev && st.st_ino == s.boundIno)
     ::unlink(path_.c_str());
-  if (impl_->wakeFd >= 0) ::close(impl_->wakeFd);
+  if (s.wakeFd >= 0) ::close(s.wakeFd);
 }
 
 bool DeviceServer::Listen(std::string* error) {
@@ -155,13 +178,12 @@ bool DeviceServer::Listen(std::string* error) {
   };
   if (impl_->listenFd >= 0) return fail("already listening on " + path_);
   const std::string& name = impl_->name;
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    return fail("bad interface name \"" + name + "\"");
+  if (!IsPlainName(name)) return fail("bad interface name \"" + name + "\"");
   if (impl_->wakeFd < 0) return fail(ErrnoText("cannot create the stop event for", path_));
   sockaddr_un addr;
-  if (!FillAddress(path_, &addr)) return fail("socket path too long: " + path_);
+  if (!detail::FillUnixAddress(path_, &addr)) return fail("socket path too long: " + path_);
   std::string classDir = impl_->deviceDir + "/" + automation::ToString(impl_->interfaceClass);
-  if (!MakeDirectories(classDir, error)) return false;
+  if (!files::MakePrivateDirectories(classDir, error)) return false;
 
   struct stat st;
   if (::lstat(path_.c_str(), &st) == 0) {
@@ -190,9 +212,18 @@ bool DeviceServer::Listen(std::string* error) {
   return true;
 }
 
-void DeviceServer::Serve(const RequestHandler& handler) {
-  while (ServeOnce(handler, -1)) {
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+void DeviceServer::Serve(const RequestHandler& handler, const ClientGoneHandler& gone) {
+  Impl& s = *impl_;
+  if (s.stopped.load() || s.listenFd < 0) return;
+  s.BeginServing(&handler, &gone);
+  while (s.Round(-1)) {
   }
+  s.EndServing();
 }
 
 void DeviceServer::Stop() {
@@ -201,39 +232,48 @@ void DeviceServer::Stop() {
   if (impl_->wakeFd >= 0) (void)!::write(impl_->wakeFd, &one, sizeof one);
 }
 
-bool DeviceServer::ServeOnce(const RequestHandler& handler, int timeoutMs) {
+bool DeviceServer::ServeOnce(const RequestHandler& handler, int timeoutMs, const ClientGoneHandler& gone) {
   Impl& s = *impl_;
   if (s.stopped.load() || s.listenFd < 0) return false;
-  std::vector<pollfd>& fds = s.pollSet;
-  fds.clear();
-  fds.push_back({s.wakeFd, POLLIN, 0});
-  fds.push_back({s.listenFd, POLLIN, 0});
-  for (const auto& c : s.clients) fds.push_back({c.fd, POLLIN, 0});
-  int n = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs < 0 ? -1 : timeoutMs);
-  if (n < 0) return !s.stopped.load();  // EINTR: the caller's loop comes back
-  if (s.stopped.load()) return false;
-  if (n == 0) return true;
+  s.BeginServing(&handler, &gone);
+  const bool more = s.Round(timeoutMs);
+  s.EndServing();
+  return more;
+}
 
-  // Clients first, by their place in the poll set; then new connections.
-  size_t kept = 0;
-  for (size_t i = 0; i < s.clients.size(); ++i) {
-    Impl::Client c = s.clients[i];
-    short ev = fds[2 + i].revents;
-    bool keep = true;
-    if (ev & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) keep = (ev & POLLNVAL) == 0 && s.Receive(c, handler);
-    if (keep)
-      s.clients[kept++] = c;
-    else
-      ::close(c.fd);
+bool DeviceServer::Connected(uint64_t client) const {
+  Impl& s = *impl_;
+  std::lock_guard lock(s.connectionsLock);
+  for (const auto& c : s.connections) {
+    if (c->id != client) continue;
+    if (c->fd < 0) return false;
+    pollfd p{c->fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 0 || !(p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL));
   }
-  s.clients.resize(kept);
-  if (fds[1].revents & POLLIN) s.Accept();
-  return !s.stopped.load();
+  return false;
+}
+
+bool DeviceServer::Impl::Round(int timeoutMs) {
+  pollfd fds[2] = {{wakeFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
+  int n = ::poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
+  if (stopped.load()) return false;
+  if (n > 0 && (fds[1].revents & POLLIN)) Accept();
+  return !stopped.load();  // EINTR: the caller's loop comes back
+}
+
+void DeviceServer::Impl::Reap() {
+  std::erase_if(connections, [](const std::unique_ptr<Connection>& c) {
+    if (!c->ended.load()) return false;
+    c->thread.join();
+    return true;
+  });
 }
 
 void DeviceServer::Impl::Accept() {
+  Reap();
   for (;;) {
-    int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    // Blocking: its thread waits in the receive itself.
+    int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;  // EAGAIN: no more waiting
@@ -241,44 +281,61 @@ void DeviceServer::Impl::Accept() {
     ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid() ||
-        clients.size() >= kMaxClients) {
+        connections.size() >= kMaxClients) {
       ::close(fd);
       continue;
     }
-    clients.push_back({fd, false});
+    auto c = std::make_unique<Connection>();
+    c->id = nextClient++;
+    c->fd = fd;
+    Connection* raw = c.get();
+    {
+      std::lock_guard lock(connectionsLock);
+      connections.push_back(std::move(c));
+    }
+    raw->thread = std::thread([this, raw] { RunConnection(*raw); });
   }
 }
 
-// One packet per client and round: the next poll says whether more wait,
-// which costs nothing extra when requests come one at a time, and no
-// client starves the others.
-bool DeviceServer::Impl::Receive(Client& c, const RequestHandler& handler) {
-  detail::Received info;
-  detail::ReceivedFds fds;
-  switch (detail::ReceivePacket(c.fd, buffer, &info, &fds)) {
-    case detail::IoStatus::Ok: break;
-    case detail::IoStatus::Timeout: return true;
-    case detail::IoStatus::Closed:
-    case detail::IoStatus::Error: return false;
+void DeviceServer::Impl::RunConnection(Connection& c) {
+  std::vector<uint8_t> buffer(wire::kMaxMessageSize);
+  bool greeted = false;
+  for (;;) {
+    detail::Received info;
+    detail::ReceivedFds fds;
+    const detail::IoStatus status = detail::ReceivePacket(c.fd, buffer, &info, &fds, /*wait=*/true);
+    if (status == detail::IoStatus::Timeout) continue;  // a signal
+    if (status != detail::IoStatus::Ok) break;
+    const std::span<const uint8_t> message{buffer.data(), info.size};
+    const bool keep = greeted ? Handle(c, message, info, fds) : Greet(c, message, info, fds);
+    if (!keep) break;
+    greeted = true;
   }
-  return Handle(c, {buffer.data(), info.size}, info, fds, handler);
+  {
+    std::unique_lock lock(serveLock);
+    if (greeted && AwaitServing(lock) && gone && *gone) (*gone)(c.id);
+  }
+  std::lock_guard lock(connectionsLock);
+  ::shutdown(c.fd, SHUT_RDWR);
+  ::close(c.fd);
+  c.fd = -1;
+  c.ended.store(true);
 }
 
-bool DeviceServer::Impl::Handle(Client& c, std::span<const uint8_t> message, const detail::Received& info,
-                                detail::ReceivedFds& fds, const RequestHandler& handler) {
-  if (!c.greeted) {
-    wire::Hello hello;
-    if (info.truncated || fds.count() != 0 || wire::DecodeHello(message, &hello) != wire::WireError::None ||
-        hello.kind != wire::Kind::Hello)
-      return false;
-    bool same = hello.version == wire::kProtocolVersion;
-    auto ack = wire::EncodeHello({wire::Kind::HelloAck, wire::kProtocolVersion, same ? 0u : 1u});
-    detail::Deadline deadline(kReplySendMs);
-    if (detail::SendPacket(c.fd, ack, {}, -1, deadline) == detail::IoStatus::Closed || !same) return false;
-    c.greeted = true;
-    return true;
-  }
+bool DeviceServer::Impl::Greet(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
+                               const detail::ReceivedFds& fds) {
+  wire::Hello hello;
+  if (info.truncated || fds.count() != 0 || wire::DecodeHello(message, &hello) != wire::WireError::None ||
+      hello.kind != wire::Kind::Hello)
+    return false;
+  bool same = hello.version == wire::kProtocolVersion;
+  auto ack = wire::EncodeHello({wire::Kind::HelloAck, wire::kProtocolVersion, same ? 0u : 1u});
+  detail::Deadline now(0);
+  return detail::SendPacket(c.fd, ack, {}, -1, now) == detail::IoStatus::Ok && same;
+}
 
+bool DeviceServer::Impl::Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
+                                detail::ReceivedFds& fds) {
   wire::Request request;
   wire::WireError error = info.truncated ? wire::WireError::TooLarge : wire::DecodeRequest(message, &request);
   if (error != wire::WireError::None) {
@@ -289,6 +346,7 @@ bool DeviceServer::Impl::Handle(Client& c, std::span<const uint8_t> message, con
   if (info.controlTruncated) return Fail(c, request.sequence);
 
   DeviceRequest r;
+  r.client = c.id;
   r.code = request.code;
   r.input = request.input;
   r.outputLength = request.outputLength;
@@ -303,7 +361,12 @@ bool DeviceServer::Impl::Handle(Client& c, std::span<const uint8_t> message, con
     return Fail(c, request.sequence);
   }
 
-  DeviceReply answer = handler(r);
+  DeviceReply answer;
+  {
+    std::unique_lock lock(serveLock);
+    if (!AwaitServing(lock)) return false;
+    answer = (*handler)(r);
+  }
   r.region.reset();
   wire::Reply reply;
   reply.sequence = request.sequence;
@@ -322,11 +385,12 @@ bool DeviceServer::Impl::Handle(Client& c, std::span<const uint8_t> message, con
   return SendReply(c, reply);
 }
 
-bool DeviceServer::Impl::SendReply(Client& c, const wire::Reply& reply) {
+bool DeviceServer::Impl::SendReply(Connection& c, const wire::Reply& reply) {
   auto head = wire::EncodeReplyHeader(reply);
-  detail::Deadline deadline(kReplySendMs);
-  // A reply that finds no room is dropped: the caller sees its call pending.
-  return detail::SendPacket(c.fd, head, reply.payload, -1, deadline) != detail::IoStatus::Closed;
+  // No waiting for room: a client that leaves its replies unread would stall
+  // every other one. It is disconnected instead.
+  detail::Deadline now(0);
+  return detail::SendPacket(c.fd, head, reply.payload, -1, now) == detail::IoStatus::Ok;
 }
 
 }  // namespace quarn::device

@@ -1,11 +1,14 @@
 #pragma once
 // The driver's side of a device interface: a Unix socket in the class
 // directory that answers device I/O requests. Peers of another user are
-// refused (SO_PEERCRED). Requests are answered one at a time, synchronously,
-// on the thread that calls Serve or ServeOnce; any number of clients may be
-// connected. A direct-output request whose region descriptor is missing,
-// unusable or too small for its offset and length fails without reaching
-// the handler; so does a request that does not decode.
+// refused (SO_PEERCRED). Each connection has a thread of its own that waits
+// in a blocking receive, so a request costs one receive and one send; the
+// handler is called for one request at a time, and only while a Serve or
+// ServeOnce call runs. A client whose reply finds no room (one that does not
+// read its replies) is disconnected, never waited for. A direct-output
+// request whose region descriptor is missing, unusable or too small for its
+// offset and length fails without reaching the handler; so does a request
+// that does not decode.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,6 +47,7 @@ class MappedRegion {
 // Valid for the duration of the handler call (keep `region` to hold on to
 // the caller's memory).
 struct DeviceRequest {
+  uint64_t client = 0;                     // the connection it came on: never reused by a server
   uint32_t code = 0;
   std::span<const uint8_t> input;          // buffered input bytes
   uint32_t outputLength = 0;               // what the caller can take
@@ -64,6 +68,13 @@ struct DeviceReply {
 };
 
 using RequestHandler = std::function<DeviceReply(const DeviceRequest&)>;
+// Told once when a connection has gone, after its last request, in turn with
+// the requests (never at the same time as the handler).
+using ClientGoneHandler = std::function<void(uint64_t client)>;
+
+// An interface name becomes a file name inside the class directory, never a
+// path: not empty, not "." or "..", no '/' and no NUL.
+bool IsPlainName(std::string_view name);
 
 class DeviceServer {
  public:
@@ -81,11 +92,16 @@ class DeviceServer {
 
   // Serves clients until Stop() is called (from any thread or a signal
   // handler); ServeOnce is the alternative for drivers with their own loop.
-  void Serve(const RequestHandler& handler);
-  // Waits up to timeoutMs for activity and handles what arrived; for
-  // drivers that run their own loop. Returns false once stopped.
-  bool ServeOnce(const RequestHandler& handler, int timeoutMs);
+  void Serve(const RequestHandler& handler, const ClientGoneHandler& gone = {});
+  // Serves for up to timeoutMs (negative: until something connects or
+  // Stop), taking new connections; for drivers that run their own loop.
+  // Returns false once stopped.
+  bool ServeOnce(const RequestHandler& handler, int timeoutMs, const ClientGoneHandler& gone = {});
   void Stop();  // async-signal-safe
+
+  // Whether connection `client` is still there: false once its peer has hung
+  // up, even before its gone handler has run. Any thread.
+  bool Connected(uint64_t client) const;
 
  private:
   struct Impl;

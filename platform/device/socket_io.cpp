@@ -3,12 +3,21 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace quarn::device::detail {
+
+bool FillUnixAddress(const std::string& path, sockaddr_un* addr) {
+  *addr = {};
+  if (path.size() >= sizeof addr->sun_path) return false;
+  addr->sun_family = AF_UNIX;
+  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
 
 Deadline::Deadline(int timeoutMs)
     : endless_(timeoutMs < 0),
@@ -21,6 +30,13 @@ int Deadline::RemainingMs() const {
   // Round up so that a wait never returns early just to spin.
   auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
   return ms > 0x7fffffff ? 0x7fffffff : int(ms);
+}
+
+std::chrono::microseconds Deadline::Remaining() const {
+  if (endless_) return std::chrono::microseconds::max();
+  auto left = end_ - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return std::chrono::microseconds::zero();
+  return std::chrono::ceil<std::chrono::microseconds>(left);
 }
 
 void ReceivedFds::Add(int fd) {
@@ -70,6 +86,14 @@ IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8
   msghdr msg{};
   msg.msg_iov = iov;
   msg.msg_iovlen = body.empty() ? 1 : 2;
+  // A small packet goes as one piece: the kernel takes a single buffer faster.
+  uint8_t joined[4096];
+  if (!body.empty() && head.size() + body.size() <= sizeof joined) {
+    std::memcpy(joined, head.data(), head.size());
+    std::memcpy(joined + head.size(), body.data(), body.size());
+    iov[0] = {joined, head.size() + body.size()};
+    msg.msg_iovlen = 1;
+  }
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
   if (passFd >= 0) {
     std::memset(control, 0, sizeof control);
@@ -97,7 +121,7 @@ IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8
 
 IoStatus WaitReadable(int fd, const Deadline& deadline) { return WaitFor(fd, POLLIN, deadline); }
 
-IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds) {
+IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds, bool wait) {
   *info = Received{};
   iovec iov{buffer.data(), buffer.size()};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * ReceivedFds::kMax)];
@@ -105,10 +129,16 @@ IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, Receiv
     msghdr msg{};
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    ssize_t n = ::recvmsg(fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    // Without room for descriptors the kernel closes any that come, and
+    // says so with MSG_CTRUNC.
+    if (fds) {
+      msg.msg_control = control;
+      msg.msg_controllen = sizeof control;
+    }
+    ssize_t n = ::recvmsg(fd, &msg, (wait ? 0 : MSG_DONTWAIT) | MSG_CMSG_CLOEXEC);
     if (n < 0) {
+      // A waiting caller decides from its deadline whether to wait on.
+      if (errno == EINTR && wait) return IoStatus::Timeout;
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return IoStatus::Timeout;
       if (errno == ECONNRESET || errno == ENOTCONN) return IoStatus::Closed;

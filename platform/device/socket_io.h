@@ -6,8 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+
+struct sockaddr_un;
 
 namespace quarn::device::detail {
+
+// The address of the socket at `path`; false when the path does not fit.
+bool FillUnixAddress(const std::string& path, sockaddr_un* addr);
 
 class Deadline {
  public:
@@ -15,6 +21,8 @@ class Deadline {
   explicit Deadline(int timeoutMs);
   // What is left for poll(): -1 without end, else 0 or more.
   int RemainingMs() const;
+  // The same to the microsecond, for socket timeouts: 0 once expired.
+  std::chrono::microseconds Remaining() const;
   bool Expired() const { return RemainingMs() == 0; }
 
  private:
@@ -58,6 +66,11 @@ IoStatus WaitReadable(int fd, const Deadline& deadline);
 
 // Receives one packet if one is queued (Timeout when none is). Closed at the
 // end of the stream; a zero-length packet from a live peer is Ok with size 0.
-IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds);
+// With `wait` the call blocks on a blocking socket until a packet comes, the
+// socket's receive timeout runs out or a signal arrives (all three of the
+// latter are Timeout): one system call where a poll and a receive were two.
+// `fds` may be null when no descriptor is wanted: any that came are closed
+// and the packet is marked controlTruncated.
+IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds, bool wait = false);
 
 }  // namespace quarn::device::detail

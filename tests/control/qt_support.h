@@ -9,16 +9,11 @@
 #include <QDialog>
 
 #include "platform/ui/prompt.h"
+#include "tests/support/qt_app.h"
 
 namespace quarn::control::testing {
 
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "control_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);  // lives to the end of the process
-  return *app;
-}
+using quarn::test::App;
 
 // Answers every prompt at once and remembers what was asked.
 class ScriptedPrompt : public ui::PromptHandler {

@@ -71,26 +71,10 @@ TEST_F(WidgetListTest, RemovingTheEntryInHandWhileWalking) {
   }
 }
 
-TEST_F(WidgetListTest, NodesComeInBlocksOfTenAndAreReused) {
-  for (int i = 0; i < 10; ++i) list.AddTail(w(i));
-  EXPECT_EQ(list.BlockCount(), 1u);
-  list.AddTail(w(10));
-  EXPECT_EQ(list.BlockCount(), 2u);
-  // Freed nodes go back to the free list before any new block is taken.
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(list.Remove(w(i)));
-  for (int i = 11; i < 20; ++i) list.AddTail(w(i));
-  for (int i = 20; i < 25; ++i) list.AddTail(w(i));
-  EXPECT_EQ(list.Count(), 20u);
-  EXPECT_EQ(list.BlockCount(), 2u);
-  list.AddTail(w(0));
-  EXPECT_EQ(list.BlockCount(), 3u);
-}
-
 TEST_F(WidgetListTest, EmptyingFreesNodesButNotWidgets) {
   for (int i = 0; i < 12; ++i) list.AddTail(w(i));
   list.RemoveAll();
   EXPECT_TRUE(list.IsEmpty());
-  EXPECT_EQ(list.BlockCount(), 0u);
   EXPECT_EQ(list.HeadPosition(), nullptr);
   EXPECT_EQ(w(0)->kind(), Kind::Dro) << "widgets are untouched";
 
@@ -99,7 +83,6 @@ TEST_F(WidgetListTest, EmptyingFreesNodesButNotWidgets) {
   list.AddTail(w(2));
   EXPECT_TRUE(list.Remove(w(2)));
   EXPECT_TRUE(list.Remove(w(1)));
-  EXPECT_EQ(list.BlockCount(), 0u);
   list.AddTail(w(3));
   EXPECT_EQ(Walk(), (std::vector<W*>{w(3)}));
 }

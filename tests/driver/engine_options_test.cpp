@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/request_log.h"
-#include "../support/files.h"
+#include "tests/support/files.h"
 
 namespace quarn::driver {
 namespace {

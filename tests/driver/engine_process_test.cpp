@@ -21,9 +21,10 @@
 #include "platform/automation/guid.h"
 #include "platform/device/device.h"
 #include "platform/device/shared_region.h"
-#include "../support/engine_process.h"
-#include "../support/files.h"
-#include "../support/wait_for.h"
+#include "tests/support/engine_process.h"
+#include "tests/support/files.h"
+#include "tests/support/wait_for.h"
+#include "tests/support/sandbox.h"
 
 extern char** environ;
 
@@ -47,9 +48,8 @@ bool Exists(const std::string& path) {
 class EngineProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* box = std::getenv("QUARN_TEST_BOX");
-    ASSERT_NE(box, nullptr) << "run through tests/isolated.sh";
-    box_ = box;
+    box_ = quarn::test::Box();
+    ASSERT_FALSE(box_.empty()) << "run through tests/isolated.sh";
     log_ = box_ + "/engine.log";
     socket_ = device::ClassDirectory(kEngineInterfaceClass) + "/engine0";
   }
@@ -270,6 +270,83 @@ TEST_F(EngineProcessTest, DeviceDirectoryAndName) {
   EXPECT_TRUE(device::EnumerateInterfaces(kEngineInterfaceClass).empty());  // not the default directory
   engine.Signal(SIGTERM);
   EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Sets or clears environment variables for one test; restores them after.
+class EnvScope {
+ public:
+  void Set(const char* name, const char* value) {
+    if (const char* old = std::getenv(name))
+      saved_.push_back({name, old, true});
+    else
+      saved_.push_back({name, "", false});
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~EnvScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->had)
+        ::setenv(it->name.c_str(), it->value.c_str(), 1);
+      else
+        ::unsetenv(it->name.c_str());
+    }
+  }
+
+ private:
+  struct Saved {
+    std::string name, value;
+    bool had;
+  };
+  std::vector<Saved> saved_;
+};
+
+TEST_F(EngineProcessTest, SaysWhereItListensAndNothingPerRequest) {
+  const std::string out = box_ + "/engine.out";
+  engine_.OutputTo(out);
+  Launch();
+  StartEngine();
+  EXPECT_TRUE(Call(kTimeFillRequest, 512, 512));
+  EXPECT_TRUE(Call(kStopRequest, 512, 512));
+  engine_.Signal(SIGTERM);
+  EXPECT_EQ(engine_.Wait(), 0);
+  EXPECT_EQ(ReadFile(out), "quarn-engine: listening on " + socket_ + "\n");
+}
+
+TEST_F(EngineProcessTest, WithoutARuntimeDirectoryBothSidesUseAPrivateOne) {
+  const std::string uid = std::to_string(::geteuid());
+  if (Exists("/run/user/" + uid)) GTEST_SKIP() << "this user has a runtime directory in /run/user";
+  EnvScope env;
+  env.Set("QUARN_DEVICE_DIR", nullptr);
+  env.Set("XDG_RUNTIME_DIR", nullptr);
+  const std::string tmp = box_ + "/tmp";
+  ASSERT_EQ(::mkdir(tmp.c_str(), 0755), 0);
+  env.Set("TMPDIR", tmp.c_str());
+  const std::string base = tmp + "/quarn-" + uid;
+  const std::string socket = base + "/devices/" + automation::ToString(kEngineInterfaceClass) + "/engine0";
+  const std::string out = box_ + "/engine.out";
+
+  Engine engine;
+  engine.OutputTo(out);
+  ASSERT_TRUE(engine.Start({}, socket));
+  struct stat st;
+  ASSERT_EQ(::lstat(base.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // The control's own lookup finds it there.
+  handle_ = eb::OpenEngineDevice();
+  ASSERT_TRUE(handle_.Valid());
+  EXPECT_TRUE(eb::SendStart(&record_, handle_).FirstWordZero());
+  engine.Signal(SIGTERM);
+  EXPECT_EQ(engine.Wait(), 0);
+  EXPECT_EQ(ReadFile(out), "quarn-engine: listening on " + socket +
+                               " (XDG_RUNTIME_DIR is not set: private directory " + base + ")\n");
+
+  // A fallback directory that others may enter is not used.
+  ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+  EXPECT_FALSE(engine.Start({}, socket));
+  EXPECT_FALSE(Exists(socket));
 }
 
 TEST(EngineCommandLine, BadOptionsExitWithUsage) {

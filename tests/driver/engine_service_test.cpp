@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/engine_block.h"
-#include "../support/files.h"
+#include "tests/support/files.h"
 
 namespace quarn::driver {
 namespace {
@@ -58,13 +58,19 @@ class EngineServiceTest : public ::testing::Test {
   std::shared_ptr<device::MappedRegion> fill_ = MapAnonymous(eb::kTimeFillSize);
   eb::EngineBlock view_{block_->data()};
 
-  // The control's StartEngine sequence; true when the engine runs.
-  bool StartEngine(EngineService& s) {
-    if (s.Handle(Buffered(kStartRequest, 512)).disposition != Disposition::Complete) return false;
-    s.Handle(Direct(kBlockRequest, block_));
-    s.Handle(Direct(kFillRequest, fill_));
-    const DeviceReply run = s.Handle(Buffered(kRunRequest, 8, false));
+  // The control's StartEngine sequence on connection `client`; true when
+  // the engine runs. Stops at a refused start, as the control does.
+  bool StartEngine(EngineService& s, uint64_t client = 0) {
+    const DeviceReply start = s.Handle(From(client, Buffered(kStartRequest, 512)));
+    if (start.disposition != Disposition::Complete || FirstWord(start) != 0) return false;
+    s.Handle(From(client, Direct(kBlockRequest, block_)));
+    s.Handle(From(client, Direct(kFillRequest, fill_)));
+    const DeviceReply run = s.Handle(From(client, Buffered(kRunRequest, 8, false)));
     return run.disposition == Disposition::Complete && FirstWord(run) == 0;
+  }
+  static DeviceRequest From(uint64_t client, DeviceRequest r) {
+    r.client = client;
+    return r;
   }
 };
 
@@ -137,16 +143,18 @@ TEST_F(EngineServiceTest, FailAndPendingOptions) {
 }
 
 TEST_F(EngineServiceTest, MachineRunsOnlyBetweenRunAndStop) {
+  using Pace = EngineService::Pace;
   EngineService s(EngineOptions{}, 1500000000, nullptr);
   view_.SetByte(eb::AxisField(0, eb::axis::kOn), 1);
   s.Handle(Direct(kBlockRequest, block_));
-  s.Tick(10000);
+  EXPECT_EQ(s.Tick(10000), Pace::Stopped);
   EXPECT_EQ(view_.Heartbeat(), 0u);  // handed over, not yet running
 
   ASSERT_TRUE(StartEngine(s));
   EXPECT_TRUE(s.Running());
+  EXPECT_EQ(s.Tick(0), Pace::Idle) << "running, nothing moves: the loop may sleep";
   view_.StartJog(0, 256 * 1000, 256 * 1000, 0, 1);
-  s.Tick(10000);
+  EXPECT_EQ(s.Tick(10000), Pace::Moving);
   EXPECT_NE(view_.Heartbeat(), 0u);
   EXPECT_EQ(view_.AxisPosition(0), 10);
 
@@ -155,11 +163,51 @@ TEST_F(EngineServiceTest, MachineRunsOnlyBetweenRunAndStop) {
   EXPECT_FALSE(s.Running());
   EXPECT_EQ(view_.Byte(eb::AxisField(0, eb::axis::kJogActive)), 0);
   view_.SetU32(eb::block::kHeartbeat, 0);
-  s.Tick(10000);
+  EXPECT_EQ(s.Tick(10000), Pace::Stopped);
   EXPECT_EQ(view_.Heartbeat(), 0u);
   ASSERT_TRUE(StartEngine(s));
-  s.Tick(10000);
+  EXPECT_EQ(s.Tick(10000), Pace::Idle);
   EXPECT_EQ(view_.AxisPosition(0), 10);
+}
+
+TEST_F(EngineServiceTest, OneConnectionHoldsTheMachine) {
+  EngineService s(EngineOptions{}, 1500000000, nullptr);
+  constexpr uint64_t kFirst = 1, kSecond = 2;
+  ASSERT_TRUE(StartEngine(s, kFirst));
+
+  // The second connection may not start, hand over, run or stop the first's machine.
+  const DeviceReply start = s.Handle(From(kSecond, Buffered(kStartRequest, 512)));
+  EXPECT_EQ(start.disposition, Disposition::Complete);
+  EXPECT_EQ(FirstWord(start), 1u) << "refused";
+  auto other = MapAnonymous(eb::kEngineBlockSize);
+  EXPECT_EQ(s.Handle(From(kSecond, Direct(kBlockRequest, other))).disposition, Disposition::Fail);
+  EXPECT_EQ(s.Handle(From(kSecond, Direct(kFillRequest, fill_))).disposition, Disposition::Fail);
+  EXPECT_EQ(s.Handle(From(kSecond, Buffered(kRunRequest, 8, false))).disposition, Disposition::Fail);
+  EXPECT_EQ(s.Handle(From(kSecond, Buffered(kStopRequest, 512))).disposition, Disposition::Complete);
+  EXPECT_EQ(s.Handle(From(kSecond, Buffered(kTimeFillRequest, 512))).disposition, Disposition::Complete);
+  EXPECT_TRUE(s.Running()) << "the second's stop stopped the first's machine";
+  view_.SetU32(eb::block::kHeartbeat, 0);
+  s.Tick(1000);
+  EXPECT_NE(view_.Heartbeat(), 0u) << "the first's block is still the machine's";
+  s.ClientGone(kSecond);
+  EXPECT_FALSE(StartEngine(s, kSecond)) << "a connection that holds nothing going changes nothing";
+
+  // Once the first has stopped, the second starts; once the second has gone, the first again.
+  EXPECT_EQ(s.Handle(From(kFirst, Buffered(kStopRequest, 512))).disposition, Disposition::Complete);
+  EXPECT_FALSE(s.Running());
+  ASSERT_TRUE(StartEngine(s, kSecond));
+  EXPECT_FALSE(StartEngine(s, kFirst));
+  s.ClientGone(kSecond);
+  EXPECT_TRUE(StartEngine(s, kFirst));
+  EXPECT_TRUE(StartEngine(s, kFirst)) << "the holder may start again";
+
+  // A holder that has hung up, before the server has told its going (a
+  // control that reopens the device), holds nothing.
+  bool firstConnected = true;
+  s.SetClientConnected([&](uint64_t client) { return client != kFirst || firstConnected; });
+  EXPECT_FALSE(StartEngine(s, kSecond));
+  firstConnected = false;
+  EXPECT_TRUE(StartEngine(s, kSecond));
 }
 
 TEST_F(EngineServiceTest, NoHeartbeatOption) {

@@ -19,7 +19,7 @@
 #include "platform/ui/control_id.h"
 #include "settings/memory_settings.h"
 #include "settings/my_conf_sheet.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
 
 namespace quarn::settings::test {
 

@@ -22,8 +22,8 @@
 #include "settings/memory_settings.h"
 #include "settings/profile_geometry.h"
 #include "settings/profile_graph.h"
-#include "tests/encoders/dialog_test_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/settings/dialog_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
 
 namespace quarn::settings {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-#include "tests/ui/ui_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
 
 namespace quarn::settings {
 namespace {

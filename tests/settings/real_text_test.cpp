@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/comma_locale.h"
+#include "tests/support/comma_locale.h"
 
 namespace quarn::settings {
 namespace {

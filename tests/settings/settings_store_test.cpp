@@ -15,7 +15,8 @@
 
 #include "platform/profile/profile.h"
 #include "settings/settings_keys.h"
-#include "../support/files.h"
+#include "tests/support/files.h"
+#include "tests/support/sandbox.h"
 
 namespace quarn::settings {
 namespace {
@@ -41,7 +42,7 @@ int InChild(F body) {
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(std::getenv("QUARN_TEST_BOX"), nullptr) << "run through tests/isolated.sh"; }
+  void SetUp() override { ASSERT_FALSE(quarn::test::Box().empty()) << "run through tests/isolated.sh"; }
   SettingsStore store{kCompany, "Quarnocx"};
 };
 
@@ -160,7 +161,7 @@ TEST_F(SettingsStoreTest, TwoProcessesWritingDifferentKeysLoseNeither) {
 
 TEST(Profile, UnwritableStoreGivesDefaultsAndReportsWriteFailures) {
   // The config home is a plain file: nothing can be created under it.
-  const std::string file = std::string(std::getenv("QUARN_TEST_BOX")) + "/not-a-dir";
+  const std::string file = quarn::test::Box() + "/not-a-dir";
   std::ofstream(file) << "x";
   setenv("XDG_CONFIG_HOME", file.c_str(), 1);
   profile::Profile p("Quarn", "Quarnocx");

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/sandbox.h"
+
 namespace quarn::test {
 
 // The locale's name, or null when none can be had (the test then skips).
@@ -15,8 +17,8 @@ inline const char* CommaLocaleName() {
       freelocale(l);
       return "de_DE.UTF-8";
     }
-    const char* box = std::getenv("QUARN_TEST_BOX");
-    const std::string dir = std::string(box ? box : "/tmp") + "/locales";
+    const std::string box = Box();
+    const std::string dir = (box.empty() ? std::string("/tmp") : box) + "/locales";
     const std::string make =
         "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) return nullptr;

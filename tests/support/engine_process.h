@@ -1,6 +1,7 @@
 #pragma once
 // quarn-engine as a child process of the test, on the test's device
 // directory, and the request log it keeps with --log.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,7 +58,13 @@ class EngineProcess {
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output_.empty())
+      posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
       pid_ = -1;
       return ::testing::AssertionFailure() << "cannot start " << all[0];
     }
@@ -83,6 +90,11 @@ class EngineProcess {
     args.insert(args.begin(), {"--log", log_});
     return Start(args, socket);
   }
+
+  pid_t Pid() const { return pid_; }
+
+  // Its standard output goes to `path` (a fresh file) from the next Start on.
+  void OutputTo(const std::string& path) { output_ = path; }
 
   void Signal(int sig) {
     if (pid_ > 0) ::kill(pid_, sig);
@@ -120,6 +132,7 @@ class EngineProcess {
  private:
   pid_t pid_ = -1;
   std::string log_;
+  std::string output_;
 };
 
 }  // namespace quarn::test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
-#include "../support/comma_locale.h"
+#include "tests/support/comma_locale.h"
 
 namespace quarn::widgets {
 namespace {

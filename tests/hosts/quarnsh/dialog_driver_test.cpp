@@ -17,7 +17,7 @@
 
 #include "hosts/quarnsh/dialog_actions.h"
 #include "platform/ui/control_id.h"
-#include "tests/quarnsh/qt_app.h"
+#include "tests/support/qt_app.h"
 
 namespace quarn::quarnsh {
 namespace {
@@ -98,7 +98,7 @@ class DialogKeys : public ::testing::Test {
     dialog.first->setFocus();
     dialog.log.clear();
   }
-  QApplication& app = testing::App();
+  QApplication& app = test::App();
   KeyDialog dialog;
 };
 

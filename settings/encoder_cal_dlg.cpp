@@ -61,8 +61,11 @@ void EncoderCalDlg::OnOK() {
   // Written whatever the reading gave: a refused field keeps its member.
   // The confirmation reads again and, on the same field, keeps the dialog open.
   DoDataExchange(true);
-  for (size_t e = 0; e < kEncoders.size(); ++e)
-    settings_.WriteReal(kEncoders[e].calibration.name, counts_[e], kEncoders[e].calibration.digits);
+  {
+    SettingsBatch batch(settings_);
+    for (size_t e = 0; e < kEncoders.size(); ++e)
+      settings_.WriteReal(kEncoders[e].calibration.name, counts_[e], kEncoders[e].calibration.digits);
+  }
   if (!DoDataExchange(true)) return;
   done(ui::IDOK);
 }

@@ -32,6 +32,7 @@ MotorSettings ReadMotorSettings(const SettingsReader& settings, int axis) {
 
 void WriteMotorSettings(SettingsWriter& settings, int axis, const MotorSettings& values) {
   if (!IsTunedAxis(axis)) return;
+  SettingsBatch batch(settings);
   settings.WriteReal(VelKey(axis), values.velocity, kVelDigits);
   settings.WriteReal(AccKey(axis), values.acceleration, kAccDigits);
   settings.WriteReal(StepsKey(axis), values.steps, kStepsDigits);

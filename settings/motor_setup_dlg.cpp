@@ -351,8 +351,11 @@ void MotorSetupDlg::OnSaveAxis() {
 }
 
 void MotorSetupDlg::OnOK() {
-  settings_.WriteInt(kPulseWidth.name, pulseTicks_);
-  settings_.WriteInt(kDirPulse.name, directionTicks_);
+  {
+    SettingsBatch batch(settings_);
+    settings_.WriteInt(kPulseWidth.name, pulseTicks_);
+    settings_.WriteInt(kDirPulse.name, directionTicks_);
+  }
   // The confirmation reads the controls once more; a field that is not a
   // number keeps the dialog open.
   if (!ReadControls()) return;

@@ -132,6 +132,7 @@ void PropPorts::OnOK() {
     ui::MessageBox(QString::fromLatin1(kMsgSameAddress), {}, ui::MB_OK);
     return;
   }
+  SettingsBatch batch(settings_);
   for (const Flag& flag : Flags()) settings_.WriteInt(flag.key, this->*flag.member);
   settings_.WriteInt(kPorts[0].address, port1Address_);
   settings_.WriteInt(kPorts[1].address, port2Address_);

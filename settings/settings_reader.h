@@ -40,6 +40,35 @@ class SettingsWriter {
 
   // A real as text with `digits` significant digits (FormatReal).
   void WriteReal(std::string_view key, double value, int digits);
+
+  // Use SettingsBatch rather than these. Between the outermost BeginBatch
+  // and its EndBatch a writer may hold its writes back (reads through it
+  // still see them) and store them all at once at EndBatch.
+  virtual void BeginBatch() {}
+  virtual void EndBatch() {}
+};
+
+// Makes the writes of a save one change of the store: on the settings file,
+// every write through `writer` while the batch lives lands in one atomic
+// replacement of the file when the batch ends, so a save is never half
+// written and another process's keys are never lost. Batches nest; the
+// outermost one stores. Use one around every save that writes more than
+// one key (a page's OnOK, a dialog's OK):
+//
+//   void MyPage::OnOK() {
+//     SettingsBatch batch(settings_);
+//     settings_.WriteInt(kA, a_);
+//     settings_.WriteReal(kB, b_, kBDigits);
+//   }  // both stored here
+class SettingsBatch {
+ public:
+  explicit SettingsBatch(SettingsWriter& writer) : writer_(writer) { writer_.BeginBatch(); }
+  ~SettingsBatch() { writer_.EndBatch(); }
+  SettingsBatch(const SettingsBatch&) = delete;
+  SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+ private:
+  SettingsWriter& writer_;
 };
 
 // Both sides, for pages and dialogs that load and save.

@@ -1,9 +1,12 @@
 #pragma once
 // The machine settings in the user's profile: section "Preferences" of the
 // per-user file of company "Quarn" and the control module's own name, so
-// renaming the module moves the store. Nothing is cached: every read goes to
-// the file, every write is flushed at once.
+// renaming the module moves the store. Every read looks at the file (the
+// profile parses it again only when it changed); every write is flushed at
+// once, except inside a SettingsBatch, whose writes are stored together
+// when it ends.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -29,9 +32,13 @@ class SettingsStore final : public Settings {
   std::string GetString(std::string_view key, std::string_view fallback) const override;
   void WriteInt(std::string_view key, int32_t value) override;
   void WriteString(std::string_view key, std::string_view value) override;
+  void BeginBatch() override;
+  void EndBatch() override;
 
  private:
   profile::Profile profile_;
+  int batchDepth_ = 0;
+  std::map<std::string, std::string, std::less<>> pending_;  // the open batch's writes
 };
 
 }  // namespace quarn::settings

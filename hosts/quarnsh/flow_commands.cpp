@@ -2,9 +2,7 @@
 #include <limits>
 #include <ostream>
 
-#include <QEventLoop>
-#include <QTimer>
-
+#include "hosts/quarnsh/event_wait.h"
 #include "hosts/quarnsh/session.h"
 #include "hosts/quarnsh/values.h"
 
@@ -15,9 +13,7 @@ namespace {
 void Wait(Words args) {
   Result<int64_t> ms = ParseIntegerIn(args[0], 0, std::numeric_limits<int32_t>::max(), "wait time");
   if (!ms) throw ScriptError(ms.error());
-  QEventLoop loop;
-  QTimer::singleShot(int(*ms), &loop, &QEventLoop::quit);
-  loop.exec();
+  WaitMilliseconds(int32_t(*ms));
 }
 
 void Echo(Session& s, Words args) {

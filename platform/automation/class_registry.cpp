@@ -1,6 +1,7 @@
 #include "platform/automation/class_registry.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -151,8 +152,10 @@ std::string Absolute(const std::string& path) {
   return ec ? path : abs.lexically_normal().string();
 }
 
+// A refused file (not a regular file, or not to be trusted) has no entries.
 HRESULT ReadDoc(RegistryDoc* doc) {
-  return ReadRegistryFile(RegistryPath(), doc) == RegistryRead::Ok ? S_OK : REGDB_E_READREGDB;
+  const RegistryRead read = ReadRegistryFile(RegistryPath(), doc);
+  return read == RegistryRead::Ok || read == RegistryRead::Refused ? S_OK : REGDB_E_READREGDB;
 }
 
 HRESULT FindClass(const CLSID& clsid, ClassEntry* out) {
@@ -263,7 +266,10 @@ HRESULT UnregisterTypeLibEntry(const GUID& libid, uint16_t major, uint16_t minor
     return lcid == 0 || ParseNumber<uint32_t>(s.Get("LCID")) == lcid;
   };
   RegistryDoc doc;
-  if (ReadRegistryFile(RegistryPath(), &doc) != RegistryRead::Ok) return TYPE_E_REGISTRYACCESS;
+  if (const RegistryRead read = ReadRegistryFile(RegistryPath(), &doc); read == RegistryRead::Refused)
+    return S_OK;  // nothing of ours is in it
+  else if (read != RegistryRead::Ok)
+    return TYPE_E_REGISTRYACCESS;
   if (!RemoveAll(doc, match)) return S_OK;
   bool ok = UpdateRegistryFile(RegistryPath(), [&](RegistryDoc& d) { return RemoveAll(d, match); });
   return ok ? S_OK : TYPE_E_REGISTRYACCESS;
@@ -313,6 +319,14 @@ HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
   if (entry.serverPath.empty()) return REGDB_E_CLASSNOTREG;
   // A registered server is always an absolute path; never search for one.
   if (entry.serverPath.front() != '/') return CO_E_DLLNOTFOUND;
+  // Code that another user could have put there is not ours to run: the
+  // entry counts as absent.
+  if (struct stat st {}; ::stat(entry.serverPath.c_str(), &st) == 0) {
+    if (const std::string why = WhyUntrusted(st.st_uid, st.st_mode); !why.empty()) {
+      RefuseOnce("the module " + entry.serverPath + " of class " + ToString(clsid), why);
+      return REGDB_E_CLASSNOTREG;
+    }
+  }
   ServerModule module;
   if (HRESULT hr = LoadServerModule(entry.serverPath, &module); Failed(hr)) return hr;
   if (!module.getClassObject) return CO_E_ERRORINDLL;

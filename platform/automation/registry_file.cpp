@@ -7,7 +7,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "platform/files/private_dir.h"
 
@@ -121,11 +126,71 @@ void Escape(std::string_view s, std::string& out) {
   }
 }
 
+// Finds what was stored under an equal name, in one flat array of hashes
+// and indices (open addressing), so that a parse stays linear and touches
+// about one cache line per lookup however many names the file holds.
+class FlatIndex {
+ public:
+  explicit FlatIndex(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity <<= 1;
+    slots_.assign(capacity, Slot{});
+  }
+
+  // The index stored for a name that `equal` accepts, or `index` stored
+  // for it now.
+  template <class Equal>
+  size_t FindOrAdd(size_t hash, size_t index, Equal equal) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.index == kEmpty) {
+        slot = Slot{hash, index};
+        ++count_;
+        return index;
+      }
+      if (slot.hash == hash && equal(slot.index)) return slot.index;
+    }
+  }
+
+ private:
+  static constexpr size_t kEmpty = SIZE_MAX;
+  struct Slot {
+    size_t hash = 0;
+    size_t index = kEmpty;
+  };
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.index == kEmpty) continue;
+      size_t i = s.hash & mask;
+      while (slots_[i].index != kEmpty) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 }  // namespace
 
 std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
   if (text.size() > kMaxRegistryBytes || text.find('\0') != std::string_view::npos) return std::nullopt;
   RegistryDoc doc;
+  // Where each section and each key of it is, so that the parse stays
+  // linear however many sections and keys the file holds.
+  size_t lines = 1, headers = text.empty() || text.front() != '[' ? 0 : 1;
+  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    ++lines;
+    if (at + 1 < text.size() && text[at + 1] == '[') ++headers;
+  }
+  doc.sections.reserve(headers);
+  FlatIndex sectionAt(headers), keyAt(lines - headers);
+  std::vector<std::pair<size_t, size_t>> keys;  // (section, value) of each key seen
+  const std::hash<std::string_view> hash;
   size_t current = SIZE_MAX;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -139,13 +204,9 @@ std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
       if (t.size() < 2 || t.back() != ']') return std::nullopt;
       std::string_view name = t.substr(1, t.size() - 2);
       if (!PlainName(name)) return std::nullopt;
-      current = SIZE_MAX;
-      for (size_t i = 0; i < doc.sections.size(); ++i)
-        if (doc.sections[i].name == name) current = i;
-      if (current == SIZE_MAX) {
-        doc.sections.push_back(RegistrySection{std::string(name), {}});
-        current = doc.sections.size() - 1;
-      }
+      const size_t next = doc.sections.size();
+      current = sectionAt.FindOrAdd(hash(name), next, [&](size_t i) { return doc.sections[i].name == name; });
+      if (current == next) doc.sections.push_back(RegistrySection{std::string(name), {}});
       continue;
     }
     size_t eq = line.find('=');
@@ -154,7 +215,17 @@ std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
     if (!PlainName(key)) return std::nullopt;
     auto value = Unescape(line.substr(eq + 1));
     if (!value) return std::nullopt;
-    doc.sections[current].Set(key, *value);
+    auto& values = doc.sections[current].values;
+    const size_t next = keys.size();
+    const size_t at = keyAt.FindOrAdd(hash(key) ^ (current * 0x9E3779B97F4A7C15ull), next, [&](size_t i) {
+      return keys[i].first == current && doc.sections[current].values[keys[i].second].first == key;
+    });
+    if (at == next) {
+      keys.emplace_back(current, values.size());
+      values.emplace_back(std::string(key), std::move(*value));
+    } else {
+      values[keys[at].second].second = std::move(*value);
+    }
   }
   return doc;
 }
@@ -223,12 +294,33 @@ std::string Parent(const std::string& path) {
 
 }  // namespace
 
+std::string WhyUntrusted(uid_t owner, mode_t mode) {
+  if (owner != ::geteuid() && owner != 0)
+    return "it belongs to user " + std::to_string(owner) + ", not to user " + std::to_string(::geteuid()) + " or root";
+  if (mode & (S_IWGRP | S_IWOTH)) return "it is writable by group or others";
+  return {};
+}
+
+void RefuseOnce(const std::string& what, const std::string& why) {
+  static std::mutex mutex;
+  static std::set<std::string> said;
+  const std::string line = "quarn: " + what + " refused: " + why + "\n";
+  std::lock_guard lock(mutex);
+  if (said.insert(line).second) std::fputs(line.c_str(), stderr);
+}
+
 RegistryRead ReadRegistryFile(const std::string& path, RegistryDoc* doc) {
   *doc = RegistryDoc();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO in its place opens at once (and is refused).
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.fd < 0) return errno == ENOENT || errno == ENOTDIR ? RegistryRead::Ok : RegistryRead::Unreadable;
   struct stat st;
-  if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return RegistryRead::Unreadable;
+  if (::fstat(fd.fd, &st) != 0) return RegistryRead::Unreadable;
+  if (!S_ISREG(st.st_mode)) return RegistryRead::Refused;
+  if (const std::string why = WhyUntrusted(st.st_uid, st.st_mode); !why.empty()) {
+    RefuseOnce("the class registry " + path, why);
+    return RegistryRead::Refused;
+  }
   std::string text;
   if (!ReadAll(fd.fd, &text)) return RegistryRead::Unreadable;
   auto parsed = ParseRegistry(text);

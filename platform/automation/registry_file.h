@@ -10,6 +10,8 @@
 // \xHH (also \n, \r, \t on reading). Anything else is garbage: the whole file
 // is then refused, for reading and for writing, so a file we cannot
 // understand is never overwritten.
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,9 +44,22 @@ inline constexpr size_t kMaxRegistryBytes = 4 << 20;
 std::optional<RegistryDoc> ParseRegistry(std::string_view text);
 std::string FormatRegistry(const RegistryDoc& doc);
 
-enum class RegistryRead { Ok, Unreadable, Garbage };
-// A missing file reads as an empty registry.
+// Refused: something is at the path that we do not read: not a regular file
+// (a FIFO, a device; such a path reads as a missing file), or a file that
+// another user could have written (see WhyUntrusted). Its entries are
+// absent, and it is never replaced.
+enum class RegistryRead { Ok, Unreadable, Garbage, Refused };
+// A missing file reads as an empty registry. A refusal for ownership or
+// mode says why on standard error (RefuseOnce).
 RegistryRead ReadRegistryFile(const std::string& path, RegistryDoc* doc);
+
+// Why a file with this status may not be trusted with code or class
+// entries: it must belong to us (the effective user) or to root and must
+// not be writable by group or others. Empty when it may.
+std::string WhyUntrusted(uid_t owner, mode_t mode);
+// Writes "quarn: <what> refused: <why>" as one line on standard error,
+// once per process for the same line.
+void RefuseOnce(const std::string& what, const std::string& why);
 
 // Reads the file under an exclusive lock (<path>.lock), lets `edit` change
 // it, and when `edit` returns true replaces the file atomically (a temporary

@@ -1,19 +1,27 @@
 #include "platform/profile/profile.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSettings>
 #include <QString>
-#include <QStringList>
-#include <QVariant>
+
+#include "platform/profile/ini_text.h"
 
 namespace quarn::profile {
 
@@ -27,42 +35,165 @@ std::string ConfigHome() {
   return ".config";
 }
 
-QString KeyPath(const std::string& section, const std::string& key) {
-  return QString::fromStdString(section) + QLatin1Char('/') + QString::fromStdString(key);
-}
+std::string KeyPath(const std::string& section, const std::string& key) { return section + "/" + key; }
 
-// A fresh QSettings per operation: its constructor syncs, which re-reads the
-// file when another process has replaced it since we last looked.
-class Store {
- public:
-  explicit Store(const std::string& path) : settings_(QString::fromStdString(path), QSettings::IniFormat) {}
-  QSettings& operator*() { return settings_; }
-  QSettings* operator->() { return &settings_; }
-
- private:
-  QSettings settings_;
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  explicit FileId(const struct stat& st)
+      : dev(st.st_dev), ino(st.st_ino), size(st.st_size), mtime(st.st_mtim) {}
+  bool operator==(const FileId& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
 };
 
-std::optional<std::string> ReadText(const std::string& path, const std::string& section, const std::string& key) {
-  Store store(path);
-  const QVariant v = store->value(KeyPath(section, key));
-  if (!v.isValid()) return std::nullopt;
-  // A hand-edited value with unquoted commas reads as a list; give the text back.
-  if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QStringLiteral(", ")).toStdString();
-  return v.toString().toStdString();
+// The last text read of each file, kept while the file is unchanged (same
+// inode, size and modification time), so a reader parses a file once per
+// change, not once per key. Every write replaces the file, so another
+// process's write is a new inode and is seen at the next read.
+struct Cached {
+  FileId id;
+  std::shared_ptr<const IniText> text;
+};
+std::mutex cacheMutex;
+std::unordered_map<std::string, Cached> cache;
+
+const std::shared_ptr<const IniText>& Empty() {
+  static const auto empty = std::make_shared<const IniText>();
+  return empty;
 }
 
-bool WriteValue(const std::string& path, const QString& keyPath, const QString* value) {
-  // QSettings takes a lock file beside the store; the directory has to exist.
-  if (!QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath())) return false;
-  Store store(path);
-  if (value)
-    store->setValue(keyPath, *value);
-  else
-    store->remove(keyPath);
-  // Under the lock: re-read what others wrote, merge ours, replace the file.
-  store->sync();
-  return store->status() == QSettings::NoError;
+struct Fd {
+  int fd;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+enum class Found { Text, Missing, Refused };
+
+// The file's text. Missing: no such file; Refused: there is something at
+// the path that is not a regular file we can read (a FIFO, a device, a
+// directory, a file past the size limit, or unreadable), which readers take
+// as a missing file and writers never replace.
+std::shared_ptr<const IniText> Load(const std::string& path, Found* found) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    *found = errno == ENOENT || errno == ENOTDIR ? Found::Missing : Found::Refused;
+    return Empty();
+  }
+  *found = Found::Refused;
+  if (!S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxIniFileBytes) return Empty();
+  {
+    std::lock_guard lock(cacheMutex);
+    if (const auto it = cache.find(path); it != cache.end() && it->second.id == FileId(st)) {
+      *found = Found::Text;
+      return it->second.text;
+    }
+  }
+  // Never blocks: a FIFO put there after the stat opens at once and is refused.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return Empty();
+  std::string bytes;
+  bytes.resize(size_t(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(std::min(kMaxIniFileBytes + 1, got + 65536));
+    if (got == bytes.size()) break;
+    const ssize_t n = ::read(fd.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Empty();
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  if (got > kMaxIniFileBytes) return Empty();
+  bytes.resize(got);
+  auto text = std::make_shared<const IniText>(std::move(bytes));
+  if (::fstat(fd.fd, &st) == 0) {
+    std::lock_guard lock(cacheMutex);
+    cache.insert_or_assign(path, Cached{FileId(st), text});
+  }
+  *found = Found::Text;
+  return text;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(size_t(n));
+  }
+  return true;
+}
+
+std::string Parent(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Applies `changes` as one replacement of the file: under an exclusive lock
+// on <file>.lock, read what is there now, change only the changed keys'
+// lines, write a temporary file beside it, flush it and rename it into
+// place. Other processes' keys are never lost, and nobody ever sees half a
+// file. Writes through a symbolic link to its target.
+bool WriteChanges(const std::string& path, const std::vector<IniChange>& changes) {
+  if (changes.empty()) return true;
+  std::string target = path;
+  if (struct stat lst {}; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved)) return false;
+    target = resolved;
+  }
+  const std::string dir = Parent(target);
+  if (!QDir().mkpath(QString::fromStdString(dir))) return false;
+
+  Fd lock(::open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.fd < 0) return false;
+  while (::flock(lock.fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+
+  Found found;
+  const std::shared_ptr<const IniText> old = Load(target, &found);
+  if (found == Found::Refused) return false;
+  const std::string text = old->WithChanges(changes);
+  if (found == Found::Text && text == old->text()) return true;
+
+  static std::atomic<unsigned> serial{0};
+  std::string tmp;
+  int fdNum = -1;
+  for (int attempt = 0; attempt < 100 && fdNum < 0; ++attempt) {
+    tmp = target + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
+    // 0666 less the umask, as any new file; an existing file keeps its mode.
+    fdNum = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fdNum < 0 && errno != EEXIST) return false;
+  }
+  if (fdNum < 0) return false;
+  Fd out(fdNum);
+  struct stat st {};
+  bool ok = WriteAll(out.fd, text);
+  if (ok && found == Found::Text && ::stat(target.c_str(), &st) == 0) ok = ::fchmod(out.fd, st.st_mode & 07777) == 0;
+  ok = ok && ::fdatasync(out.fd) == 0 && ::fstat(out.fd, &st) == 0;
+  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  std::lock_guard cached(cacheMutex);
+  cache.insert_or_assign(target, Cached{FileId(st), std::make_shared<const IniText>(text)});
+  return true;
+}
+
+std::optional<std::string> ReadText(const std::string& path, const std::string& section, const std::string& key) {
+  Found found;
+  return Load(path, &found)->Value(KeyPath(section, key));
 }
 
 }  // namespace
@@ -87,17 +218,22 @@ std::string Profile::GetString(const std::string& section, const std::string& ke
 }
 
 bool Profile::WriteInt(const std::string& section, const std::string& key, int32_t value) {
-  const QString text = QString::number(value);
-  return WriteValue(FilePath(), KeyPath(section, key), &text);
+  return WriteString(section, key, std::to_string(value));
 }
 
 bool Profile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  const QString text = QString::fromStdString(value);
-  return WriteValue(FilePath(), KeyPath(section, key), &text);
+  return WriteChanges(FilePath(), {IniChange{KeyPath(section, key), value}});
 }
 
 bool Profile::Remove(const std::string& section, const std::string& key) {
-  return WriteValue(FilePath(), KeyPath(section, key), nullptr);
+  return WriteChanges(FilePath(), {IniChange{KeyPath(section, key), std::nullopt}});
+}
+
+bool Profile::Write(const std::string& section, const std::vector<Change>& changes) {
+  std::vector<IniChange> all;
+  all.reserve(changes.size());
+  for (const Change& c : changes) all.push_back(IniChange{KeyPath(section, c.key), c.value});
+  return WriteChanges(FilePath(), all);
 }
 
 std::optional<int32_t> ParseInt(std::string_view text) {

@@ -1,12 +1,18 @@
 #pragma once
 // The per-user profile: integer and string values in sections, kept in
-// $XDG_CONFIG_HOME/<company>/<application>.conf (INI). Every write is
-// flushed at once; every read goes to the file, so a second process sees a
-// write at its next read. Integers are decimal text.
+// $XDG_CONFIG_HOME/<company>/<application>.conf (the INI form of
+// ini_text.h). Every write is one atomic replacement of the file under a
+// lock, flushed to disk at once, that changes only its own keys' lines. A
+// read checks the file (inode, size, modification time) and parses it again
+// only when it has changed, so a second process sees a write at its next
+// read. Only a regular file is read; anything else at the path (a FIFO, a
+// device) reads as a missing file and is never written. Integers are
+// decimal text.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarn::profile {
 
@@ -27,6 +33,12 @@ class Profile {
   bool WriteInt(const std::string& section, const std::string& key, int32_t value);
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   bool Remove(const std::string& section, const std::string& key);
+  // Several keys of one section as one replacement of the file: all or none.
+  struct Change {
+    std::string key;
+    std::optional<std::string> value;  // nullopt removes the key
+  };
+  bool Write(const std::string& section, const std::vector<Change>& changes);
 
  private:
   std::string company_;

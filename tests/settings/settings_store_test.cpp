@@ -7,8 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <sstream>
+#include <vector>
+
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,14 +35,55 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// Runs `body` in a child process and returns its exit status.
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Runs `body` in a child process and returns its exit status; a child that
+// hangs is killed after `limitSeconds` (status -1).
 template <class F>
-int InChild(F body) {
+int InChild(F body, unsigned limitSeconds = 0) {
   const pid_t pid = fork();
-  if (pid == 0) _exit(body());
+  if (pid == 0) {
+    if (limitSeconds) alarm(limitSeconds);
+    _exit(body());
+  }
   int status = -1;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `body` with prefix "A" and with "B" in two child processes that
+// start together; whether both ran to the end.
+bool InTwoChildrenAtOnce(const std::function<void(const std::string&)>& body) {
+  int go[2];
+  if (pipe(go) != 0) return false;
+  pid_t children[2];
+  for (int k = 0; k < 2; ++k) {
+    children[k] = fork();
+    if (children[k] == 0) {
+      char c;
+      if (read(go[0], &c, 1) != 1) _exit(1);
+      body(k == 0 ? "A" : "B");
+      _exit(0);
+    }
+  }
+  bool ok = write(go[1], "xx", 2) == 2;
+  close(go[0]);
+  close(go[1]);  // a child still waiting to start reads the end and gives up
+  for (pid_t child : children) {
+    int status = -1;
+    waitpid(child, &status, 0);
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  return ok;
 }
 
 class SettingsStoreTest : public ::testing::Test {
@@ -131,30 +177,149 @@ TEST_F(SettingsStoreTest, AnotherProcessSeesWritesAtItsNextRead) {
 TEST_F(SettingsStoreTest, TwoProcessesWritingDifferentKeysLoseNeither) {
   constexpr int kKeys = 40;
   store.WriteInt("Seed", 1);  // both start from an existing file
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  auto writer = [&](const char* prefix) {
-    char c;
-    if (read(go[0], &c, 1) != 1) return 1;  // start together
+  ASSERT_TRUE(InTwoChildrenAtOnce([](const std::string& prefix) {
     SettingsStore s(kCompany, "Quarnocx");
     for (int i = 0; i < kKeys; ++i) s.WriteInt(prefix + std::to_string(i), i);
-    return 0;
-  };
-  const pid_t a = fork();
-  if (a == 0) _exit(writer("A"));
-  const pid_t b = fork();
-  if (b == 0) _exit(writer("B"));
-  ASSERT_EQ(write(go[1], "xx", 2), 2);
-  int sa = -1, sb = -1;
-  waitpid(a, &sa, 0);
-  waitpid(b, &sb, 0);
-  ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0);
-  ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0);
+  }));
 
   SettingsStore reader(kCompany, "Quarnocx");
   for (int i = 0; i < kKeys; ++i) {
     EXPECT_EQ(reader.GetInt("A" + std::to_string(i), -1), i);
     EXPECT_EQ(reader.GetInt("B" + std::to_string(i), -1), i);
+  }
+  EXPECT_EQ(reader.GetInt("Seed", -1), 1);
+}
+
+// A configuration as the store writes it, for the damaged-file cases.
+constexpr char kGoodStore[] =
+    "[Preferences]\n"
+    "AAxisOn=0\n"
+    "Configured=0\n"
+    "Port1Address=888\n"
+    "Steps%5B0%5D=1000.\n"
+    "Text=\"a, b\"\n"
+    "Units=1\n";
+
+TEST_F(SettingsStoreTest, LinesItCannotReadSurviveAWriteByteForByte) {
+  const struct {
+    const char* name;
+    std::string damaged;  // put in as the second line of the store
+  } cases[] = {
+      {"stray quote", "\""},
+      {"quote in a key", "K0]\"=1000"},
+      {"no equals sign", "just words"},
+      {"continued line", "Tail=ends with \\"},
+      {"binary junk", std::string("\x01\xff\"\x00\x7f;=\x80\\", 9)},
+      {"carriage return inside", "A=1\rB=2"},
+      {"over-long line", "Long=" + std::string(200 * 1024, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = kGoodStore;
+    text.insert(text.find('\n') + 1, c.damaged + "\n");
+    ASSERT_EQ(::mkdir((ConfigHome() + "/Quarn").c_str(), 0700) == 0 || errno == EEXIST, true);
+    WriteFile(store.FilePath(), text);
+
+    // Every readable key reads as before; the damaged line gives nothing.
+    EXPECT_EQ(store.GetInt("Port1Address", -1), 888);
+    EXPECT_EQ(store.GetString("Steps[0]", ""), "1000.");
+    EXPECT_EQ(store.GetString("Text", ""), "a, b");
+    EXPECT_EQ(store.GetInt("Units", -1), 1);
+    EXPECT_EQ(store.GetInt("K0]", -1), -1);
+    EXPECT_EQ(store.GetInt("Long", -1), -1);
+
+    store.WriteInt("Configured", 1);
+    // Reported as written, because it was.
+    EXPECT_TRUE(profile::Profile(kCompany, "Quarnocx").WriteInt(kSection, "NewKey", 7));
+    const std::string after = ReadFile(store.FilePath());
+    std::vector<std::string> expected = Lines(text);
+    for (std::string& line : expected)
+      if (line == "Configured=0") line = "Configured=1";
+    expected.insert(expected.begin() + 4, "NewKey=7");  // in key order after Configured
+    EXPECT_EQ(Lines(after), expected);
+    EXPECT_EQ(store.GetInt("Configured", -1), 1);
+    EXPECT_EQ(store.GetInt("NewKey", -1), 7);
+    EXPECT_EQ(store.GetInt("Units", -1), 1);
+  }
+}
+
+TEST_F(SettingsStoreTest, KeysUnderAHeaderItCannotReadStayUnread) {
+  // Whose keys follow a damaged header is unknown: they are kept, not read,
+  // and never taken for the section above.
+  ASSERT_EQ(::mkdir((ConfigHome() + "/Quarn").c_str(), 0700), 0);
+  const std::string text = "[Preferences]\nUnits=1\n[Oth\"er]\nUnits=2\nPulseWidth=5\n";
+  WriteFile(store.FilePath(), text);
+  EXPECT_EQ(store.GetInt("Units", -1), 1);
+  EXPECT_EQ(store.GetInt("PulseWidth", -1), -1);
+  store.WriteInt("PulseWidth", 9);
+  EXPECT_EQ(ReadFile(store.FilePath()), "[Preferences]\nPulseWidth=9\nUnits=1\n[Oth\"er]\nUnits=2\nPulseWidth=5\n");
+  EXPECT_EQ(store.GetInt("PulseWidth", -1), 9);
+}
+
+TEST_F(SettingsStoreTest, AFifoOrDirectoryReadsAsMissingAndIsNeverReplaced) {
+  ASSERT_EQ(::mkdir((ConfigHome() + "/Quarn").c_str(), 0700), 0);
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "directory");
+    const std::string path = store.FilePath();
+    ASSERT_EQ(fifo ? ::mkfifo(path.c_str(), 0600) : ::mkdir(path.c_str(), 0700), 0);
+    // In a child that is killed if it hangs: opening a FIFO for reading
+    // waits for a writer.
+    EXPECT_EQ(InChild(
+                  [] {
+                    profile::Profile p(kCompany, "Quarnocx");
+                    SettingsStore s(kCompany, "Quarnocx");
+                    if (s.GetInt("Units", 5) != 5 || p.GetString("Preferences", "Units")) return 1;
+                    return p.WriteInt("Preferences", "Units", 1) ? 2 : 0;
+                  },
+                  10),
+              0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    ASSERT_EQ(fifo ? ::unlink(path.c_str()) : ::rmdir(path.c_str()), 0);
+  }
+}
+
+TEST_F(SettingsStoreTest, ABatchIsStoredAtOnceWhenItEnds) {
+  store.WriteInt("Seed", 1);
+  struct stat before {};
+  ASSERT_EQ(::stat(store.FilePath().c_str(), &before), 0);
+  {
+    SettingsBatch batch(store);
+    store.WriteInt("Units", 1);
+    {
+      SettingsBatch inner(store);  // nested: the outer batch stores
+      store.WriteReal(StepsKey(0), 1000, kStepsDigits);
+    }
+    store.WriteInt("Units", 0);
+    // The batch's own reads see its writes; the file has none of them yet.
+    EXPECT_EQ(store.GetInt("Units", 5), 0);
+    EXPECT_EQ(store.GetString(StepsKey(0), ""), "1000.");
+    EXPECT_EQ(SettingsStore(kCompany, "Quarnocx").GetInt("Units", 5), 5);
+    struct stat during {};
+    ASSERT_EQ(::stat(store.FilePath().c_str(), &during), 0);
+    EXPECT_EQ(during.st_ino, before.st_ino);
+  }
+  SettingsStore other(kCompany, "Quarnocx");
+  EXPECT_EQ(other.GetInt("Units", 5), 0);
+  EXPECT_EQ(other.GetString(StepsKey(0), ""), "1000.");
+  EXPECT_EQ(other.GetInt("Seed", 5), 1);
+}
+
+TEST_F(SettingsStoreTest, TwoProcessesSavingBatchesOfDifferentKeysLoseNeither) {
+  constexpr int kRounds = 15, kKeys = 12;
+  store.WriteInt("Seed", 1);
+  ASSERT_TRUE(InTwoChildrenAtOnce([](const std::string& prefix) {
+    SettingsStore s(kCompany, "Quarnocx");
+    for (int round = 0; round < kRounds; ++round) {
+      SettingsBatch batch(s);
+      for (int i = 0; i < kKeys; ++i) s.WriteInt(prefix + std::to_string(i), round * 100 + i);
+    }
+  }));
+  SettingsStore reader(kCompany, "Quarnocx");
+  for (int i = 0; i < kKeys; ++i) {
+    EXPECT_EQ(reader.GetInt("A" + std::to_string(i), -1), (kRounds - 1) * 100 + i);
+    EXPECT_EQ(reader.GetInt("B" + std::to_string(i), -1), (kRounds - 1) * 100 + i);
   }
   EXPECT_EQ(reader.GetInt("Seed", -1), 1);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,7 @@
 
 #include "platform/automation/class_registry.h"
 #include "platform/automation/com_ptr.h"
+#include "tests/platform/automation/fixture_ids.h"
 #include "tests/support/files.h"
 #include "tests/support/sandbox.h"
 
@@ -207,12 +210,13 @@ TEST_F(Registry, UnwritableRegistryWritesNothing) {
   EXPECT_EQ(UnregisterClassEntry(kClsid), S_OK) << "nothing to remove, nothing to write";
   EXPECT_EQ(ReadFile(blocker.string()), "a file, not a directory\n");
 
-  // A registry path that is a directory cannot be read or replaced.
+  // A registry path that is a directory reads as a missing file and is
+  // never replaced.
   fs::create_directories(dir_ / "adir");
   setenv("QUARN_AUTOMATION_REGISTRY", (dir_ / "adir").c_str(), 1);
   EXPECT_EQ(RegisterClassEntry(Entry(kClsid, "Quarn.Test.1", "/a.so")), REGDB_E_WRITEREGDB);
   ComPtr<IUnknown> obj;
-  EXPECT_EQ(CoCreateInstance(kClsid, nullptr, IUnknown::kIID, obj.Out()), REGDB_E_READREGDB);
+  EXPECT_EQ(CoCreateInstance(kClsid, nullptr, IUnknown::kIID, obj.Out()), REGDB_E_CLASSNOTREG);
   EXPECT_TRUE(fs::is_directory(dir_ / "adir"));
 }
 
@@ -236,4 +240,101 @@ TEST_F(Registry, ModulesThatCannotServe) {
   EXPECT_EQ(RegisterServerModule(bare, true), CO_E_ERRORINDLL);
   EXPECT_FALSE(obj);
   EXPECT_EQ(CoCreateInstance(kClsid, nullptr, IUnknown::kIID, nullptr), E_POINTER);
+}
+
+TEST_F(Registry, AFifoInPlaceOfTheRegistryReadsAsMissingAtOnce) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  // In a child killed if it hangs: opening a FIFO for reading waits for a writer.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(10);
+    ComPtr<IUnknown> obj;
+    CLSID clsid;
+    const bool ok = !LookupClass(kClsid) && CoCreateInstance(kClsid, nullptr, IUnknown::kIID, obj.Out()) ==
+                                                REGDB_E_CLASSNOTREG &&
+                    CLSIDFromProgID("Quarn.Test.1", &clsid) == CO_E_CLASSSTRING &&
+                    RegisterClassEntry(Entry(kClsid, "Quarn.Test.1", "/a.so")) == REGDB_E_WRITEREGDB;
+    _exit(ok ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  struct stat st {};
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "never replaced";
+}
+
+TEST_F(Registry, ALargeRegistryLoads) {
+  // Hundreds of thousands of sections, as one planted or grown file might
+  // hold; the class entry comes last.
+  ASSERT_EQ(RegisterClassEntry(Entry(kClsid, "Quarn.Test.1", "/a.so")), S_OK);
+  std::string text;
+  for (int i = 0; i < 400000; ++i) text += "[S" + std::to_string(i) + "]\n";
+  text += ReadFile(path_);
+  ASSERT_LT(text.size(), 4u << 20);
+  Spit(path_, text);
+  CLSID clsid;
+  EXPECT_EQ(CLSIDFromProgID("Quarn.Test.1", &clsid), S_OK);
+  EXPECT_EQ(clsid, kClsid);
+  ASSERT_TRUE(LookupClass(kClsid));
+  EXPECT_EQ(LookupClass(kClsid)->serverPath, "/a.so");
+}
+
+TEST_F(Registry, AnUntrustedRegistryOrModuleIsAbsentAndTheRefusalSaysWhy) {
+  // A copy of the test server that we may chmod and chown.
+  const std::string module = (dir_ / "planted.so").string();
+  fs::copy_file(std::string(QUARN_BIN_DIR) + "/automation_fixture.so", module);
+  ASSERT_EQ(::chmod(module.c_str(), 0755), 0);
+  ASSERT_EQ(RegisterClassEntry(Entry(fixture::kClsid, fixture::kProgId, module)), S_OK);
+  ASSERT_EQ(::chmod(path_.c_str(), 0600), 0);
+  {
+    ComPtr<IUnknown> obj;
+    ASSERT_EQ(CoCreateInstance(fixture::kClsid, nullptr, IUnknown::kIID, obj.Out()), S_OK) << "trusted: loads";
+  }
+  const bool root = ::geteuid() == 0;
+  const uid_t nobody = 65534;
+  const struct {
+    const char* name;
+    const std::string* file;
+    mode_t mode;
+    bool otherOwner;
+    std::string said;
+  } cases[] = {
+      {"module writable by others", &module, 0757, false,
+       "quarn: the module " + module + " of class " + ToString(fixture::kClsid) +
+           " refused: it is writable by group or others\n"},
+      {"module writable by group", &module, 0775, false, ""},  // the same line: said once
+      {"module of another user", &module, 0755, true,
+       "quarn: the module " + module + " of class " + ToString(fixture::kClsid) + " refused: it belongs to user " +
+           std::to_string(nobody) + ", not to user " + std::to_string(::geteuid()) + " or root\n"},
+      {"registry writable by group", &path_, 0660, false,
+       "quarn: the class registry " + path_ + " refused: it is writable by group or others\n"},
+      {"registry of another user", &path_, 0600, true,
+       "quarn: the class registry " + path_ + " refused: it belongs to user " + std::to_string(nobody) +
+           ", not to user " + std::to_string(::geteuid()) + " or root\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.otherOwner && !root) continue;  // only root can give a file away
+    ASSERT_EQ(::chmod(c.file->c_str(), c.mode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(c.file->c_str(), nobody, nobody), 0);
+    }
+    const std::string before = ReadFile(path_);
+    ::testing::internal::CaptureStderr();
+    ComPtr<IUnknown> obj;
+    EXPECT_EQ(CoCreateInstance(fixture::kClsid, nullptr, IUnknown::kIID, obj.Out()), REGDB_E_CLASSNOTREG);
+    EXPECT_FALSE(obj);
+    const bool registryCase = c.file == &path_;
+    if (registryCase) {
+      EXPECT_FALSE(LookupClass(fixture::kClsid));
+      EXPECT_EQ(RegisterClassEntry(Entry(kClsid, "Quarn.Test.1", "/a.so")), REGDB_E_WRITEREGDB) << "never replaced";
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+    EXPECT_EQ(ReadFile(path_), before);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(c.file->c_str(), 0, 0), 0);
+    }
+    ASSERT_EQ(::chmod(c.file->c_str(), registryCase ? 0600 : 0755), 0);
+  }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/goal_table.h"
 #include "platform/automation/registry_file.h"
 
 using namespace quarn::automation;
@@ -107,8 +108,9 @@ int main(int argc, char** argv) {
     std::printf(" %12.2f\n", hi / lo);
     if (std::string(name) == "Parse") growth = Median(g_perSection[name][400000]) / Median(g_perSection[name][100000]);
   }
-  std::printf("\n%-52s %8s %12s %s\n", "figure", "value", "goal", "met");
-  std::printf("%-52s %8.2f %12s %s\n", "parse cost per section, 400,000 over 100,000 sections", growth, "<= 1.5",
-              growth <= 1.5 ? "met" : "NOT met");
+  quarn::bench::ReportGoal("registry parse per section, 400,000 vs 100,000 sections",
+                    quarn::bench::Figure(Median(g_perSection["Parse"][400000]), "ns"),
+                    quarn::bench::Figure(Median(g_perSection["Parse"][100000]), "ns"), growth, "at most 1.5 (linear)",
+                    growth <= 1.5);
   return 0;
 }

@@ -3,7 +3,7 @@
 //
 //   BM_FirstFrame  process start to the first painted frame, panelbench with
 //                  the example layout; counters bare_ms, panelbench_ms and
-//                  ratio (goal: at most 1.5).
+//                  ratio (goal: at most 1.2).
 //   BM_IdleCpu     CPU time over 30 s of panelbench with the example layout
 //                  while quarn-engine runs and the machine is released, and
 //                  of the bare dialog beside it; counters panelbench_cpu_pct
@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/goal_table.h"
 #include "bench/support/proc_cpu.h"
 
 namespace {
@@ -204,6 +205,9 @@ void BM_FirstFrame(benchmark::State& state) {
   state.counters["bare_ms"] = bare / n;
   state.counters["panelbench_ms"] = panel / n;
   state.counters["ratio"] = panel / bare;
+  quarn::bench::ReportGoal("panelbench start to first frame", quarn::bench::Figure(panel / n, "ms"),
+                           quarn::bench::Figure(bare / n, "ms, bare dialog"), panel / bare, "at most 1.2",
+                           panel / bare <= 1.2);
 }
 BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -238,6 +242,10 @@ void BM_IdleCpu(benchmark::State& state) {
     state.SetIterationTime(seconds);
     state.counters["panelbench_cpu_pct"] = 100.0 * (p1 - p0) / seconds;
     state.counters["bare_cpu_pct"] = 100.0 * (b1 - b0) / seconds;
+    const double ours = 100.0 * (p1 - p0) / seconds, base = 100.0 * (b1 - b0) / seconds;
+    quarn::bench::ReportGoal("panelbench idle CPU, engine running, released", quarn::bench::Figure(ours, "% of a core"),
+                             quarn::bench::Figure(base, "% bare dialog"), base > 0 ? ours / base : 0, "under 1 %",
+                             ours < 1.0);
   }
 }
 BENCHMARK(BM_IdleCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/goal_table.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
@@ -187,20 +188,20 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   auto ms = [](const char* n) { return Median(g_ns[n]); };
-  std::printf("\n%-40s %12s %12s %8s %12s %s\n", "figure", "value", "baseline", "ratio", "goal", "met");
+  using quarn::bench::Figure;
   const double save = ms("FullSaveBatched"), base = ms("WriteRename");
   if (save > 0 && base > 0)
-    std::printf("%-40s %9.3f ms %9.3f ms %8.2f %12s %s\n", "full configuration save (batch)", save, base, save / base,
-                "< 10 ms", save < 10 ? "met" : "NOT met");
+    quarn::bench::ReportGoal("full configuration save (one batch)", Figure(save, "ms"),
+                      Figure(base, "ms, same bytes written and renamed"), save / base, "under 10 ms", save < 10);
   if (const double one = ms("FullSaveOneByOne"); one > 0 && base > 0)
-    std::printf("%-40s %9.3f ms %9.3f ms %8.2f %12s %s\n", "same keys written one by one", one, base, one / base, "-",
-                "(for comparison)");
+    quarn::bench::ReportGoal("same keys written one by one", Figure(one, "ms"), Figure(base, "ms"), one / base,
+                      "(for comparison)", true);
   const double read = ms("ReadUnchanged"), st = ms("StatOnly");
   if (read > 0 && st > 0)
-    std::printf("%-40s %9.0f ns %9.0f ns %8.2f %12s %s\n", "read one key, 6 MB file unchanged", read, st, read / st,
-                "<= 2 x stat", read / st <= 2 ? "met" : "NOT met");
+    quarn::bench::ReportGoal("read one key, 6 MB settings file unchanged", Figure(read, "ns"), Figure(st, "ns, one stat"),
+                      read / st, "at most 2 x stat", read / st <= 2);
   if (const double first = ms("ReadAfterChange"); first > 0)
-    std::printf("%-40s %9.3f ms %12s %8s %12s %s\n", "first read after the file changed", first, "-", "-", "-",
-                "(parsed once per change)");
+    quarn::bench::ReportGoal("first read after the file changed", Figure(first, "ms"), "-", 0, "(parsed once per change)",
+                      true);
   return 0;
 }

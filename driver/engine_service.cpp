@@ -1,6 +1,7 @@
 #include "driver/engine_service.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/engine_block.h"
 
@@ -28,8 +29,11 @@ device::DeviceReply Failed() {
 
 }  // namespace
 
+EngineService::EngineService(const EngineOptions& options, CoreFactory core, RequestLog* log)
+    : options_(options), makeCore_(std::move(core)), log_(log) {}
+
 EngineService::EngineService(const EngineOptions& options, int64_t clockHz, RequestLog* log)
-    : options_(options), clockHz_(clockHz), log_(log) {}
+    : EngineService(options, MachineFactory(MachineOptions{options.heartbeat, clockHz}), log) {}
 
 device::DeviceReply EngineService::Handle(const device::DeviceRequest& request) {
   device::DeviceReply reply;
@@ -75,10 +79,12 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
     }
     case kBlockRequest:
       if (heldByOther || !request.region || request.region->size() < engine::kEngineBlockSize) return Failed();
-      // A new hand-over is a restart: jogs on the old block end there.
-      if (machine_) machine_->Halt();
+      // A new hand-over is a restart: jogs on the old block end there, and
+      // the old core goes before the old mapping does.
+      if (core_) core_->Halt();
+      core_.reset();
       block_ = request.region;
-      machine_.emplace(block_->data(), MachineOptions{options_.heartbeat, clockHz_});
+      core_ = makeCore_(block_->data());
       reply.returned = uint32_t(engine::kEngineBlockSize);
       return reply;
     case kFillRequest:
@@ -89,7 +95,7 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
     case kRunRequest:
       if (heldByOther || request.outputLength < 4) return Failed();
       // Without a block there is nothing to run on.
-      running_ = machine_.has_value();
+      running_ = core_ != nullptr;
       if (running_)
         holder_ = request.client;
       else
@@ -101,7 +107,7 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
       if (!heldByOther) {
         running_ = false;
         holder_.reset();
-        if (machine_) machine_->Halt();
+        if (core_) core_->Halt();
       }
       reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, 0);
       return reply;
@@ -120,9 +126,13 @@ void EngineService::ClientGone(uint64_t client) {
 
 EngineService::Pace EngineService::Tick(int64_t micros) {
   std::lock_guard lock(mutex_);
-  if (!running_ || !machine_) return Pace::Stopped;
-  machine_->Step(micros);
-  return machine_->Moving() ? Pace::Moving : Pace::Idle;
+  if (!core_) return Pace::Stopped;
+  if (!running_) {
+    core_->Idle();
+    return Pace::Stopped;
+  }
+  core_->Step(micros);
+  return core_->Moving() ? Pace::Moving : Pace::Idle;
 }
 
 bool EngineService::Running() const {

@@ -1,8 +1,9 @@
 #pragma once
-// The engine's answers to the six driver requests, and the machine that runs
-// between run and stop. Handle and ClientGone are called by the device
+// The engine's answers to the six driver requests, and the core that runs on
+// the block between run and stop (quarn-engine's simulated machine,
+// quarn-hal's bridge to HAL). Handle and ClientGone are called by the device
 // server (one at a time), Tick on the engine's own thread; one lock keeps the
-// shared block mapping and the run state consistent between them.
+// shared block mapping, the core and the run state consistent between them.
 //
 // One connection at a time holds the machine: the one whose start was
 // accepted, until it stops the engine, its run leaves the machine stopped,
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <optional>
 
+#include "driver/engine_core.h"
 #include "driver/engine_options.h"
 #include "driver/machine.h"
 #include "driver/request_log.h"
@@ -34,7 +36,10 @@ inline constexpr uint32_t kTimeFillRequest = engine::request::kTimeFill;      //
 
 class EngineService {
  public:
-  // `clockHz` turns the block's pulse timing ticks into time.
+  // `core` makes what runs on each block handed over.
+  EngineService(const EngineOptions& options, CoreFactory core, RequestLog* log);
+  // quarn-engine's: the simulated machine; `clockHz` turns the block's pulse
+  // timing ticks into time.
   EngineService(const EngineOptions& options, int64_t clockHz, RequestLog* log);
 
   device::DeviceReply Handle(const device::DeviceRequest& request);
@@ -47,7 +52,8 @@ class EngineService {
     Idle,     // running, no jog: only the heartbeat and the outputs to keep
     Moving,   // a jog runs
   };
-  // Runs the machine for `micros` of real time while the engine runs.
+  // Runs the core for `micros` of real time while the engine runs; lets it
+  // idle otherwise (a block handed over, not running).
   Pace Tick(int64_t micros);
   // Called after a run request has set the machine running (not under the lock).
   void SetRunStarted(std::function<void()> started) { runStarted_ = std::move(started); }
@@ -62,12 +68,12 @@ class EngineService {
   device::DeviceReply Answer(const device::DeviceRequest& request, std::optional<uint32_t>* reply);
 
   EngineOptions options_;
-  int64_t clockHz_;
+  CoreFactory makeCore_;
   RequestLog* log_;
   mutable std::mutex mutex_;
   std::shared_ptr<device::MappedRegion> block_;
   std::shared_ptr<device::MappedRegion> fill_;
-  std::optional<Machine> machine_;
+  std::unique_ptr<EngineCore> core_;
   bool running_ = false;
   std::optional<uint64_t> holder_;  // the connection that holds the machine
   std::function<void()> runStarted_;

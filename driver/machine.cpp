@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "engine/engine_block.h"
 
@@ -173,6 +174,10 @@ void Machine::PublishPorts() {
     else pins[port - 1] &= ~(1u << pin);
   }
   for (int p = 0; p < 2; ++p) b.SetU32(eb::block::kWorkArea + kPortPinsOffset + 4 * size_t(p), pins[p]);
+}
+
+CoreFactory MachineFactory(MachineOptions options) {
+  return [options](uint8_t* block) -> std::unique_ptr<EngineCore> { return std::make_unique<Machine>(block, options); };
 }
 
 uint32_t Machine::PortPins(int port) const {

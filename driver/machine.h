@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/engine_core.h"
+
 namespace quarn::driver {
 
 inline constexpr int64_t kPeriodMicros = 40;
@@ -25,21 +27,25 @@ inline constexpr int64_t kMaxPeriodsPerStep = kPeriodsPerSecond;
 // Where the simulated port pins are published inside the engine work area.
 inline constexpr size_t kPortPinsOffset = 0;  // u32 per port, bit n = pin n
 
+// The jog fields in HAL's units, for quarn-hal.
+constexpr double JogSpeedStepsPerSecond(int32_t speed) { return speed / 256.0; }
+constexpr double JogAccelStepsPerSecond2(int32_t accel) { return accel * double(kPeriodsPerSecond) / 256.0; }
+
 struct MachineOptions {
   bool heartbeat = true;
   int64_t clockHz = 1500000000;  // converts the pulse timing ticks to time
 };
 
-class Machine {
+class Machine final : public EngineCore {
  public:
   explicit Machine(uint8_t* block, MachineOptions options = {});
 
   // Advances the machine by `micros` of real time.
-  void Step(int64_t micros);
+  void Step(int64_t micros) override;
   // The engine stopped: drops every jog so that nothing resumes on its own.
-  void Halt();
+  void Halt() override;
   // A jog ran in the last Step (one started since is seen by the next).
-  bool Moving() const;
+  bool Moving() const override;
 
   // Pin levels of port 1 or 2 as last published (bit n is connector pin n).
   uint32_t PortPins(int port) const;
@@ -67,5 +73,8 @@ class Machine {
   uint32_t beat_ = 0;
   std::array<Axis, 7> axes_{};
 };
+
+// quarn-engine's core: a Machine on each block handed over.
+CoreFactory MachineFactory(MachineOptions options);
 
 }  // namespace quarn::driver

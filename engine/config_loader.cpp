@@ -42,15 +42,14 @@ void ClearAxes(const EngineBlock& b) {
 
 void LoadEncoders(const SettingsReader& s, const EngineBlock& b) {
   for (int e = 0; e < encoder::kCount; ++e) {
-    const auto& k = settings::kEncoders[static_cast<size_t>(e)];
-    const int32_t d = settings::kEncoderDefault;
-    b.SetByte(EncoderField(e, encoder::kEnabled), Flag(s.GetInt(k.select, d)));
+    const EncoderSetting k = ReadEncoderSetting(s, e);
+    b.SetByte(EncoderField(e, encoder::kEnabled), Flag(k.select));
     b.SetI32(EncoderField(e, encoder::kAbs), 0);
     b.SetI32(EncoderField(e, encoder::kInc), 0);
-    b.SetI32(EncoderField(e, encoder::kPinA), s.GetInt(k.pinA, d));
-    b.SetI32(EncoderField(e, encoder::kPortA), s.GetInt(k.portA, d));
-    b.SetI32(EncoderField(e, encoder::kPinB), s.GetInt(k.pinB, d));
-    b.SetI32(EncoderField(e, encoder::kPortB), s.GetInt(k.portB, d));
+    b.SetI32(EncoderField(e, encoder::kPinA), k.pinA);
+    b.SetI32(EncoderField(e, encoder::kPortA), k.portA);
+    b.SetI32(EncoderField(e, encoder::kPinB), k.pinB);
+    b.SetI32(EncoderField(e, encoder::kPortB), k.portB);
     b.SetByte(EncoderField(e, encoder::kDriver20), 0);
     b.SetByte(EncoderField(e, encoder::kDriver21), 1);
     b.SetU32(EncoderField(e, encoder::kColor), kGreen);
@@ -58,41 +57,35 @@ void LoadEncoders(const SettingsReader& s, const EngineBlock& b) {
 }
 
 void LoadPorts(const SettingsReader& s, const EngineBlock& b) {
-  const auto& p1 = settings::kPorts[0];
-  const auto& p2 = settings::kPorts[1];
-  const auto& spindle = settings::kAxisSignals[settings::kSpindleRow];
-  b.SetByte(block::kPort1On, Flag(s.GetInt(p1.on, p1.loaderOn)));
-  b.SetByte(block::kPort2On, Flag(s.GetInt(p2.on, p2.loaderOn)));
-  b.SetByte(AxisField(axis::kSpindle, axis::kOn), Flag(s.GetInt(spindle.on, spindle.loader.on)));
-  b.Set<uint16_t>(block::kPort1Address, PortAddressOf(s.GetInt(p1.address, p1.address0)));
-  b.Set<uint16_t>(block::kPort2Address, PortAddressOf(s.GetInt(p2.address, p2.address0)));
+  const PortSettings p = ReadPortSettings(s);
+  b.SetByte(block::kPort1On, Flag(p.ports[0].on));
+  b.SetByte(block::kPort2On, Flag(p.ports[1].on));
+  b.SetByte(AxisField(axis::kSpindle, axis::kOn), Flag(p.spindleOn));
+  b.Set<uint16_t>(block::kPort1Address, PortAddressOf(p.ports[0].address));
+  b.Set<uint16_t>(block::kPort2Address, PortAddressOf(p.ports[1].address));
 }
 
 void LoadAxes(const SettingsReader& s, const EngineBlock& b) {
   for (int a = 0; a < settings::kAxisCount; ++a) {
-    const auto& k = settings::kAxisSignals[static_cast<size_t>(a)];
-    const auto& d = k.loader;
-    // Any non-zero value switches an axis on, unlike every other selection.
-    if (s.GetInt(k.on, d.on) == 0) continue;
+    const AxisSetting k = ReadAxisSetting(s, a);
+    if (k.on == 0) continue;
     b.SetByte(AxisField(a, axis::kOn), 1);
-    b.SetByte(AxisField(a, axis::kDirPin), RawByte(s.GetInt(k.dirPin, d.dirPin)));
-    b.SetByte(AxisField(a, axis::kStepPin), RawByte(s.GetInt(k.stepPin, d.stepPin)));
-    b.SetByte(AxisField(a, axis::kDirNeg), Flag(s.GetInt(k.dirNeg, d.dirNeg)));
-    b.SetByte(AxisField(a, axis::kStepNeg), Flag(s.GetInt(k.stepNeg, d.stepNeg)));
-    b.SetByte(AxisField(a, axis::kDirPort), RawByte(s.GetInt(k.dirPort, d.dirPort)));
-    b.SetByte(AxisField(a, axis::kStepPort), RawByte(s.GetInt(k.stepPort, d.stepPort)));
+    b.SetByte(AxisField(a, axis::kDirPin), RawByte(k.dir.pin));
+    b.SetByte(AxisField(a, axis::kStepPin), RawByte(k.step.pin));
+    b.SetByte(AxisField(a, axis::kDirNeg), Flag(k.dir.neg));
+    b.SetByte(AxisField(a, axis::kStepNeg), Flag(k.step.neg));
+    b.SetByte(AxisField(a, axis::kDirPort), RawByte(k.dir.port));
+    b.SetByte(AxisField(a, axis::kStepPort), RawByte(k.step.port));
   }
 }
 
 void LoadInputs(const SettingsReader& s, const EngineBlock& b) {
   for (int n = 0; n < input::kCount; ++n) {
-    const auto& k = settings::kInputSignals[static_cast<size_t>(n)];
-    const auto& d = k.loader;
-    // The emergency input has no selection key; it is made active below.
-    if (k.select) b.SetByte(InputField(n, input::kActive), Flag(s.GetInt(k.select, d.select)));
-    b.SetByte(InputField(n, input::kPin), RawByte(s.GetInt(k.pin, d.pin)));
-    b.SetByte(InputField(n, input::kPort), RawByte(s.GetInt(k.port, d.port)));
-    b.SetByte(InputField(n, input::kNeg), Flag(s.GetInt(k.neg, d.neg)));
+    const SignalSetting k = ReadInputSetting(s, n);
+    b.SetByte(InputField(n, input::kActive), Flag(k.select));
+    b.SetByte(InputField(n, input::kPin), RawByte(k.pin));
+    b.SetByte(InputField(n, input::kPort), RawByte(k.port));
+    b.SetByte(InputField(n, input::kNeg), Flag(k.neg));
     b.SetByte(InputField(n, input::kDriver8), 0);
   }
   b.SetByte(InputField(input::kEmergencyEntry, input::kActive), 1);
@@ -100,12 +93,11 @@ void LoadInputs(const SettingsReader& s, const EngineBlock& b) {
 
 void LoadOutputs(const SettingsReader& s, const EngineBlock& b) {
   for (int n = 0; n < output::kCount; ++n) {
-    const auto& k = settings::kOutputSignals[static_cast<size_t>(n)];
-    const auto& d = k.loader;
-    b.SetByte(OutputField(n, output::kActive), Flag(s.GetInt(k.select, d.select)));
-    b.SetByte(OutputField(n, output::kPin), RawByte(s.GetInt(k.pin, d.pin)));
-    b.SetByte(OutputField(n, output::kPort), RawByte(s.GetInt(k.port, d.port)));
-    b.SetByte(OutputField(n, output::kNeg), Flag(s.GetInt(k.neg, d.neg)));
+    const SignalSetting k = ReadOutputSetting(s, n);
+    b.SetByte(OutputField(n, output::kActive), Flag(k.select));
+    b.SetByte(OutputField(n, output::kPin), RawByte(k.pin));
+    b.SetByte(OutputField(n, output::kPort), RawByte(k.port));
+    b.SetByte(OutputField(n, output::kNeg), Flag(k.neg));
     b.SetByte(OutputField(n, output::kState), 0);
   }
 }
@@ -131,6 +123,65 @@ static_assert(settings::kEncoders.size() == encoder::kCount);
 static_assert(settings::kEmergencyInput == input::kEmergencyEntry);
 
 }  // namespace
+
+AxisSetting ReadAxisSetting(const SettingsReader& s, int row) {
+  const auto& k = settings::kAxisSignals.at(static_cast<size_t>(row));
+  const auto& d = k.loader;
+  AxisSetting r;
+  // Any non-zero value switches an axis on, unlike every other selection.
+  r.on = s.GetInt(k.on, d.on);
+  if (r.on == 0) return r;
+  r.dir.pin = s.GetInt(k.dirPin, d.dirPin);
+  r.step.pin = s.GetInt(k.stepPin, d.stepPin);
+  r.dir.neg = s.GetInt(k.dirNeg, d.dirNeg);
+  r.step.neg = s.GetInt(k.stepNeg, d.stepNeg);
+  r.dir.port = s.GetInt(k.dirPort, d.dirPort);
+  r.step.port = s.GetInt(k.stepPort, d.stepPort);
+  return r;
+}
+
+SignalSetting ReadInputSetting(const SettingsReader& s, int entry) {
+  const auto& k = settings::kInputSignals.at(static_cast<size_t>(entry));
+  const auto& d = k.loader;
+  SignalSetting r;
+  // The emergency input has no selection key: it is always used.
+  r.select = k.select ? s.GetInt(k.select, d.select) : 1;
+  r.pin = s.GetInt(k.pin, d.pin);
+  r.port = s.GetInt(k.port, d.port);
+  r.neg = s.GetInt(k.neg, d.neg);
+  return r;
+}
+
+SignalSetting ReadOutputSetting(const SettingsReader& s, int entry) {
+  const auto& k = settings::kOutputSignals.at(static_cast<size_t>(entry));
+  const auto& d = k.loader;
+  return {s.GetInt(k.select, d.select), s.GetInt(k.pin, d.pin), s.GetInt(k.port, d.port), s.GetInt(k.neg, d.neg)};
+}
+
+EncoderSetting ReadEncoderSetting(const SettingsReader& s, int e) {
+  const auto& k = settings::kEncoders.at(static_cast<size_t>(e));
+  const int32_t d = settings::kEncoderDefault;
+  EncoderSetting r;
+  r.select = s.GetInt(k.select, d);
+  r.pinA = s.GetInt(k.pinA, d);
+  r.portA = s.GetInt(k.portA, d);
+  r.pinB = s.GetInt(k.pinB, d);
+  r.portB = s.GetInt(k.portB, d);
+  return r;
+}
+
+PortSettings ReadPortSettings(const SettingsReader& s) {
+  const auto& p1 = settings::kPorts[0];
+  const auto& p2 = settings::kPorts[1];
+  const auto& spindle = settings::kAxisSignals[settings::kSpindleRow];
+  PortSettings r;
+  r.ports[0].on = s.GetInt(p1.on, p1.loaderOn);
+  r.ports[1].on = s.GetInt(p2.on, p2.loaderOn);
+  r.spindleOn = s.GetInt(spindle.on, spindle.loader.on);
+  r.ports[0].address = s.GetInt(p1.address, p1.address0);
+  r.ports[1].address = s.GetInt(p2.address, p2.address0);
+  return r;
+}
 
 void ConfigLoader(const SettingsReader& s, const EngineBlock& b) {
   b.SetByte(block::kConfigured, 0);

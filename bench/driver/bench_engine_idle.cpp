@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "bench/support/engine_bench.h"
+#include "bench/support/goal_table.h"
 #include "tests/support/engine_process.h"
 #include "engine/driver_link.h"
 #include "engine/engine_block.h"
@@ -96,5 +97,10 @@ int main(int argc, char** argv) {
               "ratio %.2f (goal < %.1f %%): %s; heartbeat within 100 ms: %s\n",
               idle, ticker, ticker > 0 ? idle / ticker : 0.0, kGoalPercent,
               idle < kGoalPercent ? "met" : "NOT met", beating ? "yes" : "NO");
+  char goal[48];
+  std::snprintf(goal, sizeof goal, "< %.1f %% of a core, beating", kGoalPercent);
+  bench::ReportGoal("quarn-engine idle CPU (running, no jog)", bench::Figure(idle, "%"),
+                    bench::Figure(ticker, "% bare 2 ms tick loop"), ticker > 0 ? idle / ticker : 0.0, goal,
+                    idle < kGoalPercent && beating);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "bench/support/engine_bench.h"
+#include "bench/support/goal_table.h"
 #include "tests/support/engine_process.h"
 #include "control/module_settings.h"
 #include "control/quarnocx_ctrl.h"
@@ -89,5 +90,10 @@ int main(int argc, char** argv) {
               "(goal <= %.0f ms): %s\n",
               call, collector.Max("HungStartEngine"), bound, bound > 0 ? call / bound : 0.0, kGoalMs,
               call > 0 && call <= kGoalMs ? "met" : "NOT met");
+  char goal[32];
+  std::snprintf(goal, sizeof goal, "<= %.0f ms", kGoalMs);
+  bench::ReportGoal("StartEngine against a hung engine", bench::Figure(call, "ms"),
+                    bench::Figure(bound, "ms one pending request"), bound > 0 ? call / bound : 0.0, goal,
+                    call > 0 && call <= kGoalMs);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "engine/driver_link.h"
 #include "platform/device/device.h"
 #include "proc_cpu.h"
+#include "round_times.h"
 
 namespace quarn::bench {
 
@@ -84,10 +85,7 @@ class Collector : public benchmark::ConsoleReporter {
   }
   double Median(const std::string& name) const {
     auto it = values_.find(name);
-    if (it == values_.end() || it->second.empty()) return 0;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return it == values_.end() ? 0 : MedianOf(it->second);
   }
   double Max(const std::string& name) const {
     auto it = values_.find(name);

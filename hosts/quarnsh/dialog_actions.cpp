@@ -24,6 +24,7 @@ constexpr Verb kVerbs[] = {
     {"key", DialogAction::Key, 2},
     {"slide", DialogAction::Slide, 2},
     {"wait", DialogAction::Wait, 1},
+    {"get", DialogAction::Get, 1},
 };
 
 const Verb* FindVerb(std::string_view name) {
@@ -96,7 +97,8 @@ Result<std::vector<DialogAction>> ParseDialogActions(std::span<const std::string
       case DialogAction::Set:
       case DialogAction::Check:
       case DialogAction::Select:
-      case DialogAction::Press: {
+      case DialogAction::Press:
+      case DialogAction::Get: {
         Result<int64_t> id = ParseIntegerIn(operand(0), 0, kMaxInt, "control id");
         if (!id) return Error{id.error()};
         a.id = int(*id);
@@ -144,6 +146,7 @@ std::string DescribeAction(const DialogAction& a) {
     case DialogAction::Tab: return "tab " + std::to_string(a.number);
     case DialogAction::Press: return "press " + std::to_string(a.id);
     case DialogAction::Close: return "close";
+    case DialogAction::Get: return "get " + std::to_string(a.id);
     default: return DescribeInputAction(a);
   }
   return {};

@@ -9,6 +9,7 @@
 //   key <name> down|up   press or release a key where the dialog's focus is
 //   slide <id> <pos>     move a slider: redrawn at the position, then released
 //   wait <ms>            let the dialog run (its timers, the engine) a while
+//   get <id>             print what the control shows and whether it is greyed
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,9 +21,9 @@ namespace quarn::quarnsh {
 
 struct DialogAction {
   enum Kind { Set, Check, Select, Tab, Press, Close,
-              Key, Slide, Wait };
+              Key, Slide, Wait, Get };
   Kind kind = Close;
-  int id = 0;          // control id (set, check, select, press, slide)
+  int id = 0;          // control id (set, check, select, press, slide, get)
   int number = 0;      // 0/1 (check), index (select), position (tab, slide), Qt::Key (key), ms (wait)
   std::string text;    // set; the key's name as written (key)
   bool down = false;   // key: pressed (true) or released

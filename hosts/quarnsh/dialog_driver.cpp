@@ -1,20 +1,24 @@
 #include "hosts/quarnsh/dialog_driver.h"
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTimer>
 
 #include "hosts/quarnsh/key_names.h"
+#include "hosts/quarnsh/script_syntax.h"
 #include "platform/ui/control_id.h"
 #include "platform/ui/prompt.h"
 
@@ -26,6 +30,18 @@ namespace {
 constexpr int kIdApplyNow = 0x3021;
 
 std::string Control(int id) { return "control " + std::to_string(id); }
+
+// The control with this id that is shown, else the first there is: pages of
+// a property sheet reuse ids, and only the page in view can be worked.
+QWidget* FindShownControl(QDialog& dialog, int id) {
+  QWidget* first = nullptr;
+  for (QWidget* w : dialog.findChildren<QWidget*>()) {
+    if (ui::ControlId(w) != id) continue;
+    if (w->isVisible()) return w;
+    if (!first) first = w;
+  }
+  return first;
+}
 
 // An operator can only work a control that is shown and enabled.
 std::optional<std::string> Refuse(const QWidget* w, int id) {
@@ -51,7 +67,7 @@ void Click(QWidget* target, QPoint at) {
 }
 
 std::optional<std::string> SetText(QDialog& dialog, const DialogAction& a) {
-  QWidget* w = ui::FindControlWidget(&dialog, a.id);
+  QWidget* w = FindShownControl(dialog, a.id);
   if (!w) return "no " + Control(a.id);
   auto* edit = qobject_cast<QLineEdit*>(w);
   if (!edit)
@@ -78,9 +94,9 @@ std::optional<std::string> SetText(QDialog& dialog, const DialogAction& a) {
 }
 
 std::optional<std::string> SetCheck(QDialog& dialog, const DialogAction& a) {
-  auto* button = ui::FindControl<QAbstractButton>(&dialog, a.id);
+  auto* button = qobject_cast<QAbstractButton*>(FindShownControl(dialog, a.id));
   if (!button || !button->isCheckable()) {
-    if (!ui::FindControlWidget(&dialog, a.id)) return "no " + Control(a.id);
+    if (!FindShownControl(dialog, a.id)) return "no " + Control(a.id);
     return Control(a.id) + " is not a check box or radio button";
   }
   if (auto why = Refuse(button, a.id)) return why;
@@ -89,7 +105,7 @@ std::optional<std::string> SetCheck(QDialog& dialog, const DialogAction& a) {
 }
 
 std::optional<std::string> Select(QDialog& dialog, const DialogAction& a) {
-  QWidget* w = ui::FindControlWidget(&dialog, a.id);
+  QWidget* w = FindShownControl(dialog, a.id);
   if (!w) return "no " + Control(a.id);
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     if (auto why = Refuse(combo, a.id)) return why;
@@ -144,7 +160,7 @@ QAbstractButton* StandardButton(QDialog& dialog, int id) {
 }
 
 std::optional<std::string> Press(QDialog& dialog, const DialogAction& a) {
-  QWidget* w = ui::FindControlWidget(&dialog, a.id);
+  QWidget* w = FindShownControl(dialog, a.id);
   auto* button = qobject_cast<QAbstractButton*>(w);
   // Buttons of a standard button box may carry no id; OK, Cancel and Apply
   // are found by their role then.
@@ -152,6 +168,30 @@ std::optional<std::string> Press(QDialog& dialog, const DialogAction& a) {
   if (!button) return w ? Control(a.id) + " is not a button" : "no " + Control(a.id);
   if (auto why = Refuse(button, a.id)) return why;
   button->click();
+  return std::nullopt;
+}
+
+// A control's value as `get` shows it; nullopt for a kind without one.
+std::optional<std::string> ShownValue(const QWidget* w) {
+  if (auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isCheckable()) {
+    if (auto* box = qobject_cast<const QCheckBox*>(b); box && box->checkState() == Qt::PartiallyChecked) return "2";
+    return b->isChecked() ? "1" : "0";
+  }
+  if (auto* s = qobject_cast<const QAbstractSlider*>(w)) return std::to_string(s->value());
+  QString text;
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) text = e->text();
+  else if (auto* c = qobject_cast<const QComboBox*>(w)) text = c->currentText();
+  else if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+  else if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+  else if (auto* g = qobject_cast<const QGroupBox*>(w)) text = g->title();
+  else return std::nullopt;
+  return Quote(text.toStdString());
+}
+
+std::optional<std::string> Get(QDialog& dialog, const DialogAction& a, std::string* shown) {
+  Result<std::string> line = DescribeDialogControl(dialog, a.id);
+  if (!line) return line.error();
+  if (shown) *shown = *line;
   return std::nullopt;
 }
 
@@ -170,7 +210,7 @@ std::optional<std::string> PressKey(QDialog& dialog, const DialogAction& a) {
 // What a drag of the slider's handle ends with: the slider redrawn at the
 // new position, then the mouse button released over it.
 std::optional<std::string> Slide(QDialog& dialog, const DialogAction& a) {
-  QWidget* w = ui::FindControlWidget(&dialog, a.id);
+  QWidget* w = FindShownControl(dialog, a.id);
   if (!w) return "no " + Control(a.id);
   auto* slider = qobject_cast<QAbstractSlider*>(w);
   if (!slider) return Control(a.id) + " is not a slider";
@@ -197,7 +237,17 @@ std::optional<std::string> Wait(const DialogAction& a) {
 
 }  // namespace
 
-std::optional<std::string> ApplyDialogAction(QDialog& dialog, const DialogAction& a) {
+Result<std::string> DescribeDialogControl(QDialog& dialog, int id) {
+  QWidget* w = FindShownControl(dialog, id);
+  if (!w) return Error{"no " + Control(id)};
+  // What a page not in view holds is nothing an operator can read.
+  if (!w->isVisible()) return Error{Control(id) + " is not shown"};
+  const std::optional<std::string> value = ShownValue(w);
+  if (!value) return Error{Control(id) + " shows no text or state"};
+  return Control(id) + ": " + *value + (w->isEnabled() ? " enabled" : " greyed");
+}
+
+std::optional<std::string> ApplyDialogAction(QDialog& dialog, const DialogAction& a, std::string* shown) {
   if (!dialog.isVisible()) return std::string("the dialog is closed");
   switch (a.kind) {
     case DialogAction::Set: return SetText(dialog, a);
@@ -209,6 +259,7 @@ std::optional<std::string> ApplyDialogAction(QDialog& dialog, const DialogAction
     case DialogAction::Key: return PressKey(dialog, a);
     case DialogAction::Slide: return Slide(dialog, a);
     case DialogAction::Wait: return Wait(a);
+    case DialogAction::Get: return Get(dialog, a, shown);
   }
   return std::nullopt;
 }

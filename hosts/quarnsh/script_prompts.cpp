@@ -78,10 +78,12 @@ void ScriptPrompts::Answer(QDialog& dialog) {
   if (answer) {
     for (const DialogAction& action : answer->actions) {
       if (!guard) break;
-      if (std::optional<std::string> why = ApplyDialogAction(*guard, action)) {
+      std::string shown;
+      if (std::optional<std::string> why = ApplyDialogAction(*guard, action, &shown)) {
         RecordError("dialog " + Quote(caption.toStdString()) + ": " + DescribeAction(action) + ": " + *why);
         break;
       }
+      if (!shown.empty()) out_ << shown << std::endl;
       SettleDialog();
     }
   }

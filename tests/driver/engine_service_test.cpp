@@ -170,6 +170,38 @@ TEST_F(EngineServiceTest, MachineRunsOnlyBetweenRunAndStop) {
   EXPECT_EQ(view_.AxisPosition(0), 10);
 }
 
+// Any core runs on the service: what it is told, and the pace asked of the
+// loop for one that does not say whether it moves (quarn-hal's bridge).
+TEST_F(EngineServiceTest, AnyCoreIsSteppedWhileRunningAndIdledOtherwise) {
+  using Pace = EngineService::Pace;
+  struct Calls {
+    std::vector<std::string> seen;
+  } calls;
+  class Recording final : public EngineCore {
+   public:
+    explicit Recording(Calls* calls) : calls_(calls) {}
+    ~Recording() override { calls_->seen.push_back("gone"); }
+    void Step(int64_t micros) override { calls_->seen.push_back("step " + std::to_string(micros)); }
+    void Idle() override { calls_->seen.push_back("idle"); }
+    void Halt() override { calls_->seen.push_back("halt"); }
+
+   private:
+    Calls* calls_;
+  };
+  EngineService s(EngineOptions{}, [&calls](uint8_t*) -> std::unique_ptr<EngineCore> {
+    return std::make_unique<Recording>(&calls);
+  }, nullptr);
+
+  EXPECT_EQ(s.Tick(1000), Pace::Stopped) << "no block, no core";
+  ASSERT_TRUE(StartEngine(s));
+  EXPECT_EQ(s.Tick(1000), Pace::Moving) << "a core that does not say keeps the short tick";
+  s.Handle(Buffered(kStopRequest, 512));
+  EXPECT_EQ(s.Tick(1000), Pace::Stopped);
+  // A new hand-over halts the old core and drops it before the new one runs.
+  s.Handle(Direct(kBlockRequest, block_));
+  EXPECT_EQ(calls.seen, (std::vector<std::string>{"step 1000", "halt", "idle", "halt", "gone"}));
+}
+
 TEST_F(EngineServiceTest, OneConnectionHoldsTheMachine) {
   EngineService s(EngineOptions{}, 1500000000, nullptr);
   constexpr uint64_t kFirst = 1, kSecond = 2;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -253,6 +254,71 @@ TEST_F(DialogAnswers, ActionsThatCannotBeDoneFailTheScript) {
     EXPECT_EQ(prompts.TakeError(), std::optional<std::string>(c.error));
     EXPECT_FALSE(d.isVisible());
   }
+}
+
+TEST_F(DialogAnswers, GetPrintsWhatAControlShowsAndWhetherItIsGreyed) {
+  SampleDialog d;
+  d.nested->setEnabled(false);
+  prompts.QueueDialog("Sample", Actions({"get", "1236", "set", "1236", "say \"hi\"", "get", "1236", "get", "1039",
+                                         "check", "1039", "1", "get", "1039", "get", "1084", "get", "1101", "get",
+                                         "1042", "get", "1200", "press", "1"}));
+  EXPECT_EQ(ui::RunModal(d), ui::IDOK);
+  EXPECT_EQ(prompts.TakeError(), std::nullopt);
+  EXPECT_EQ(out.str(),
+            "control 1236: \"old\" enabled\n"
+            "control 1236: \"say \\\"hi\\\"\" enabled\n"
+            "control 1039: 0 enabled\n"
+            "control 1039: 1 enabled\n"
+            "control 1084: 0 greyed\n"
+            "control 1101: 0 enabled\n"
+            "control 1042: \"0x378\" enabled\n"
+            "control 1200: \"More...\" greyed\n");
+}
+
+TEST_F(DialogAnswers, GetRefusesWhatTheOperatorCannotRead) {
+  const struct {
+    std::vector<std::string> words;
+    const char* error;
+  } cases[] = {
+      {{"get", "99"}, "dialog \"Sample\": get 99: no control 99"},
+      {{"get", "1050"}, "dialog \"Sample\": get 1050: control 1050 shows no text or state"},
+      {{"get", "1300"}, "dialog \"Sample\": get 1300: control 1300 is not shown"},
+  };
+  for (const auto& c : cases) {
+    out.str("");
+    SampleDialog d;
+    auto* hidden = new QLineEdit("secret", &d);
+    SetControlId(hidden, 1300);
+    hidden->hide();
+    prompts.QueueDialog("Sample", Actions(c.words));
+    ui::RunModal(d);
+    EXPECT_EQ(prompts.TakeError(), std::optional<std::string>(c.error));
+    EXPECT_EQ(out.str(), "dialog: Sample (closed)\n");
+  }
+}
+
+// Pages of a property sheet reuse ids: the control in view is the one meant.
+TEST_F(DialogAnswers, OfControlsSharingAnIdTheOneShownIsWorked) {
+  QDialog d;
+  d.setWindowTitle("Pages");
+  auto* layout = new QVBoxLayout(&d);
+  auto* pages = new QStackedWidget(&d);
+  layout->addWidget(pages);
+  QCheckBox* first = new QCheckBox("Z Axis Enabled");
+  QCheckBox* second = new QCheckBox("Limit Y ++");
+  for (QCheckBox* box : {first, second}) {
+    auto* page = new QWidget;
+    (new QVBoxLayout(page))->addWidget(box);
+    SetControlId(box, 1051);
+    pages->addWidget(page);
+  }
+  pages->setCurrentIndex(1);
+  prompts.QueueDialog("Pages", Actions({"check", "1051", "1", "get", "1051"}));
+  ui::RunModal(d);
+  EXPECT_EQ(prompts.TakeError(), std::nullopt);
+  EXPECT_TRUE(second->isChecked());
+  EXPECT_FALSE(first->isChecked());
+  EXPECT_EQ(out.str(), "control 1051: 1 enabled\ndialog: Pages (closed)\n");
 }
 
 TEST_F(DialogAnswers, DialogShownPastTheServiceIsClosedAndFails) {

@@ -97,17 +97,18 @@ TEST(CommandTable, LaterCommandsNeedNoParserChange) {
 
 TEST(DialogActions, ParsesASequence) {
   const std::vector<std::string> words{"tab", "2",   "set",   "1236", "2.5", "check", "1045", "0",
-                                       "select", "1042", "1", "press", "0x3021", "close"};
+                                       "select", "1042", "1", "press", "0x3021", "close", "get", "0x439"};
   Result<std::vector<DialogAction>> got = ParseDialogActions(words);
   ASSERT_TRUE(got.ok()) << got.error();
   const std::vector<DialogAction>& a = got.value();
-  ASSERT_EQ(a.size(), 6u);
+  ASSERT_EQ(a.size(), 7u);
   EXPECT_EQ(DescribeAction(a[0]), "tab 2");
   EXPECT_EQ(DescribeAction(a[1]), "set 1236 \"2.5\"");
   EXPECT_EQ(DescribeAction(a[2]), "check 1045 0");
   EXPECT_EQ(DescribeAction(a[3]), "select 1042 1");
   EXPECT_EQ(DescribeAction(a[4]), "press 12321");
   EXPECT_EQ(DescribeAction(a[5]), "close");
+  EXPECT_EQ(DescribeAction(a[6]), "get 1081");
   EXPECT_TRUE(ParseDialogActions({}).ok());
 }
 
@@ -125,6 +126,8 @@ TEST(DialogActions, RefusesBadActions) {
       {{"tab", "0"}, "tab position \"0\" is outside 1 to 2147483647"},
       {{"press", "OK"}, "control id \"OK\" is not an integer"},
       {{"press", "1", "press"}, "dialog action press needs 1 operand"},
+      {{"get"}, "dialog action get needs 1 operand"},
+      {{"get", "-1"}, "control id \"-1\" is outside 0 to 2147483647"},
   };
   for (const Case& c : cases) {
     Result<std::vector<DialogAction>> got = ParseDialogActions(c.words);

@@ -1,0 +1,78 @@
+#pragma once
+// quarn-hal's core: between run and stop it carries the engine block to the
+// quarn component's HAL pins and back, once per engine tick. It knows the
+// pins only as memory (HAL's shared memory in the program, plain variables
+// in tests), so it is tested and measured without HAL. As in every HAL
+// component, a pin is the address of a pointer that HAL moves to the
+// signal's value when the pin is netted: it is followed on every access.
+//
+// Out to HAL: per axis record (x to c, s) velocity-cmd in steps/s from the
+// jog fields, max-accel in steps/s^2, enable; every output's state; estop.
+// In from HAL: per axis counts (stepgen's) and velocity-fb (the ramped
+// command stepgen gets); the inputs; the encoders' counts; alive, the
+// real-time side's clock, which must advance for the heartbeat to be beaten.
+// Both ways a sign of life: quarn-hal toggles watchdog at every tick.
+#include <array>
+#include <cstdint>
+
+#include "driver/engine_core.h"
+
+namespace quarn::driver {
+
+template <class T>
+using HalPin = volatile T**;
+
+struct BridgePins {
+  struct Axis {
+    HalPin<double> velocityCmd = nullptr;  // out
+    HalPin<double> maxAccel = nullptr;     // out
+    HalPin<bool> enable = nullptr;         // out
+    HalPin<int32_t> counts = nullptr;      // in
+    HalPin<double> velocityFb = nullptr;   // in
+  };
+  std::array<Axis, 7> axes{};
+  std::array<HalPin<bool>, 26> in{};              // in, true while the signal is active
+  std::array<HalPin<bool>, 10> out{};             // out, true while the output is on
+  std::array<HalPin<int32_t>, 3> encoderCounts{};  // in
+  HalPin<bool> estop = nullptr;                   // out
+  HalPin<double> alive = nullptr;                 // in
+  // out, toggled at every tick while a block is held: the real-time side
+  // stops the axes when it stops toggling (quarn-hal killed or stuck).
+  HalPin<bool> watchdog = nullptr;
+};
+
+// Max-accel for a jog acceleration of 0 or less: no ramp, as in quarn-engine.
+inline constexpr double kNoAccelLimit = 1e20;
+
+// Every motion output off and the emergency shown: the state without a
+// running engine.
+void SafeOutputs(const BridgePins& pins);
+
+class HalBridge final : public EngineCore {
+ public:
+  HalBridge(uint8_t* block, const BridgePins& pins);
+
+  void Step(int64_t micros) override;
+  // Not running: outputs safe, counts taken as they are so nothing jumps later.
+  void Idle() override;
+  void Halt() override;
+
+ private:
+  struct Axis {
+    bool running = false;   // a jog seen to start and not yet ended
+    bool positive = true;   // its direction, latched at its start
+    int32_t counts = 0;     // stepgen's counts at the last tick
+  };
+
+  void Follow(bool addToBlock);
+  void EndJog(int a);
+
+  uint8_t* block_;
+  BridgePins pins_;
+  std::array<Axis, 7> axes_{};
+  std::array<int32_t, 3> encoderCounts_{};
+  double alive_ = 0;
+  uint32_t beat_ = 0;
+};
+
+}  // namespace quarn::driver

@@ -1,0 +1,111 @@
+// quarn-hal: the engine driver for real machines. Serves the control's
+// requests as quarn-engine does, as the HAL user-space component "quarn"
+// whose pins bridge the engine block to LinuxCNC's real-time stepgen,
+// encoder and parallel port; or writes the machine's HAL file from the
+// settings (--write-hal), refusing a pin plan with conflicts.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/driver_process.h"
+#include "driver/hal_bridge.h"
+#include "driver/hal_component.h"
+#include "driver/hal_file.h"
+#include "driver/hal_names.h"
+#include "driver/hal_options.h"
+#include "driver/hal_plan.h"
+#include "platform/sysinfo/processor_clock.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+using namespace quarn;
+
+// Writes `text` to `path` whole or not at all.
+bool WriteWhole(const std::string& path, const std::string& text, std::string* error) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      *error = std::strerror(errno);
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    *error = std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+int WriteHal(const driver::HalOptions& options) {
+  // The control module's store: the application is its file name.
+  const settings::SettingsStore store(settings::kCompany, options.application);
+  const driver::HalPlan plan = driver::ReadHalPlan(store);
+  const std::vector<std::string> refused = driver::CheckHalPlan(plan);
+  if (!refused.empty()) {
+    for (const auto& line : refused) std::fprintf(stderr, "quarn-hal: %s\n", line.c_str());
+    std::fprintf(stderr, "quarn-hal: nothing written to %s\n", options.writeHal->c_str());
+    return 1;
+  }
+  driver::HalFileOptions file;
+  file.sim = options.sim;
+  file.clockHz = options.engine.clockHz ? *options.engine.clockHz : sysinfo::ProcessorClockHz();
+  std::string error;
+  if (!WriteWhole(*options.writeHal, driver::WriteHalText(plan, file), &error)) {
+    std::fprintf(stderr, "quarn-hal: cannot write %s: %s\n", options.writeHal->c_str(), error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  const driver::ParsedHalOptions parsed = driver::ParseHalOptions(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "quarn-hal: %s\n%s", parsed.error.c_str(), driver::kHalUsage);
+    return 2;
+  }
+  const driver::HalOptions& options = parsed.options;
+  if (options.engine.help) {
+    std::fputs(driver::kHalUsage, stdout);
+    return 0;
+  }
+  if (options.writeHal) return WriteHal(options);
+
+  std::string error;
+  std::unique_ptr<driver::HalComponent> component = driver::HalComponent::Create(driver::kHalComponent, &error);
+  if (!component) {
+    std::fprintf(stderr, "quarn-hal: %s\n", error.c_str());
+    return 1;
+  }
+  driver::DriverProcess process;
+  process.program = "quarn-hal";
+  // The servo thread's period: one bridge pass per real-time command.
+  process.tick = std::chrono::milliseconds(1);
+  const driver::BridgePins pins = component->pins();
+  process.core = [pins](uint8_t* block) -> std::unique_ptr<driver::EngineCore> {
+    return std::make_unique<driver::HalBridge>(block, pins);
+  };
+  // Ready once the socket listens, so that loadusr -W returns with the engine there.
+  process.onListening = [&] {
+    if (component->Ready(&error)) return true;
+    std::fprintf(stderr, "quarn-hal: %s\n", error.c_str());
+    return false;
+  };
+  const int status = driver::RunDriverProcess(process, options.engine);
+  component.reset();  // outputs at rest before the pins go
+  return status;
+}

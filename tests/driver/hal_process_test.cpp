@@ -1,0 +1,71 @@
+// quarn-hal as a program: --write-hal on the real settings store, its
+// refusals, and a machine without HAL.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../support/files.h"
+#include "../support/programs.h"
+
+namespace quarn::driver {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunProgram;
+
+std::string Box() { return std::getenv("QUARN_TEST_BOX"); }
+const QString kHal = test::kBin + "/quarn-hal";
+
+// The store's file for the control module Quarnocx, from a fixture.
+void Store(const std::string& fixture, const std::string& extra = "") {
+  const fs::path dir = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Quarn";
+  fs::create_directories(dir);
+  fs::copy_file(std::string(QUARN_SOURCE_DIR) + "/tests/driver/hal/" + fixture, dir / "Quarnocx.conf",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "Quarnocx.conf", std::ios::app) << extra;
+}
+
+TEST(HalProcess, WritesTheFileFromTheStore) {
+  Store("default.conf");
+  const std::string out = Box() + "/machine.hal";
+  const test::RunResult r =
+      RunProgram(kHal, {"--write-hal", QString::fromStdString(out), "--clock-mhz", "1500"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(test::ReadFile(out), test::ReadFile(std::string(QUARN_SOURCE_DIR) + "/tests/driver/hal/default.hal"));
+}
+
+TEST(HalProcess, RefusesWithOneLinePerFaultAndWritesNothing) {
+  Store("default.conf", "XStepPin=10\nYStepPin=abc\n");
+  const std::string out = Box() + "/machine.hal";
+  std::ofstream(out) << "the previous file\n";
+  const test::RunResult r = RunProgram(kHal, {"--write-hal", QString::fromStdString(out), "--sim"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.toStdString(),
+            "quarn-hal: YStepPin: \"abc\" is not a number\n"
+            "quarn-hal: port 1 pin 10: X step is an output on an input pin (10 to 13, 15)\n"
+            "quarn-hal: Y step: pin 0 does not exist on a port (1 to 17)\n"
+            "quarn-hal: nothing written to " + out + "\n");
+  EXPECT_EQ(test::ReadFile(out), "the previous file\n");
+  EXPECT_FALSE(fs::exists(out + ".tmp"));
+}
+
+TEST(HalProcess, WithoutHalOneLineSaysWhatToInstall) {
+  test::RunOptions options;
+  options.env = {{"QUARN_HAL_LIBRARY", QString::fromStdString(Box() + "/no-such-hal.so")}};
+  const test::RunResult r = RunProgram(kHal, {}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quarn-hal: HAL is not installed: install the Debian package linuxcnc-uspace\n");
+}
+
+TEST(HalProcess, BadCommandLines) {
+  const test::RunResult r = RunProgram(kHal, {"--sim"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.startsWith("quarn-hal: --sim goes with --write-hal\nusage: quarn-hal")) << r.err.toStdString();
+}
+
+}  // namespace
+}  // namespace quarn::driver

@@ -57,6 +57,7 @@ class SheetTabBar : public QTabBar {
   QSize tabSizeHint(int index) const override {
     QSize size = QTabBar::tabSizeHint(index);
     std::vector<int> widths;
+    widths.reserve(size_t(count()));
     for (int i = 0; i < count(); ++i) widths.push_back(QTabBar::tabSizeHint(i).width());
     size.setWidth(std::min(size.width(), TabWidthCap(std::move(widths), width())));
     return size;

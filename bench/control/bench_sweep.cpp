@@ -201,9 +201,10 @@ void BM_SweepAllocations(benchmark::State& state) {
       blits += mallocs.load() - before;
     }
   }
-  const double perBlit = double(blits) / rounds / count;
-  const double perStill = double(still) / rounds, perChanging = double(changing) / rounds;
-  const double perRepaint = double(repaint) / rounds / count;
+  const double n = double(rounds);
+  const double perBlit = double(blits) / n / count;
+  const double perStill = double(still) / n, perChanging = double(changing) / n;
+  const double perRepaint = double(repaint) / n / count;
   state.counters["still_sweep_allocs"] = perStill;
   state.counters["changing_sweep_allocs"] = perChanging;
   state.counters["repaint_allocs_per_dro"] = perRepaint;

@@ -22,12 +22,15 @@ namespace quarn::test {
 constexpr bool MallocCounting() { return true; }
 }
 
+// glibc's own entry points, which the counting replacements forward to.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
 void __libc_free(void*);
+// NOLINTEND(bugprone-reserved-identifier)
 
 void* malloc(size_t size) {
   quarn::test::mallocs.fetch_add(1, std::memory_order_relaxed);

@@ -149,8 +149,8 @@ void Key(QWidget* w, QEvent::Type type, Qt::Key key, bool autoRepeat = false) {
 
 // Runs the pad's dialog: captures `keys` (button id, key) and closes it
 // with OK when `ok`, else with its close box.
-void WorkDialog(ModalScript& prompts, std::vector<std::pair<int, Qt::Key>> keys, bool ok,
-                std::function<void(QDialog&)> more = {}) {
+void WorkDialog(ModalScript& prompts, const std::vector<std::pair<int, Qt::Key>>& keys, bool ok,
+                const std::function<void(QDialog&)>& more = {}) {
   auto pending = std::make_shared<std::deque<Qt::Key>>();
   prompts.onModal = [keys, ok, more, pending](QDialog& d) {
     if (d.windowTitle() == HotKeyDlg::kCaption) {

@@ -5,8 +5,7 @@
 namespace quarn::control {
 
 settings::SettingsStore& ModuleSettings() {
-  static settings::SettingsStore store(QuarnocxModule::Instance().Company(),
-                                       QuarnocxModule::Instance().Application());
+  static settings::SettingsStore store(QuarnocxModule::Instance().Company(), QuarnocxModule::Instance().Application());
   return store;
 }
 

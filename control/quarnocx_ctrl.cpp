@@ -100,10 +100,9 @@ HRESULT CQuarnocxCtrl::GetIDsOfNames(std::span<const std::string> names, std::sp
 HRESULT CQuarnocxCtrl::Invoke(DISPID id, uint16_t flags, DispParams& params, Variant* result, uint32_t* argErr) {
   // Every member is a method; there are no properties to get or put.
   if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
-  return InvokeFrom(kDQuarnocxDispatch, id, params, result, argErr,
-                    [this](const MethodInfo& m, std::span<Variant> args, Variant& r) {
-                      return DispatchQuarnocx(*this, m, args, r);
-                    });
+  return InvokeFrom(
+      kDQuarnocxDispatch, id, params, result, argErr,
+      [this](const MethodInfo& m, std::span<Variant> args, Variant& r) { return DispatchQuarnocx(*this, m, args, r); });
 }
 
 // --- IOleObject -------------------------------------------------------------
@@ -130,16 +129,10 @@ HRESULT CQuarnocxCtrl::DoVerb(int32_t verb, IOleClientSite* site, QWidget* /*par
     case OLEIVERB_SHOW:
     case OLEIVERB_OPEN:
     case OLEIVERB_UIACTIVATE:
-    case OLEIVERB_INPLACEACTIVATE:
-      return InPlaceActivate(site ? site : clientSite_.Get());
-    case OLEIVERB_HIDE:
-      InPlaceDeactivate();
-      return S_OK;
-    case OLEIVERB_PROPERTIES:
-      ShowPropertyFrame(UserTypeName());
-      return S_OK;
-    default:
-      return verb < 0 ? E_NOTIMPL : OLEOBJ_E_INVALIDVERB;
+    case OLEIVERB_INPLACEACTIVATE: return InPlaceActivate(site ? site : clientSite_.Get());
+    case OLEIVERB_HIDE: InPlaceDeactivate(); return S_OK;
+    case OLEIVERB_PROPERTIES: ShowPropertyFrame(UserTypeName()); return S_OK;
+    default: return verb < 0 ? E_NOTIMPL : OLEOBJ_E_INVALIDVERB;
   }
 }
 

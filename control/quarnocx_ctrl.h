@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "control/control_window.h"
-#include "control/host_access.h"
 #include <QPointer>
 #include <QWidget>
+#include "control/control_window.h"
+#include "control/host_access.h"
 
 #include "control/sweep_table.h"
 #include "control/widget_list.h"
@@ -42,7 +42,7 @@ class PanelWidget;
 class LedDisplay;
 class EmergButton;
 class VariJogDisplay;
-}
+}  // namespace quarn::widgets
 
 namespace quarn::control {
 
@@ -73,8 +73,8 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // Invoke dispatches through the dispatch table.
   const automation::InterfaceInfo* GetTypeInfo() override;
   HRESULT GetIDsOfNames(std::span<const std::string> names, std::span<automation::DISPID> ids) override;
-  HRESULT Invoke(automation::DISPID id, uint16_t flags, automation::DispParams& params,
-                 automation::Variant* result, uint32_t* argErr) override;
+  HRESULT Invoke(automation::DISPID id, uint16_t flags, automation::DispParams& params, automation::Variant* result,
+                 uint32_t* argErr) override;
 
   // IOleObject
   HRESULT SetClientSite(automation::IOleClientSite* site) override;
@@ -222,9 +222,9 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   widgets::HeartbeatWatch heartbeat_;
 
   // The control's own members, in their documented order.
-  device::Overlapped request_{};             // handed with every driver request
-  device::SharedRegion engineBlock_;         // engine::kEngineBlockSize bytes
-  device::SharedRegion timeFill_;            // engine::kTimeFillSize bytes
+  device::Overlapped request_{};      // handed with every driver request
+  device::SharedRegion engineBlock_;  // engine::kEngineBlockSize bytes
+  device::SharedRegion timeFill_;     // engine::kTimeFillSize bytes
   std::unique_ptr<device::Event> engineEvent_;
   // Processor clock in Hz. 64 bits: a 32-bit value overflows from 2148 MHz on.
   int64_t cpuClock_ = 0;

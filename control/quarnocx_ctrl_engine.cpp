@@ -16,8 +16,7 @@ auto CQuarnocxCtrl::WithEngine(Fn&& fn) {
   settings::SettingsStore& store = ModuleSettings();
   engine::EngineLink link{request_, engineEvent_, Block(), timeFill_.data(), cpuClock_, units_, encoderCal_};
   engine::EngineServices services{
-      store,
-      [&store] { settings::ShowConfigSheet(store); },
+      store, [&store] { settings::ShowConfigSheet(store); },
       // The platform's default caption, as every message box of the control.
       [](std::string_view text) { ui::MessageBox(QString::fromUtf8(text.data(), qsizetype(text.size()))); },
       clockSources_};

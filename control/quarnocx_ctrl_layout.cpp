@@ -80,12 +80,11 @@ std::optional<QString> ChooseLayoutFile(bool save) {
 }  // namespace
 
 template <class Widget>
-Widget* CQuarnocxCtrl::PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t width, int16_t height,
-                                   int controlId, const char* failure, bool select) {
+Widget* CQuarnocxCtrl::PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t width, int16_t height, int controlId,
+                                   const char* failure, bool select) {
   QWidget* host = HostWindow();
   // Only a DRO or jog pad at the end of the list gives up its sizer.
-  if (widgets::PanelWidget* last = widgets_.Tail();
-      last && last->kind() != widgets::PanelWidget::Kind::Emergency)
+  if (widgets::PanelWidget* last = widgets_.Tail(); last && last->kind() != widgets::PanelWidget::Kind::Emergency)
     last->CloseSizer();
   widget->SetEngineBlock(engineBlock_.data());
   bool created = false;
@@ -148,8 +147,8 @@ bool CQuarnocxCtrl::SaveLayout() {
     switch (w->kind()) {
       case widgets::PanelWidget::Kind::Dro: {
         auto* dro = static_cast<widgets::LedDisplay*>(w);
-        records.push_back(layout::DroRecord{RecordRect(*dro), dro->Source(), dro->DisplayMode(),
-                                            dro->Incremental(), dro->Locked() != 0});
+        records.push_back(layout::DroRecord{RecordRect(*dro), dro->Source(), dro->DisplayMode(), dro->Incremental(),
+                                            dro->Locked() != 0});
         break;
       }
       case widgets::PanelWidget::Kind::Emergency: {

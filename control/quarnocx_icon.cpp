@@ -16,7 +16,8 @@ QImage QuarnocxIcon(int size) {
   p.setBrush(QColor(0xD8, 0xDC, 0xE0));
   p.drawRect(QRectF(s * 0.06, s * 0.50, s * 0.88, s * 0.42));
   p.setPen(QPen(QColor(0x90, 0x98, 0xA0), s / 48.0));
-  for (int i = 1; i < 4; ++i) p.drawLine(QPointF(s * (0.06 + 0.22 * i), s * 0.50), QPointF(s * (0.06 + 0.22 * i), s * 0.92));
+  for (int i = 1; i < 4; ++i)
+    p.drawLine(QPointF(s * (0.06 + 0.22 * i), s * 0.50), QPointF(s * (0.06 + 0.22 * i), s * 0.92));
   // Cutter: a green spindle coming down to the plate.
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0x00, 0xA0, 0x00));

@@ -55,9 +55,9 @@ QWidget* CQuarnocxPropPage::CreatePage(QWidget* parent) {
   auto* page = new QWidget(parent);
   page->setFont(ui::DialogFont());
   page->setFixedSize(ui::DuRect(0, 0, 250, 62, ui::DialogUnits()).size());
-  QLabel* note = ui::AddStatic(
-      page, QStringLiteral("Controls for the properties of the Quarnocx Control belong on this dialog."), 0, 7, 25, 229,
-      16);
+  QLabel* note =
+      ui::AddStatic(page, QStringLiteral("Controls for the properties of the Quarnocx Control belong on this dialog."),
+                    0, 7, 25, 229, 16);
   note->setWordWrap(true);
   return page;
 }

@@ -83,14 +83,8 @@ HRESULT DispatchQuarnocx(CQuarnocxCtrl& ctrl, const MethodInfo& method, std::spa
   return CallRow(kRows, ctrl, method, args, result);
 }
 
-const TypeLibInfo kQuarnocxLib{kLibId,
-                               "QUARNOCXLib",
-                               kLibVersionMajor,
-                               kLibVersionMinor,
-                               kLibLcid,
-                               "Quarnocx ActiveX Control module",
-                               "Quarnocx.hlp",
-                               kLibInterfaces,
-                               kLibCoClasses};
+const TypeLibInfo kQuarnocxLib{kLibId,           "QUARNOCXLib",  kLibVersionMajor,
+                               kLibVersionMinor, kLibLcid,       "Quarnocx ActiveX Control module",
+                               "Quarnocx.hlp",   kLibInterfaces, kLibCoClasses};
 
 }  // namespace quarn::control

@@ -45,7 +45,7 @@ class SweepTable {
  private:
   static Entry EntryFor(const widgets::PanelWidget& widget);
 
-  std::vector<Entry> entries_;  // walked every sweep
+  std::vector<Entry> entries_;                  // walked every sweep
   std::vector<widgets::PanelWidget*> widgets_;  // touched only to refresh
   std::vector<WidgetList::Position> positions_;
 };

@@ -31,17 +31,17 @@ std::string DroState(const widgets::LedDisplay& dro) {
 std::string EmgState(const widgets::EmergButton& button, const engine::EngineBlock& block) {
   const int picture = block.Emergency() ? button.BlinkPicture() : widgets::kPictureEStop;
   char buf[96];
-  std::snprintf(buf, sizeof buf, "locked=%d delete=%d picture=%d", button.Locked(), button.DeleteRequested(),
-                picture);
+  std::snprintf(buf, sizeof buf, "locked=%d delete=%d picture=%d", button.Locked(), button.DeleteRequested(), picture);
   return buf;
 }
 
 std::string JogState(const widgets::VariJogDisplay& pad) {
   const widgets::HotKeys& k = pad.Keys();
   char buf[200];
-  std::snprintf(buf, sizeof buf, "horizontal=%d vertical=%d locked=%d delete=%d hotkeys=%d keys=%d,%d,%d,%d dragging=%d",
-                pad.HorizontalAxis(), pad.VerticalAxis(), pad.Locked(), pad.DeleteRequested(),
-                pad.HotKeysSet() ? 1 : 0, k[0], k[1], k[2], k[3], pad.Dragging() ? 1 : 0);
+  std::snprintf(buf, sizeof buf,
+                "horizontal=%d vertical=%d locked=%d delete=%d hotkeys=%d keys=%d,%d,%d,%d dragging=%d",
+                pad.HorizontalAxis(), pad.VerticalAxis(), pad.Locked(), pad.DeleteRequested(), pad.HotKeysSet() ? 1 : 0,
+                k[0], k[1], k[2], k[3], pad.Dragging() ? 1 : 0);
   return buf;
 }
 

@@ -44,8 +44,7 @@ void InstallSignals() {
 // while it does not run until a run request wakes it.
 class EngineLoop {
  public:
-  EngineLoop(EngineService& service, std::chrono::microseconds tick,
-             std::optional<std::chrono::microseconds> idleTick)
+  EngineLoop(EngineService& service, std::chrono::microseconds tick, std::optional<std::chrono::microseconds> idleTick)
       : service_(service), tick_(tick), idleTick_(idleTick) {
     service_.SetRunStarted([this] { Wake(); });
     thread_ = std::thread([this] { Run(); });
@@ -157,10 +156,10 @@ int RunDriverProcess(const DriverProcess& process, const EngineOptions& options)
   {
     EngineLoop loop(service, process.tick, process.idleTick);
     const auto started = Clock::now();
-    const auto deadline =
-        options.exitAfterSeconds
-            ? started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*options.exitAfterSeconds))
-            : Clock::time_point::max();
+    const auto deadline = options.exitAfterSeconds
+                              ? started + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(*options.exitAfterSeconds))
+                              : Clock::time_point::max();
     while (server.ServeOnce(handler, MsUntil(deadline), gone)) {
       if (Clock::now() >= deadline) {
         status = kExitAfterStatus;

@@ -111,11 +111,8 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
       }
       reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, 0);
       return reply;
-    case kTimeFillRequest:
-      reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, 0);
-      return reply;
-    default:
-      return Failed();
+    case kTimeFillRequest: reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, 0); return reply;
+    default: return Failed();
   }
 }
 

@@ -27,12 +27,12 @@ namespace quarn::driver {
 
 // The engine's identity and requests, as the control knows them.
 using engine::kEngineInterfaceClass;
-inline constexpr uint32_t kStartRequest = engine::request::kStart;            // buffered, 512 in / 512 out
-inline constexpr uint32_t kStopRequest = engine::request::kStop;              // buffered, 512 in / 512 out
-inline constexpr uint32_t kRunRequest = engine::request::kRun;                // buffered, 8 out
-inline constexpr uint32_t kBlockRequest = engine::request::kBlockHandOver;    // direct output: the engine block
-inline constexpr uint32_t kFillRequest = engine::request::kFillHandOver;      // direct output: the time-fill buffer
-inline constexpr uint32_t kTimeFillRequest = engine::request::kTimeFill;      // buffered, 512 in / 512 out
+inline constexpr uint32_t kStartRequest = engine::request::kStart;          // buffered, 512 in / 512 out
+inline constexpr uint32_t kStopRequest = engine::request::kStop;            // buffered, 512 in / 512 out
+inline constexpr uint32_t kRunRequest = engine::request::kRun;              // buffered, 8 out
+inline constexpr uint32_t kBlockRequest = engine::request::kBlockHandOver;  // direct output: the engine block
+inline constexpr uint32_t kFillRequest = engine::request::kFillHandOver;    // direct output: the time-fill buffer
+inline constexpr uint32_t kTimeFillRequest = engine::request::kTimeFill;    // buffered, 512 in / 512 out
 
 class EngineService {
  public:

@@ -31,11 +31,11 @@ struct BridgePins {
     HalPin<double> velocityFb = nullptr;   // in
   };
   std::array<Axis, 7> axes{};
-  std::array<HalPin<bool>, 26> in{};              // in, true while the signal is active
-  std::array<HalPin<bool>, 10> out{};             // out, true while the output is on
+  std::array<HalPin<bool>, 26> in{};               // in, true while the signal is active
+  std::array<HalPin<bool>, 10> out{};              // out, true while the output is on
   std::array<HalPin<int32_t>, 3> encoderCounts{};  // in
-  HalPin<bool> estop = nullptr;                   // out
-  HalPin<double> alive = nullptr;                 // in
+  HalPin<bool> estop = nullptr;                    // out
+  HalPin<double> alive = nullptr;                  // in
   // out, toggled at every tick while a block is held: the real-time side
   // stops the axes when it stops toggling (quarn-hal killed or stuck).
   HalPin<bool> watchdog = nullptr;
@@ -59,9 +59,9 @@ class HalBridge final : public EngineCore {
 
  private:
   struct Axis {
-    bool running = false;   // a jog seen to start and not yet ended
-    bool positive = true;   // its direction, latched at its start
-    int32_t counts = 0;     // stepgen's counts at the last tick
+    bool running = false;  // a jog seen to start and not yet ended
+    bool positive = true;  // its direction, latched at its start
+    int32_t counts = 0;    // stepgen's counts at the last tick
   };
 
   void Follow(bool addToBlock);

@@ -106,8 +106,8 @@ bool HalComponent::MakePins(const std::string& name, std::string* error) {
   for (size_t n = 0; n < kHalOutputs.size(); ++n)
     failed |= api_->pinBit(pinName(std::string("out.") + kHalOutputs[n]).c_str(), HAL_OUT, &s->out[n], id_);
   for (int e = 0; e < kHalEncoders; ++e)
-    failed |= api_->pinS32(pinName("encoder." + std::to_string(e + 1) + ".counts").c_str(), HAL_IN, &s->encoder[e],
-                           id_);
+    failed |=
+        api_->pinS32(pinName("encoder." + std::to_string(e + 1) + ".counts").c_str(), HAL_IN, &s->encoder[e], id_);
   failed |= api_->pinBit(pinName("estop").c_str(), HAL_OUT, &s->estop, id_);
   failed |= api_->pinFloat(pinName("alive").c_str(), HAL_IN, &s->alive, id_);
   failed |= api_->pinBit(pinName("watchdog").c_str(), HAL_OUT, &s->watchdog, id_);

@@ -71,8 +71,10 @@ std::string WriteHalText(const HalPlan& plan, const HalFileOptions& options) {
     << "loadrt threads name1=base-thread period1=" << kBasePeriodNs << " name2=servo-thread period2=" << kServoPeriodNs
     << "\n";
   f << "# " << Join(described, ", ") << ".\n";
-  if (options.sim) f << "loadrt sim_parport names=" << Join(ports, ",") << "\n";
-  else f << "loadrt hal_parport cfg=\"" << Join(cfg, " ") << "\"\n";
+  if (options.sim)
+    f << "loadrt sim_parport names=" << Join(ports, ",") << "\n";
+  else
+    f << "loadrt hal_parport cfg=\"" << Join(cfg, " ") << "\"\n";
   std::vector<std::string> steps, ctrls, ramps, holds, enables;
   for (size_t a : axes) {
     steps.push_back("0");

@@ -11,8 +11,8 @@
 namespace quarn::driver {
 
 struct HalFileOptions {
-  bool sim = false;                // sim_parport instead of hal_parport: no hardware
-  int64_t clockHz = 1500000000;    // the processor clock the pulse timing ticks count
+  bool sim = false;              // sim_parport instead of hal_parport: no hardware
+  int64_t clockHz = 1500000000;  // the processor clock the pulse timing ticks count
 };
 
 // Thread periods, nanoseconds.

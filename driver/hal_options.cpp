@@ -16,8 +16,10 @@ ParsedHalOptions ParseHalOptions(const std::vector<std::string_view>& args) {
       r.options.sim = true;
     } else if (arg == "--write-hal" || arg.starts_with("--write-hal=")) {
       std::string_view file;
-      if (arg.size() > 11) file = arg.substr(12);
-      else if (i + 1 < args.size()) file = args[++i];
+      if (arg.size() > 11)
+        file = arg.substr(12);
+      else if (i + 1 < args.size())
+        file = args[++i];
       if (file.empty()) {
         r.error = "--write-hal needs a file";
         return r;
@@ -25,8 +27,10 @@ ParsedHalOptions ParseHalOptions(const std::vector<std::string_view>& args) {
       r.options.writeHal = std::string(file);
     } else if (arg == "--application" || arg.starts_with("--application=")) {
       std::string_view name;
-      if (arg.size() > 13) name = arg.substr(14);
-      else if (i + 1 < args.size()) name = args[++i];
+      if (arg.size() > 13)
+        name = arg.substr(14);
+      else if (i + 1 < args.size())
+        name = args[++i];
       if (name.empty() || name.find('/') != std::string_view::npos) {
         r.error = "--application needs a module name";
         return r;

@@ -116,9 +116,12 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
   int32_t steps = 0;
   for (int64_t p = 0; p < periods; ++p) {
     // No acceleration means no ramp: the speed changes at once.
-    if (accel <= 0) speed = goal;
-    else if (speed < goal) speed = std::min<int64_t>(goal, speed + accel);
-    else if (speed > goal) speed = std::max<int64_t>(goal, speed - accel);
+    if (accel <= 0)
+      speed = goal;
+    else if (speed < goal)
+      speed = std::min<int64_t>(goal, speed + accel);
+    else if (speed > goal)
+      speed = std::max<int64_t>(goal, speed - accel);
     if (stop && speed == 0) {
       const bool positive = ax.positive;
       EndJog(a);
@@ -170,8 +173,10 @@ void Machine::PublishPorts() {
     if (port < 1 || port > 2 || !portOn[port - 1] || pin < 1 || pin > 25) continue;
     const bool on = b.Byte(eb::OutputField(n, eb::output::kState)) != 0;
     const bool negated = b.Byte(eb::OutputField(n, eb::output::kNeg)) != 0;
-    if (on != negated) pins[port - 1] |= 1u << pin;
-    else pins[port - 1] &= ~(1u << pin);
+    if (on != negated)
+      pins[port - 1] |= 1u << pin;
+    else
+      pins[port - 1] &= ~(1u << pin);
   }
   for (int p = 0; p < 2; ++p) b.SetU32(eb::block::kWorkArea + kPortPinsOffset + 4 * size_t(p), pins[p]);
 }

@@ -56,11 +56,11 @@ class Machine final : public EngineCore {
 
  private:
   struct Axis {
-    bool running = false;   // a jog we have seen start and not yet ended
-    bool positive = true;   // direction latched when the jog started
-    int32_t speed = 0;      // current speed, speed units
-    int64_t phase = 0;      // progress toward the next step, at most one step's worth
-    int64_t holdoff = 0;    // periods before the next step may be made
+    bool running = false;  // a jog we have seen start and not yet ended
+    bool positive = true;  // direction latched when the jog started
+    int32_t speed = 0;     // current speed, speed units
+    int64_t phase = 0;     // progress toward the next step, at most one step's worth
+    int64_t holdoff = 0;   // periods before the next step may be made
   };
 
   int32_t RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods);

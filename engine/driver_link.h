@@ -22,12 +22,12 @@ inline constexpr uint32_t kEngineDeviceType = 0x22;
 
 // Request codes (any access).
 namespace request {
-inline constexpr uint32_t kStart = 0x222000;           // buffered, 512 in / 512 out
-inline constexpr uint32_t kStop = 0x222004;            // buffered, 512 in / 512 out
-inline constexpr uint32_t kRun = 0x222014;             // buffered, no input / 8 out
-inline constexpr uint32_t kBlockHandOver = 0x222086;   // direct output: the EngineBlock
-inline constexpr uint32_t kFillHandOver = 0x22208A;    // direct output: the TimeFillBuffer
-inline constexpr uint32_t kTimeFill = 0x22208C;        // buffered, 512 in / 512 out
+inline constexpr uint32_t kStart = 0x222000;          // buffered, 512 in / 512 out
+inline constexpr uint32_t kStop = 0x222004;           // buffered, 512 in / 512 out
+inline constexpr uint32_t kRun = 0x222014;            // buffered, no input / 8 out
+inline constexpr uint32_t kBlockHandOver = 0x222086;  // direct output: the EngineBlock
+inline constexpr uint32_t kFillHandOver = 0x22208A;   // direct output: the TimeFillBuffer
+inline constexpr uint32_t kTimeFill = 0x22208C;       // buffered, 512 in / 512 out
 
 using device::CtlCode;
 static_assert(kStart == CtlCode(kEngineDeviceType, 0x800, device::METHOD_BUFFERED, 0));
@@ -52,8 +52,8 @@ device::DeviceHandle OpenEngineDevice();
 device::DeviceHandle& DriverHandle();
 
 struct DriverReply {
-  bool ok = false;                     // the driver completed the call
-  std::optional<uint32_t> firstWord;   // the reply's first 32-bit word, when it returned one
+  bool ok = false;                    // the driver completed the call
+  std::optional<uint32_t> firstWord;  // the reply's first 32-bit word, when it returned one
   // What "the first word is 0" means to the caller: a reply too short to
   // hold the word does not count as 0.
   bool FirstWordZero() const { return ok && firstWord && *firstWord == 0; }
@@ -99,7 +99,6 @@ DriverReply SendRun(device::Overlapped* record, device::DeviceHandle& handle = D
 DriverReply SendTimeFill(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
 DriverReply SendBlockHandOver(uint8_t* block, device::Overlapped* record,
                               device::DeviceHandle& handle = DriverHandle());
-DriverReply SendFillHandOver(uint8_t* fill, device::Overlapped* record,
-                             device::DeviceHandle& handle = DriverHandle());
+DriverReply SendFillHandOver(uint8_t* fill, device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
 
 }  // namespace quarn::engine

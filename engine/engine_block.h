@@ -39,10 +39,10 @@ inline constexpr size_t kAxes = 32796;
 inline constexpr size_t kInputs = 33300;
 inline constexpr size_t kOutputs = 33612;
 inline constexpr size_t kEncoders = 33664;
-inline constexpr size_t kHeartbeat = 33984;     // u32, driver beats it non-zero
+inline constexpr size_t kHeartbeat = 33984;  // u32, driver beats it non-zero
 inline constexpr size_t kTimeFillBusy = 33997;
-inline constexpr size_t kLoadDone = 33998;      // 1 after every load; only the driver reads it
-inline constexpr size_t kEmergency = 33999;     // 1 latches the emergency state
+inline constexpr size_t kLoadDone = 33998;   // 1 after every load; only the driver reads it
+inline constexpr size_t kEmergency = 33999;  // 1 latches the emergency state
 }  // namespace block
 
 // AxisRecord: 0..5 are X, Y, Z, A, B, C; 6 is the spindle.
@@ -50,23 +50,23 @@ namespace axis {
 inline constexpr size_t kSize = 72;
 inline constexpr int kCount = 7;
 inline constexpr int kSpindle = 6;
-inline constexpr size_t kPosition = 0;    // i32 steps, driver
+inline constexpr size_t kPosition = 0;  // i32 steps, driver
 inline constexpr size_t kStepPin = 4;
 inline constexpr size_t kDirPin = 5;
 inline constexpr size_t kStepPort = 6;
 inline constexpr size_t kDirPort = 7;
 inline constexpr size_t kStepNeg = 8;
 inline constexpr size_t kDirNeg = 9;
-inline constexpr size_t kDriver12 = 12;    // i32, cleared by a load
-inline constexpr size_t kJogSpeed = 16;    // i32
-inline constexpr size_t kJogTarget = 20;   // i32, not cleared by a load
-inline constexpr size_t kJogAccel = 24;    // i32
-inline constexpr size_t kDriver28 = 28;    // 2 bytes, cleared by a load
-inline constexpr size_t kJogStop = 30;     // 1 asks a running jog to stop
-inline constexpr size_t kOn = 31;          // axis on / spindle control on
-inline constexpr size_t kJogActive = 32;   // set by the front end, cleared by the driver
-inline constexpr size_t kJogDir = 36;      // i32, 1 "++", 0 "--"
-inline constexpr size_t kMemories = 40;    // 6 x i32
+inline constexpr size_t kDriver12 = 12;   // i32, cleared by a load
+inline constexpr size_t kJogSpeed = 16;   // i32
+inline constexpr size_t kJogTarget = 20;  // i32, not cleared by a load
+inline constexpr size_t kJogAccel = 24;   // i32
+inline constexpr size_t kDriver28 = 28;   // 2 bytes, cleared by a load
+inline constexpr size_t kJogStop = 30;    // 1 asks a running jog to stop
+inline constexpr size_t kOn = 31;         // axis on / spindle control on
+inline constexpr size_t kJogActive = 32;  // set by the front end, cleared by the driver
+inline constexpr size_t kJogDir = 36;     // i32, 1 "++", 0 "--"
+inline constexpr size_t kMemories = 40;   // 6 x i32
 inline constexpr int kMemoryCount = 6;
 inline constexpr size_t kActiveMemory = 64;  // i32
 inline constexpr size_t kColor = 68;         // 0x00BBGGRR
@@ -104,10 +104,10 @@ namespace encoder {
 inline constexpr size_t kSize = 104;
 inline constexpr int kCount = 3;
 inline constexpr size_t kEnabled = 0;
-inline constexpr size_t kPinA = 4;    // i32
-inline constexpr size_t kPinB = 8;    // i32
-inline constexpr size_t kPortA = 12;  // i32
-inline constexpr size_t kPortB = 16;  // i32
+inline constexpr size_t kPinA = 4;       // i32
+inline constexpr size_t kPinB = 8;       // i32
+inline constexpr size_t kPortA = 12;     // i32
+inline constexpr size_t kPortB = 16;     // i32
 inline constexpr size_t kDriver20 = 20;  // byte, 0 after a load
 inline constexpr size_t kDriver21 = 21;  // byte, 1 after a load
 inline constexpr size_t kAbs = 24;       // i32
@@ -142,78 +142,77 @@ static_assert(kTimeFillStatus % 4 == 0);
 static_assert(kEngineBlockSize % 8 == 0);
 
 // Every named offset against the number the driver reads it at.
-static_assert(block::kPulseWidth == 32776);  // pulse width
-static_assert(block::kDirPulse == 32780);  // direction set-up
-static_assert(block::kConfigured == 32784);  // configured
-static_assert(block::kPort1On == 32789);  // port 1 on
-static_assert(block::kPort2On == 32790);  // port 2 on
+static_assert(block::kPulseWidth == 32776);    // pulse width
+static_assert(block::kDirPulse == 32780);      // direction set-up
+static_assert(block::kConfigured == 32784);    // configured
+static_assert(block::kPort1On == 32789);       // port 1 on
+static_assert(block::kPort2On == 32790);       // port 2 on
 static_assert(block::kPort1Address == 32792);  // port 1 address
 static_assert(block::kPort2Address == 32794);  // port 2 address
-static_assert(block::kHeartbeat == 33984);  // heartbeat
+static_assert(block::kHeartbeat == 33984);     // heartbeat
 static_assert(block::kTimeFillBusy == 33997);  // time fill busy
-static_assert(block::kLoadDone == 33998);  // load done
-static_assert(block::kEmergency == 33999);  // emergency
-static_assert(kTimeFillStatus == 127996);  // time fill status
+static_assert(block::kLoadDone == 33998);      // load done
+static_assert(block::kEmergency == 33999);     // emergency
+static_assert(kTimeFillStatus == 127996);      // time fill status
 // The X record, field by field.
-static_assert(AxisField(0, axis::kPosition) == 32796);  // X position
-static_assert(AxisField(0, axis::kStepPin) == 32800);  // X step pin
-static_assert(AxisField(0, axis::kDirPin) == 32801);  // X direction pin
-static_assert(AxisField(0, axis::kStepPort) == 32802);  // X step port
-static_assert(AxisField(0, axis::kDirPort) == 32803);  // X direction port
-static_assert(AxisField(0, axis::kStepNeg) == 32804);  // X step negated
-static_assert(AxisField(0, axis::kDirNeg) == 32805);  // X direction negated
-static_assert(AxisField(0, axis::kDriver12) == 32808);  // X +12
-static_assert(AxisField(0, axis::kJogSpeed) == 32812);  // X jog speed
-static_assert(AxisField(0, axis::kJogTarget) == 32816);  // X jog target
-static_assert(AxisField(0, axis::kJogAccel) == 32820);  // X jog acceleration
-static_assert(AxisField(0, axis::kDriver28) == 32824);  // X +28
-static_assert(AxisField(0, axis::kJogStop) == 32826);  // X jog stop
-static_assert(AxisField(0, axis::kOn) == 32827);  // X on
-static_assert(AxisField(0, axis::kJogActive) == 32828);  // X jog active
-static_assert(AxisField(0, axis::kJogDir) == 32832);  // X jog direction
-static_assert(AxisMemory(0, 0) == 32836);  // X memory 0
-static_assert(AxisMemory(0, 5) == 32856);  // X memory 5
-static_assert(AxisField(0, axis::kActiveMemory) == 32860);  // X active memory
-static_assert(AxisField(0, axis::kColor) == 32864);  // X colour
+static_assert(AxisField(0, axis::kPosition) == 32796);                       // X position
+static_assert(AxisField(0, axis::kStepPin) == 32800);                        // X step pin
+static_assert(AxisField(0, axis::kDirPin) == 32801);                         // X direction pin
+static_assert(AxisField(0, axis::kStepPort) == 32802);                       // X step port
+static_assert(AxisField(0, axis::kDirPort) == 32803);                        // X direction port
+static_assert(AxisField(0, axis::kStepNeg) == 32804);                        // X step negated
+static_assert(AxisField(0, axis::kDirNeg) == 32805);                         // X direction negated
+static_assert(AxisField(0, axis::kDriver12) == 32808);                       // X +12
+static_assert(AxisField(0, axis::kJogSpeed) == 32812);                       // X jog speed
+static_assert(AxisField(0, axis::kJogTarget) == 32816);                      // X jog target
+static_assert(AxisField(0, axis::kJogAccel) == 32820);                       // X jog acceleration
+static_assert(AxisField(0, axis::kDriver28) == 32824);                       // X +28
+static_assert(AxisField(0, axis::kJogStop) == 32826);                        // X jog stop
+static_assert(AxisField(0, axis::kOn) == 32827);                             // X on
+static_assert(AxisField(0, axis::kJogActive) == 32828);                      // X jog active
+static_assert(AxisField(0, axis::kJogDir) == 32832);                         // X jog direction
+static_assert(AxisMemory(0, 0) == 32836);                                    // X memory 0
+static_assert(AxisMemory(0, 5) == 32856);                                    // X memory 5
+static_assert(AxisField(0, axis::kActiveMemory) == 32860);                   // X active memory
+static_assert(AxisField(0, axis::kColor) == 32864);                          // X colour
 static_assert(AxisField(axis::kSpindle, axis::kOn) == 32796 + 6 * 72 + 31);  // spindle on
 // Inputs and outputs.
-static_assert(InputField(0, input::kActive) == 33300);  // first input
-static_assert(InputField(input::kEmergencyEntry, input::kActive) == 33600);  // emergency input active
-static_assert(InputField(input::kEmergencyEntry, input::kPin) == 33601);  // emergency input pin
-static_assert(InputField(input::kEmergencyEntry, input::kPort) == 33602);  // emergency input port
-static_assert(InputField(input::kEmergencyEntry, input::kNeg) == 33603);  // emergency input negated
+static_assert(InputField(0, input::kActive) == 33300);                        // first input
+static_assert(InputField(input::kEmergencyEntry, input::kActive) == 33600);   // emergency input active
+static_assert(InputField(input::kEmergencyEntry, input::kPin) == 33601);      // emergency input pin
+static_assert(InputField(input::kEmergencyEntry, input::kPort) == 33602);     // emergency input port
+static_assert(InputField(input::kEmergencyEntry, input::kNeg) == 33603);      // emergency input negated
 static_assert(InputField(input::kEmergencyEntry, input::kDriver4) == 33604);  // emergency input +4
 static_assert(InputField(input::kEmergencyEntry, input::kDriver8) == 33608);  // emergency input +8
-static_assert(OutputField(0, output::kActive) == 33612);  // digitize output
-static_assert(OutputField(output::kFirstEnable, output::kState) == 33621);  // enable 1 state
-static_assert(OutputField(output::kLastEnable, output::kState) == 33646);  // enable 6 state
-static_assert(OutputField(output::kCount - 1, output::kState) == 33661);  // last output state
+static_assert(OutputField(0, output::kActive) == 33612);                      // digitize output
+static_assert(OutputField(output::kFirstEnable, output::kState) == 33621);    // enable 1 state
+static_assert(OutputField(output::kLastEnable, output::kState) == 33646);     // enable 6 state
+static_assert(OutputField(output::kCount - 1, output::kState) == 33661);      // last output state
 // Encoders: record 0 is encoder 1 of the settings.
-static_assert(EncoderField(0, encoder::kEnabled) == 33664);  // encoder 1 enabled
-static_assert(EncoderField(0, encoder::kPinA) == 33668);  // encoder 1 pin A
-static_assert(EncoderField(0, encoder::kPinB) == 33672);  // encoder 1 pin B
-static_assert(EncoderField(0, encoder::kPortA) == 33676);  // encoder 1 port A
-static_assert(EncoderField(0, encoder::kPortB) == 33680);  // encoder 1 port B
-static_assert(EncoderField(0, encoder::kDriver20) == 33684);  // encoder 1 +20
-static_assert(EncoderField(0, encoder::kDriver21) == 33685);  // encoder 1 +21
-static_assert(EncoderField(0, encoder::kAbs) == 33688);  // encoder 1 ABS
-static_assert(EncoderField(0, encoder::kInc) == 33692);  // encoder 1 INC
-static_assert(EncoderMemory(0, 0) == 33696);  // encoder 1 memory 0
-static_assert(EncoderMemory(0, 15) == 33756);  // encoder 1 memory 15
+static_assert(EncoderField(0, encoder::kEnabled) == 33664);       // encoder 1 enabled
+static_assert(EncoderField(0, encoder::kPinA) == 33668);          // encoder 1 pin A
+static_assert(EncoderField(0, encoder::kPinB) == 33672);          // encoder 1 pin B
+static_assert(EncoderField(0, encoder::kPortA) == 33676);         // encoder 1 port A
+static_assert(EncoderField(0, encoder::kPortB) == 33680);         // encoder 1 port B
+static_assert(EncoderField(0, encoder::kDriver20) == 33684);      // encoder 1 +20
+static_assert(EncoderField(0, encoder::kDriver21) == 33685);      // encoder 1 +21
+static_assert(EncoderField(0, encoder::kAbs) == 33688);           // encoder 1 ABS
+static_assert(EncoderField(0, encoder::kInc) == 33692);           // encoder 1 INC
+static_assert(EncoderMemory(0, 0) == 33696);                      // encoder 1 memory 0
+static_assert(EncoderMemory(0, 15) == 33756);                     // encoder 1 memory 15
 static_assert(EncoderField(0, encoder::kActiveMemory) == 33760);  // encoder 1 active memory
-static_assert(EncoderField(0, encoder::kColor) == 33764);  // encoder 1 colour
-static_assert(EncoderField(2, encoder::kAbs) == 33896);  // encoder 3 ABS
-static_assert(EncoderField(2, encoder::kColor) == 33972);  // encoder 3 colour
+static_assert(EncoderField(0, encoder::kColor) == 33764);         // encoder 1 colour
+static_assert(EncoderField(2, encoder::kAbs) == 33896);           // encoder 3 ABS
+static_assert(EncoderField(2, encoder::kColor) == 33972);         // encoder 3 colour
 static_assert(kEngineBlockSize == 34048 && kTimeFillSize == 128000);
 
 // The one way to touch a field: a single relaxed atomic access.
 template <class T>
-concept BlockField = std::is_integral_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+concept BlockField = std::is_integral_v<T> &&(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
 
 template <BlockField T>
 inline T Load(const uint8_t* base, size_t offset) {
-  return std::atomic_ref<T>(*reinterpret_cast<T*>(const_cast<uint8_t*>(base) + offset))
-      .load(std::memory_order_relaxed);
+  return std::atomic_ref<T>(*reinterpret_cast<T*>(const_cast<uint8_t*>(base) + offset)).load(std::memory_order_relaxed);
 }
 template <BlockField T>
 inline void Store(uint8_t* base, size_t offset, T value, std::memory_order order = std::memory_order_relaxed) {
@@ -234,9 +233,13 @@ class EngineBlock {
   uint8_t* data() const { return base_; }
 
   template <BlockField T>
-  T Get(size_t offset) const { return Load<T>(base_, offset); }
+  T Get(size_t offset) const {
+    return Load<T>(base_, offset);
+  }
   template <BlockField T>
-  void Set(size_t offset, T value) const { Store<T>(base_, offset, value); }
+  void Set(size_t offset, T value) const {
+    Store<T>(base_, offset, value);
+  }
 
   uint8_t Byte(size_t offset) const { return Get<uint8_t>(offset); }
   void SetByte(size_t offset, uint8_t v) const { Set<uint8_t>(offset, v); }

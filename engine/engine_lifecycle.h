@@ -22,8 +22,8 @@ struct EngineLink {
   device::Overlapped& record;
   std::unique_ptr<device::Event>& event;
   EngineBlock block;
-  uint8_t* fill;           // kTimeFillSize bytes
-  int64_t& cpuClockHz;     // 64 bits: a 32-bit count of Hz overflows from 2148 MHz on
+  uint8_t* fill;        // kTimeFillSize bytes
+  int64_t& cpuClockHz;  // 64 bits: a 32-bit count of Hz overflows from 2148 MHz on
   int32_t& units;
   double (&encoderCal)[3];
 };

@@ -41,17 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case Kind::Wait: Check(s.a >= 0 && s.a <= 600000); break;
       case Kind::Click:
         // By id, or by a name that is one word of letters, digits and underscores.
-        Check(s.text.empty() ? (s.a >= 1 && s.a <= 65535)
-                             : (s.a == 0 && s.text.size() <= 64 &&
-                                std::all_of(s.text.begin(), s.text.end(), [](char c) {
-                                  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                         c == '_';
-                                })));
+        Check(s.text.empty()
+                  ? (s.a >= 1 && s.a <= 65535)
+                  : (s.a == 0 && s.text.size() <= 64 && std::all_of(s.text.begin(), s.text.end(), [](char c) {
+                       return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+                     })));
         break;
       case Kind::ClickAt: Check(s.a >= 0 && s.a <= 32767 && s.b >= 0 && s.b <= 32767); break;
-      case Kind::Jog:
-        Check(s.a >= 0 && s.a <= 5 && s.b >= 1 && s.b <= 25000 && s.c >= 100 && s.c <= 3600000);
-        break;
+      case Kind::Jog: Check(s.a >= 0 && s.a <= 5 && s.b >= 1 && s.b <= 25000 && s.c >= 100 && s.c <= 3600000); break;
       case Kind::Picture: Check(!s.text.empty()); break;
       case Kind::Answer:
       case Kind::Echo:

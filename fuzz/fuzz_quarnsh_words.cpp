@@ -119,7 +119,7 @@ void Word(const std::string& w) {
 }
 
 constexpr au::ParamInfo kParams[] = {
-    {"s", au::VT_I2}, {"l", au::VT_I4}, {"d", au::VT_R8},
+    {"s", au::VT_I2},   {"l", au::VT_I4},   {"d", au::VT_R8},
     {"b", au::VT_BOOL}, {"t", au::VT_BSTR}, {"r", au::VT_BYREF | au::VT_BSTR},
 };
 constexpr au::MethodInfo kMethod = {1, "Every", kParams, au::VT_EMPTY, ""};

@@ -22,8 +22,7 @@ constexpr int kRowY = 14, kRowPitch = 26;
 
 }  // namespace
 
-EncoderCalDlg::EncoderCalDlg(Settings& settings)
-    : QDialog(nullptr, ui::kDialogFlags), settings_(settings) {
+EncoderCalDlg::EncoderCalDlg(Settings& settings) : QDialog(nullptr, ui::kDialogFlags), settings_(settings) {
   ui::SetUpDialog(this, QString::fromLatin1(kCaption), kDialogId, kWidth, kHeight);
 
   // Made in tab order.

@@ -8,8 +8,8 @@
 namespace quarn::settings {
 
 struct MotorSettings {
-  double steps = 0;         // steps per unit
-  double velocity = 0;      // units per second
+  double steps = 0;     // steps per unit
+  double velocity = 0;  // units per second
   double acceleration = 0;
 };
 

@@ -129,8 +129,8 @@ MotorSetupDlg::MotorSetupDlg(Settings& settings) : QDialog(nullptr, ui::kDialogF
   static constexpr const char* kAxisButtonTexts[] = {"X-Axis", "Y-Axis", "Z-Axis", "A-Axis", "B-Axis", "C-Axis"};
   for (int n = 0; n < 6; ++n) {
     const int x = 7 + 46 * (n % 3), y = n < 3 ? 150 : 168;
-    QPushButton* b = ui::AddButton(this, QString::fromLatin1(kAxisButtonTexts[n]), kIdAxisButtons[size_t(n)], x, y,
-                                   44, 14);
+    QPushButton* b =
+        ui::AddButton(this, QString::fromLatin1(kAxisButtonTexts[n]), kIdAxisButtons[size_t(n)], x, y, 44, 14);
     connect(b, &QPushButton::clicked, this, [this, n] { SelectAxis(n); });
   }
 
@@ -141,9 +141,7 @@ MotorSetupDlg::MotorSetupDlg(Settings& settings) : QDialog(nullptr, ui::kDialogF
   ui::AddStatic(this, QStringLiteral("Velocity"), 0, 172, 54, 36, 8);
   auto* accelerationSlider = AddSlider(this, Qt::Horizontal, kIdAccelerationSlider, 7, 114, 137, 18);
   accelerationSlider->onRedraw = [this] { OnAccelerationRedrawn(); };
-  accelerationSlider->onRelease = [this] {
-    OnSliderReleased(acceleration_, accelerationPosition_, accelerationStep_);
-  };
+  accelerationSlider->onRelease = [this] { OnSliderReleased(acceleration_, accelerationPosition_, accelerationStep_); };
   accelerationSlider_ = accelerationSlider;
   ui::AddStatic(this, QStringLiteral("Acceleration"), 0, 7, 134, 60, 8);
 

@@ -48,9 +48,9 @@ class MotorSetupDlg : public QDialog {
   static constexpr int kIdPulse = 1236;
   static constexpr int kIdDirection = 1237;
 
-  static constexpr std::array<const char*, 6> kAxisLabels = {
-      "Current Axis = X ", "Current Axis = Y ", "Current Axis = Z ",
-      "Current Axis = A ", "Current Axis = B ", "Current Axis = C "};
+  static constexpr std::array<const char*, 6> kAxisLabels = {"Current Axis = X ", "Current Axis = Y ",
+                                                             "Current Axis = Z ", "Current Axis = A ",
+                                                             "Current Axis = B ", "Current Axis = C "};
 
   // Modal and without a parent; `settings` must outlive the dialog.
   explicit MotorSetupDlg(Settings& settings);
@@ -126,9 +126,9 @@ class MotorSetupDlg : public QDialog {
   int64_t clock_ = 0;  // 64 bits: a 32-bit count of Hz ends at 2147 MHz
   int32_t pulseTicks_ = 0;
   int32_t directionTicks_ = 0;
-  QLineEdit* pulseEdit_ = nullptr;      // 1236
-  QLineEdit* directionEdit_ = nullptr;  // 1237
-  ProfileGraph* graph_ = nullptr;       // 1034
+  QLineEdit* pulseEdit_ = nullptr;         // 1236
+  QLineEdit* directionEdit_ = nullptr;     // 1237
+  ProfileGraph* graph_ = nullptr;          // 1034
   QSlider* accelerationSlider_ = nullptr;  // 1227
   QSlider* velocitySlider_ = nullptr;      // 1226
   QLineEdit* velocityEdit_ = nullptr;      // 1228

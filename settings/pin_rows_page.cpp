@@ -25,7 +25,8 @@ void PinRowsPage::AddRow(size_t i, int x, int y, int boxWidth) {
   connect(box, &QCheckBox::clicked, this, [this] { SetModified(); });
   const int portX = x + boxWidth + kFieldGap;
   for (int id : {r.portId, r.pinId}) {
-    QLineEdit* edit = ui::AddEdit(this, id, id == r.portId ? portX : portX + kFieldWidth + kFieldGap, y, kFieldWidth, 12);
+    QLineEdit* edit =
+        ui::AddEdit(this, id, id == r.portId ? portX : portX + kFieldWidth + kFieldGap, y, kFieldWidth, 12);
     // Loading changes the texts too, which counts as a change.
     connect(edit, &QLineEdit::textChanged, this, [this] { SetModified(); });
   }
@@ -36,8 +37,10 @@ bool PinRowsPage::DoDataExchange(bool save) {
   for (size_t i = 0; i < rows_.size(); ++i) dx.Control(rows_[i].checkId, boxes_[i]);
   for (size_t i = 0; i < rows_.size(); ++i) {
     dx.Check(rows_[i].checkId, polarity_[i]);
-    if (save && portRange_) dx.Text(rows_[i].portId, port_[i], portRange_->min, portRange_->max);
-    else dx.Text(rows_[i].portId, port_[i]);
+    if (save && portRange_)
+      dx.Text(rows_[i].portId, port_[i], portRange_->min, portRange_->max);
+    else
+      dx.Text(rows_[i].portId, port_[i]);
     dx.Text(rows_[i].pinId, pin_[i]);
   }
   return dx.ok();

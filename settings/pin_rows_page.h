@@ -50,8 +50,8 @@ class PinRowsPage : public ConfigPage {
  protected:
   // `rows` outlive the page; every port member starts at `initialPort`;
   // with `portRange`, a port read from its field must lie in it.
-  PinRowsPage(int templateId, const char* caption, Settings& settings, std::span<const Row> rows,
-              int32_t initialPort, std::optional<PortRange> portRange);
+  PinRowsPage(int templateId, const char* caption, Settings& settings, std::span<const Row> rows, int32_t initialPort,
+              std::optional<PortRange> portRange);
 
   // Row `i`'s box at (x, y + 1) and its port and pin fields after it, in
   // dialog units.

@@ -41,8 +41,12 @@ using Field = PinRowsPage::Field;
 std::vector<std::pair<int, Field>> SaveOrder() {
   std::vector<std::pair<int, Field>> order;
   for (int a = 0; a < static_cast<int>(kAxisSignals.size()); ++a) {
-    order.insert(order.end(), {{DirRow(a), Field::Port}, {DirRow(a), Field::Pin}, {StepRow(a), Field::Port},
-                               {StepRow(a), Field::Pin}, {DirRow(a), Field::Neg}, {StepRow(a), Field::Neg}});
+    order.insert(order.end(), {{DirRow(a), Field::Port},
+                               {DirRow(a), Field::Pin},
+                               {StepRow(a), Field::Port},
+                               {StepRow(a), Field::Pin},
+                               {DirRow(a), Field::Neg},
+                               {StepRow(a), Field::Neg}});
   }
   for (int n = kFirstEnable; n <= kLastEnable; ++n) order.insert(order.end(), {{n, Field::Pin}, {n, Field::Port}});
   for (int n = kFirstEnable; n <= kLastEnable; ++n) order.push_back({n, Field::Neg});

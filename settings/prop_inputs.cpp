@@ -133,7 +133,8 @@ bool PropInputs::OnInitDialog() {
 
 void PropInputs::Load() {
   const std::span<const Box> boxes = Boxes();
-  for (size_t i = 0; i < boxes.size(); ++i) selected_[i] = settings_.IsSelected(boxes[i].key, boxes[i].fallback) ? 1 : 0;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    selected_[i] = settings_.IsSelected(boxes[i].key, boxes[i].fallback) ? 1 : 0;
   freePins_ = FreeInputPins(settings_);
   emergency_ = 1;
   UpdateData(false);

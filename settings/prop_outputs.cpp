@@ -61,8 +61,8 @@ void PropOutputs::CreateControls() {
     QCheckBox* box = ui::AddCheckBox(this, QString::fromLatin1(b.caption), b.id, b.x, b.y, b.width, 10);
     connect(box, &QCheckBox::clicked, this, [this] { SetModified(); });
   }
-  QLabel* hint = ui::AddStatic(this, QStringLiteral("Check box to indicate signal is to be used"), 0, kRelayX, Row(3) + 10,
-                               126, 18);
+  QLabel* hint = ui::AddStatic(this, QStringLiteral("Check box to indicate signal is to be used"), 0, kRelayX,
+                               Row(3) + 10, 126, 18);
   hint->setWordWrap(true);
 
   QLineEdit* pins = ui::AddEdit(this, kIdFreePins, 15, 126, 24, 12);

@@ -73,22 +73,58 @@ inline constexpr int kEmergencyInput = 25;
 
 inline constexpr std::array<InputSignal, 26> kInputSignals = {{
     {"limit X plus", "LimitXPlus", "LimitXPlusPin", "LimitXPlusPort", "LimitXPlusNeg", {0, 0, 1, 0}, kLoaderSignal},
-    {"limit X minus", "LimitXMinus", "LimitXMinusPin", "LimitXMinusPort", "LimitXMinusNeg", {1, 11, 1, 1}, kLoaderSignal},
+    {"limit X minus",
+     "LimitXMinus",
+     "LimitXMinusPin",
+     "LimitXMinusPort",
+     "LimitXMinusNeg",
+     {1, 11, 1, 1},
+     kLoaderSignal},
     {"home X", "HomeX", "HomeXPin", "HomeXPort", "HomeXNeg", {0, 10, 1, 0}, kLoaderSignal},
     {"limit Y plus", "LimitYPlus", "LimitYPlusPin", "LimitYPlusPort", "LimitYPlusNeg", {0, 0, 1, 0}, kLoaderSignal},
-    {"limit Y minus", "LimitYMinus", "LimitYMinusPin", "LimitYMinusPort", "LimitYMinusNeg", {1, 12, 1, 1}, kLoaderSignal},
+    {"limit Y minus",
+     "LimitYMinus",
+     "LimitYMinusPin",
+     "LimitYMinusPort",
+     "LimitYMinusNeg",
+     {1, 12, 1, 1},
+     kLoaderSignal},
     {"home Y", "HomeY", "HomeYPin", "HomeYPort", "HomeYNeg", {0, 10, 1, 0}, kLoaderSignal},
     {"limit Z plus", "LimitZPlus", "LimitZPlusPin", "LimitZPlusPort", "LimitZPlusNeg", {1, 13, 1, 1}, kLoaderSignal},
-    {"limit Z minus", "LimitZMinus", "LimitZMinusPin", "LimitZMinusPort", "LimitZMinusNeg", {0, 0, 1, 0}, kLoaderSignal},
+    {"limit Z minus",
+     "LimitZMinus",
+     "LimitZMinusPin",
+     "LimitZMinusPort",
+     "LimitZMinusNeg",
+     {0, 0, 1, 0},
+     kLoaderSignal},
     {"home Z", "HomeZ", "HomeZPin", "HomeZPort", "HomeZNeg", {0, 10, 1, 0}, kLoaderSignal},
     {"limit A plus", "LimitAPlus", "LimitAPlusPin", "LimitAPlusPort", "LimitAPlusNeg", {0, 0, 1, 0}, kLoaderSignal},
-    {"limit A minus", "LimitAMinus", "LimitAMinusPin", "LimitAMinusPort", "LimitAMinusNeg", {0, 0, 1, 0}, kLoaderSignal},
+    {"limit A minus",
+     "LimitAMinus",
+     "LimitAMinusPin",
+     "LimitAMinusPort",
+     "LimitAMinusNeg",
+     {0, 0, 1, 0},
+     kLoaderSignal},
     {"home A", "HomeA", "HomeAPin", "HomeAPort", "HomeANeg", {0, 10, 1, 0}, kLoaderSignal},
     {"limit B plus", "LimitBPlus", "LimitBPlusPin", "LimitBPlusPort", "LimitBPlusNeg", {0, 0, 1, 0}, kLoaderSignal},
-    {"limit B minus", "LimitBMinus", "LimitBMinusPin", "LimitBMinusPort", "LimitBMinusNeg", {0, 0, 1, 0}, kLoaderSignal},
+    {"limit B minus",
+     "LimitBMinus",
+     "LimitBMinusPin",
+     "LimitBMinusPort",
+     "LimitBMinusNeg",
+     {0, 0, 1, 0},
+     kLoaderSignal},
     {"home B", "HomeB", "HomeBPin", "HomeBPort", "HomeBNeg", {0, 10, 1, 0}, kLoaderSignal},
     {"limit C plus", "LimitCPlus", "LimitCPlusPin", "LimitCPlusPort", "LimitCPlusNeg", {0, 0, 1, 0}, kLoaderSignal},
-    {"limit C minus", "LimitCMinus", "LimitCMinusPin", "LimitCMinusPort", "LimitCMinusNeg", {0, 0, 1, 0}, kLoaderSignal},
+    {"limit C minus",
+     "LimitCMinus",
+     "LimitCMinusPin",
+     "LimitCMinusPort",
+     "LimitCMinusNeg",
+     {0, 0, 1, 0},
+     kLoaderSignal},
     {"home C", "HomeC", "HomeCPin", "HomeCPort", "HomeCNeg", {0, 10, 1, 0}, kLoaderSignal},
     {"activation 1", "Activate1In", "Active1Pin", "Active1Port", "Activate1Neg", {0, 10, 1, 0}, kLoaderSignal},
     {"activation 2", "Activate2In", "Active2Pin", "Active2Port", "Activate2Neg", {0, 10, 1, 0}, kLoaderSignal},
@@ -96,7 +132,13 @@ inline constexpr std::array<InputSignal, 26> kInputSignals = {{
     {"activation 4", "Activate4In", "Active4Pin", "Active4Port", "Activate4Neg", {0, 10, 1, 0}, kLoaderSignal},
     {"digitize point", "DigitizeIn", "DigitizePin", "DigitizePort", "DigitizeNeg", {0, 10, 1, 0}, kLoaderSignal},
     {"index pulse", "IndexPulse", "IndexPin", "IndexPort", "IndexNeg", {0, 10, 1, 0}, kLoaderSignal},
-    {"limits override", "LimitOverRide", "LimitsOvPin", "LimitsOvPort", "LimitOverRideNeg", {0, 10, 1, 0}, kLoaderSignal},
+    {"limits override",
+     "LimitOverRide",
+     "LimitsOvPin",
+     "LimitsOvPort",
+     "LimitOverRideNeg",
+     {0, 10, 1, 0},
+     kLoaderSignal},
     // Always used: no selection key; the pages' selection default is unused.
     {"emergency stop", nullptr, "EmergencyPin", "EmergencyPort", "EmergencyNeg", {0, 10, 1, 1}, kLoaderSignal},
 }};
@@ -113,16 +155,44 @@ struct OutputSignal {
 };
 
 inline constexpr std::array<OutputSignal, 10> kOutputSignals = {{
-    {"digitise trigger pulse", "TrigDigitize", "TrigDigPin", "TrigDigPort", "TrigDigitizeNeg", 0, {0, 0, 0, 0}, kLoaderSignal},
+    {"digitise trigger pulse",
+     "TrigDigitize",
+     "TrigDigPin",
+     "TrigDigPort",
+     "TrigDigitizeNeg",
+     0,
+     {0, 0, 0, 0},
+     kLoaderSignal},
     {"enable line 1", "Enable1", "Enable1Pin", "Enable1Port", "Enable1Neg", 1, {1, 17, 1, 0}, kLoaderSignal},
     {"enable line 2", "Enable2", "Enable2Pin", "Enable2Port", "Enable2Neg", 0, {0, 0, 0, 0}, kLoaderSignal},
     {"enable line 3", "Enable3", "Enable3Pin", "Enable3Port", "Enable3Neg", 0, {0, 0, 0, 0}, kLoaderSignal},
     {"enable line 4", "Enable4", "Enable4Pin", "Enable4Port", "Enable4Neg", 0, {0, 0, 0, 0}, kLoaderSignal},
     {"enable line 5", "Enable5", "Enable5Pin", "Enable5Port", "Enable5Neg", 0, {0, 0, 0, 0}, kLoaderSignal},
     {"enable line 6", "Enable6", "Enable6Pin", "Enable6Port", "Enable6Neg", 0, {0, 0, 0, 0}, kLoaderSignal},
-    {"external activation pulse 1", "OutActive1", "Extern1Pin", "Extern1Port", "Extern1Neg", 1, {0, 1, 1, 0}, kLoaderSignal},
-    {"external activation pulse 2", "OutActive2", "Extern2Pin", "Extern2Port", "Extern2Neg", 1, {0, 14, 1, 0}, kLoaderSignal},
-    {"external activation pulse 3", "OutActive3", "Extern3Pin", "Extern3Port", "Extern3Neg", 1, {0, 16, 1, 0}, kLoaderSignal},
+    {"external activation pulse 1",
+     "OutActive1",
+     "Extern1Pin",
+     "Extern1Port",
+     "Extern1Neg",
+     1,
+     {0, 1, 1, 0},
+     kLoaderSignal},
+    {"external activation pulse 2",
+     "OutActive2",
+     "Extern2Pin",
+     "Extern2Port",
+     "Extern2Neg",
+     1,
+     {0, 14, 1, 0},
+     kLoaderSignal},
+    {"external activation pulse 3",
+     "OutActive3",
+     "Extern3Pin",
+     "Extern3Port",
+     "Extern3Neg",
+     1,
+     {0, 16, 1, 0},
+     kLoaderSignal},
 }};
 
 // ---------------------------------------------------------------- axes
@@ -156,13 +226,76 @@ inline constexpr int kAxisCount = 6;   // X, Y, Z, A, B, C
 inline constexpr int kSpindleRow = 6;  // the spindle: only `on` reaches the engine
 
 inline constexpr std::array<AxisSignals, 7> kAxisSignals = {{
-    {"X", "XAxisOn", "XStepPin", "XStepPort", "XStepNeg", "XDirPin", "XDirPort", "XDirNeg", {1, 3, 1, 0, 2, 1, 0}, kLoaderAxis},
-    {"Y", "YAxisOn", "YStepPin", "YStepPort", "YStepNeg", "YDirPin", "YDirPort", "YDirNeg", {1, 5, 1, 0, 4, 1, 0}, kLoaderAxis},
-    {"Z", "ZAxisOn", "ZStepPin", "ZStepPort", "ZStepNeg", "ZDirPin", "ZDirPort", "ZDirNeg", {1, 7, 1, 0, 6, 1, 0}, kLoaderAxis},
-    {"A", "AAxisOn", "AStepPin", "AStepPort", "AStepNeg", "ADirPin", "ADirPort", "ADirNeg", {0, 9, 1, 0, 8, 1, 0}, kLoaderAxis},
-    {"B", "BAxisOn", "BStepPin", "BStepPort", "BStepNeg", "BDirPin", "BDirPort", "BDirNeg", {0, 0, 0, 0, 0, 0, 0}, kLoaderAxis},
-    {"C", "CAxisOn", "CStepPin", "CStepPort", "CStepNeg", "CDirPin", "CDirPort", "CDirNeg", {0, 0, 0, 0, 0, 0, 0}, kLoaderAxis},
-    {"spindle", "SpindleControl", "SPStepPin", "SPStepPort", "SPStepNeg", "SPDirPin", "SPDirPort", "SPDirNeg", {0, 0, 0, 0, 0, 0, 0}, kLoaderAxis},
+    {"X",
+     "XAxisOn",
+     "XStepPin",
+     "XStepPort",
+     "XStepNeg",
+     "XDirPin",
+     "XDirPort",
+     "XDirNeg",
+     {1, 3, 1, 0, 2, 1, 0},
+     kLoaderAxis},
+    {"Y",
+     "YAxisOn",
+     "YStepPin",
+     "YStepPort",
+     "YStepNeg",
+     "YDirPin",
+     "YDirPort",
+     "YDirNeg",
+     {1, 5, 1, 0, 4, 1, 0},
+     kLoaderAxis},
+    {"Z",
+     "ZAxisOn",
+     "ZStepPin",
+     "ZStepPort",
+     "ZStepNeg",
+     "ZDirPin",
+     "ZDirPort",
+     "ZDirNeg",
+     {1, 7, 1, 0, 6, 1, 0},
+     kLoaderAxis},
+    {"A",
+     "AAxisOn",
+     "AStepPin",
+     "AStepPort",
+     "AStepNeg",
+     "ADirPin",
+     "ADirPort",
+     "ADirNeg",
+     {0, 9, 1, 0, 8, 1, 0},
+     kLoaderAxis},
+    {"B",
+     "BAxisOn",
+     "BStepPin",
+     "BStepPort",
+     "BStepNeg",
+     "BDirPin",
+     "BDirPort",
+     "BDirNeg",
+     {0, 0, 0, 0, 0, 0, 0},
+     kLoaderAxis},
+    {"C",
+     "CAxisOn",
+     "CStepPin",
+     "CStepPort",
+     "CStepNeg",
+     "CDirPin",
+     "CDirPort",
+     "CDirNeg",
+     {0, 0, 0, 0, 0, 0, 0},
+     kLoaderAxis},
+    {"spindle",
+     "SpindleControl",
+     "SPStepPin",
+     "SPStepPort",
+     "SPStepNeg",
+     "SPDirPin",
+     "SPDirPort",
+     "SPDirNeg",
+     {0, 0, 0, 0, 0, 0, 0},
+     kLoaderAxis},
 }};
 
 // ---------------------------------------------------------------- encoders
@@ -171,9 +304,9 @@ inline constexpr std::array<AxisSignals, 7> kAxisSignals = {{
 // the five integer keys; encoders have no polarity.
 struct EncoderKeys {
   const char* select;
-  const char* pinA;   // quadrature channel 1
+  const char* pinA;  // quadrature channel 1
   const char* portA;
-  const char* pinB;   // quadrature channel 2
+  const char* pinB;  // quadrature channel 2
   const char* portB;
   RealKey calibration;  // counts per unit
 };
@@ -206,15 +339,16 @@ std::string AccKey(int axis);
 
 // Steps per unit as the motor tuning dialog defaults them, by axis; the DRO
 // uses kDroStepsDefault for every axis.
-inline constexpr std::array<const char*, 6> kTuningStepsDefaults = {"1000.0", "781.0", "1782.4", "282.0", "442.0", "682.0"};
+inline constexpr std::array<const char*, 6> kTuningStepsDefaults = {"1000.0", "781.0", "1782.4",
+                                                                    "282.0",  "442.0", "682.0"};
 inline constexpr char kDroStepsDefault[] = "1000.0";
 inline constexpr char kTuningVelDefault[] = "2.0";
 inline constexpr char kTuningAccDefault[] = "4.0";
 
 // Integer keys that every reader reads with the same default.
 inline constexpr IntKey kPulseWidth = {"PulseWidth", 1000};  // processor clock ticks
-inline constexpr IntKey kDirPulse = {"DirPulse", 500};        // processor clock ticks
-inline constexpr IntKey kUnits = {"Units", 0};                // 0 millimetres, 1 inches
-inline constexpr IntKey kConfigured = {"Configured", 0};      // 1 once the sheet was shown
+inline constexpr IntKey kDirPulse = {"DirPulse", 500};       // processor clock ticks
+inline constexpr IntKey kUnits = {"Units", 0};               // 0 millimetres, 1 inches
+inline constexpr IntKey kConfigured = {"Configured", 0};     // 1 once the sheet was shown
 
 }  // namespace quarn::settings

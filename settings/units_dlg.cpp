@@ -20,8 +20,7 @@ constexpr int kWidth = 127, kHeight = 90;
 
 }  // namespace
 
-UnitsDlg::UnitsDlg(Settings& settings)
-    : QDialog(nullptr, ui::kDialogFlags), settings_(settings) {
+UnitsDlg::UnitsDlg(Settings& settings) : QDialog(nullptr, ui::kDialogFlags), settings_(settings) {
   ui::SetUpDialog(this, QString::fromLatin1(kCaption), kDialogId, kWidth, kHeight);
 
   // Made in tab order.

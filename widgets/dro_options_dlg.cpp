@@ -56,10 +56,10 @@ DroOptionsDlg::DroOptionsDlg() : QDialog(nullptr, ui::kDialogFlags) {
   connect(ok, &QPushButton::clicked, this, &DroOptionsDlg::OnOK);
 
   MakeGroupBox(this, "Default Units", kIdUnitsGroup, kUnitsX, kUnitsY, kUnitsW, kUnitsH);
-  MakeRadios(this, kUnitIds, [](size_t i) { return kUnitLabels[i]; }, kUnitsX + 8, kUnitsY + 12, kUnitsW - 16,
-             kUnitsPitch);
-  MakeRadios(this, kAxisIds, [](size_t i) { return DroSources()[i].label; }, kAxisX + 8, kAxisY + 12,
-             kAxisW - 16, kAxisPitch);
+  MakeRadios(
+      this, kUnitIds, [](size_t i) { return kUnitLabels[i]; }, kUnitsX + 8, kUnitsY + 12, kUnitsW - 16, kUnitsPitch);
+  MakeRadios(
+      this, kAxisIds, [](size_t i) { return DroSources()[i].label; }, kAxisX + 8, kAxisY + 12, kAxisW - 16, kAxisPitch);
   MakeGroupBox(this, "Axis Selection", 0, kAxisX, kAxisY, kAxisW, kAxisH);
 
   QPushButton* remove = ui::AddButton(this, QStringLiteral("Delete this DRO"), kIdDelete, kUnitsX, 117, kUnitsW, 14);
@@ -71,8 +71,8 @@ DroOptionsDlg::DroOptionsDlg() : QDialog(nullptr, ui::kDialogFlags) {
 
 bool DroOptionsDlg::DoDataExchange(bool save) {
   ui::DataExchange dx(this, save);
-  dx.Radio({kAxisIds[0], kAxisIds[1], kAxisIds[2], kAxisIds[3], kAxisIds[4], kAxisIds[5], kAxisIds[6],
-            kAxisIds[7], kAxisIds[8], kAxisIds[9], kAxisIds[10]},
+  dx.Radio({kAxisIds[0], kAxisIds[1], kAxisIds[2], kAxisIds[3], kAxisIds[4], kAxisIds[5], kAxisIds[6], kAxisIds[7],
+            kAxisIds[8], kAxisIds[9], kAxisIds[10]},
            axis_);
   dx.Radio({kUnitIds[0], kUnitIds[1], kUnitIds[2], kUnitIds[3], kUnitIds[4]}, units_);
   dx.Check(kIdLock, lock_);

@@ -29,8 +29,7 @@ class DroOptionsDlg : public QDialog {
   // Radio groups, by the value they select (units = display mode, axis = source).
   static constexpr std::array<int, 5> kUnitIds = {1231, 1252, 1255, 1256, 1257};
   static constexpr std::array<const char*, 5> kUnitLabels = {"MM's", "Inches", "Degrees", "Counts", "Velocity"};
-  static constexpr std::array<int, 11> kAxisIds = {1270, 1259, 1260, 1261, 1262, 1263,
-                                                   1264, 1265, 1266, 1268, 1269};
+  static constexpr std::array<int, 11> kAxisIds = {1270, 1259, 1260, 1261, 1262, 1263, 1264, 1265, 1266, 1268, 1269};
 
   // Modal and without a parent.
   DroOptionsDlg();

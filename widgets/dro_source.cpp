@@ -68,8 +68,7 @@ constexpr bool SourcesFit() {
     for (size_t off : {r.value, r.incrementalValue, r.activeMemory, r.color}) {
       if (!eb::FieldFits<int32_t>(off, eb::kEngineBlockSize)) return false;
     }
-    if (r.memoryCount <= 0 || r.memories % 4 != 0 ||
-        r.memories + 4 * size_t(r.memoryCount) > eb::kEngineBlockSize)
+    if (r.memoryCount <= 0 || r.memories % 4 != 0 || r.memories + 4 * size_t(r.memoryCount) > eb::kEngineBlockSize)
       return false;
   }
   return true;

@@ -38,19 +38,19 @@ enum class DroScaleKind {
   Steps,        // the axis's steps per unit, "Steps[a]"
   Calibration,  // the encoder's counts per unit, "Enc<e>Cal"
   One,          // 1.0, nothing read
-  Unchanged,  // the scale of the previous selection stays
+  Unchanged,    // the scale of the previous selection stays
 };
 
 struct DroSourceRow {
-  const char* label;          // its radio button in the options dialog
-  size_t value;               // raw value (an encoder's absolute count)
-  size_t incrementalValue;    // raw value when incremental is 1 (encoders only differ)
-  size_t memories;            // first memory of the record
-  int32_t memoryCount;        // 6 for an axis record, 16 for an encoder record
-  size_t activeMemory;        // number of the memory that applies
-  size_t color;               // 0x00BBGGRR
+  const char* label;        // its radio button in the options dialog
+  size_t value;             // raw value (an encoder's absolute count)
+  size_t incrementalValue;  // raw value when incremental is 1 (encoders only differ)
+  size_t memories;          // first memory of the record
+  int32_t memoryCount;      // 6 for an axis record, 16 for an encoder record
+  size_t activeMemory;      // number of the memory that applies
+  size_t color;             // 0x00BBGGRR
   DroScaleKind scale;
-  int32_t scaleIndex;         // axis 0-5 or encoder 0-2 of the setting
+  int32_t scaleIndex;  // axis 0-5 or encoder 0-2 of the setting
 };
 
 // The spindle and tool-path entries read the X axis's record; the tool-path
@@ -102,8 +102,8 @@ inline constexpr char kDroNoReading[] = "--------";
 struct DroReadout {
   enum class Kind { Real, Integer, Text };
   Kind kind = Kind::Text;
-  float real = 0.0f;        // Kind::Real: through SetReal with kDroRealFormat
-  int32_t integer = 0;      // Kind::Integer: through SetInteger with kDroCountFormat
+  float real = 0.0f;                 // Kind::Real: through SetReal with kDroRealFormat
+  int32_t integer = 0;               // Kind::Integer: through SetInteger with kDroCountFormat
   const char* text = kDroNoReading;  // Kind::Text: through SetText
 };
 

@@ -11,9 +11,9 @@ class QImage;
 
 namespace quarn::widgets {
 
-inline constexpr int kPictureEStop = 145;              // "E-Stop", green to yellow
-inline constexpr int kPictureResetLightToDark = 146;   // "Reset", yellow to black
-inline constexpr int kPictureResetDarkToLight = 147;   // "Reset", black to yellow
+inline constexpr int kPictureEStop = 145;             // "E-Stop", green to yellow
+inline constexpr int kPictureResetLightToDark = 146;  // "Reset", yellow to black
+inline constexpr int kPictureResetDarkToLight = 147;  // "Reset", black to yellow
 
 inline constexpr int kPictureWidth = 128;
 inline constexpr int kPictureHeight = 32;

@@ -39,8 +39,7 @@ bool FadeSupportedOn(std::string_view platformName) {
 }
 
 FadeWindow* FadeWindow::Start(QWidget* target, int durationMs, int startOpacity) {
-  return Start(target, durationMs, startOpacity,
-               FadeSupportedOn(QGuiApplication::platformName().toStdString()));
+  return Start(target, durationMs, startOpacity, FadeSupportedOn(QGuiApplication::platformName().toStdString()));
 }
 
 FadeWindow* FadeWindow::Start(QWidget* target, int durationMs, int startOpacity, bool translucentWindows) {
@@ -50,8 +49,8 @@ FadeWindow* FadeWindow::Start(QWidget* target, int durationMs, int startOpacity,
 
 FadeWindow::FadeWindow(QWidget* target, int durationMs, int startOpacity)
     // Not a child of the target: the dialog it shows is gone while it fades.
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+                           Qt::WindowDoesNotAcceptFocus),
       focusBefore_(QApplication::focusWidget()),
       opacity_(ClampOpacity(startOpacity)),
       periodMs_(FadePeriodMs(durationMs, startOpacity)) {

@@ -36,8 +36,8 @@ void AddFrame(QWidget* dialog, const char* title, int y) {
 void AddRadios(QWidget* dialog, const std::array<int, 6>& ids, int y) {
   auto* group = new QButtonGroup(dialog);
   for (size_t i = 0; i < ids.size(); ++i)
-    group->addButton(ui::AddRadio(dialog, QString::fromLatin1(kAxisLabels[i]), ids[i],
-                                  kRadioX + kRadioPitch * int(i), y, kRadioW, kRadioH),
+    group->addButton(ui::AddRadio(dialog, QString::fromLatin1(kAxisLabels[i]), ids[i], kRadioX + kRadioPitch * int(i),
+                                  y, kRadioW, kRadioH),
                      int(i));
 }
 

@@ -17,7 +17,7 @@ struct JogStart {
   int32_t direction = 0;  // 1 plus, 0 minus
   int32_t speed = 0;      // commanded speed
   int32_t acceleration = 0;
-  int32_t target = 0;     // target speed
+  int32_t target = 0;  // target speed
 };
 
 // The start rule; false when nothing was written (axis busy or no axis).
@@ -39,8 +39,6 @@ enum class JogPair { Horizontal, Vertical };
 std::optional<JogPair> HotKeyPairFor(const HotKeys& keys, int32_t code);
 
 constexpr bool HotKeyIsHorizontal(int slot) { return slot == kHotHorizontalPlus || slot == kHotHorizontalMinus; }
-constexpr int32_t HotKeyDirection(int slot) {
-  return slot == kHotHorizontalPlus || slot == kHotVerticalPlus ? 1 : 0;
-}
+constexpr int32_t HotKeyDirection(int slot) { return slot == kHotHorizontalPlus || slot == kHotVerticalPlus ? 1 : 0; }
 
 }  // namespace quarn::widgets

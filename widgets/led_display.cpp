@@ -75,8 +75,7 @@ void LedDisplay::Refresh() {
   }
   if (!DroNeedsRedraw(lastValue_, raw)) return;
 
-  const std::optional<size_t> memory =
-      DroMemoryField(fields_, engine::Load<int32_t>(block_, fields_.activeMemory));
+  const std::optional<size_t> memory = DroMemoryField(fields_, engine::Load<int32_t>(block_, fields_.activeMemory));
   const int32_t offset = memory ? engine::Load<int32_t>(block_, *memory) : 0;
   // A source no entry names (from a layout file) shows no reading rather
   // than the X axis it falls back to.

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "widgets/widget_paint.h"
 
@@ -14,9 +14,7 @@ namespace quarn::widgets {
 namespace {
 
 // 0x00BBGGRR as an RGB32 pixel.
-std::uint32_t Pixel(std::uint32_t c) {
-  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
+std::uint32_t Pixel(std::uint32_t c) { return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 
 // The image's pixels, taken once: scanLine would check for sharing per row.
 struct Pixels {
@@ -39,7 +37,9 @@ void Fill(const Pixels& px, const PixelRect& r, std::int64_t dx, std::uint32_t p
   if (px.dpr == 1.0) {
     x0 = int(left), x1 = int(right), y0 = int(top), y1 = int(bottom);
   } else {
-    const auto device = [&px](std::int64_t v) { return static_cast<int>(std::llround(static_cast<double>(v) * px.dpr)); };
+    const auto device = [&px](std::int64_t v) {
+      return static_cast<int>(std::llround(static_cast<double>(v) * px.dpr));
+    };
     x0 = std::clamp(device(left), 0, px.width), x1 = std::clamp(device(right), 0, px.width);
     y0 = std::clamp(device(top), 0, px.height), y1 = std::clamp(device(bottom), 0, px.height);
   }

@@ -6,9 +6,7 @@ namespace quarn::widgets {
 
 namespace {
 
-int Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi) {
-  return static_cast<int>(std::clamp(v, lo, hi));
-}
+int Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi) { return static_cast<int>(std::clamp(v, lo, hi)); }
 
 int Coord(std::int64_t v) { return Clamp(v, -kCoordLimit, kCoordLimit); }
 
@@ -36,14 +34,14 @@ std::array<SizerRect, kSizerHandles> HandleRects(const SizerRect& c) {
   // The inner edges of the left and top handles are the absolute 6, not
   // l + 6 or t + 6; the client rectangle starts at (0, 0), so both agree.
   return {{
-      Make(l, t, s, s),                  // 1 top-left
-      Make(mx - 3, t, mx + 3, s),        // 2 top-middle
-      Make(r - s, t, r, s),              // 3 top-right
-      Make(l, my - 3, s, my + 3),        // 4 middle-left
-      Make(r - s, my - 3, r, my + 3),    // 5 middle-right
-      Make(l, b - s, s, b),              // 6 bottom-left
-      Make(mx - 3, b - s, mx + 3, b),    // 7 bottom-middle
-      Make(r - s, b - s, r, b),          // 8 bottom-right
+      Make(l, t, s, s),                // 1 top-left
+      Make(mx - 3, t, mx + 3, s),      // 2 top-middle
+      Make(r - s, t, r, s),            // 3 top-right
+      Make(l, my - 3, s, my + 3),      // 4 middle-left
+      Make(r - s, my - 3, r, my + 3),  // 5 middle-right
+      Make(l, b - s, s, b),            // 6 bottom-left
+      Make(mx - 3, b - s, mx + 3, b),  // 7 bottom-middle
+      Make(r - s, b - s, r, b),        // 8 bottom-right
   }};
 }
 
@@ -57,25 +55,20 @@ int HitHandle(const std::array<SizerRect, kSizerHandles>& handles, int x, int y)
 SizerCursor HandleCursor(int handle) {
   switch (handle) {
     case kDragTopLeft:
-    case kDragBottomRight:
-      return SizerCursor::DiagonalNwSe;
+    case kDragBottomRight: return SizerCursor::DiagonalNwSe;
     case kDragTopRight:
-    case kDragBottomLeft:
-      return SizerCursor::DiagonalNeSw;
+    case kDragBottomLeft: return SizerCursor::DiagonalNeSw;
     case kDragTopMiddle:
-    case kDragBottomMiddle:
-      return SizerCursor::Vertical;
+    case kDragBottomMiddle: return SizerCursor::Vertical;
     case kDragMiddleLeft:
-    case kDragMiddleRight:
-      return SizerCursor::Horizontal;
-    default:
-      return SizerCursor::Move;
+    case kDragMiddleRight: return SizerCursor::Horizontal;
+    default: return SizerCursor::Move;
   }
 }
 
 SizerRect SizerAround(const SizerRect& o) {
-  return Make(std::int64_t{o.left} - kSizerRing, std::int64_t{o.top} - kSizerRing,
-              std::int64_t{o.right} + kSizerRing, std::int64_t{o.bottom} + kSizerRing);
+  return Make(std::int64_t{o.left} - kSizerRing, std::int64_t{o.top} - kSizerRing, std::int64_t{o.right} + kSizerRing,
+              std::int64_t{o.bottom} + kSizerRing);
 }
 
 SizerRect OwnerInside(const SizerRect& s) {
@@ -92,14 +85,26 @@ SizerRect ResizedRect(const SizerRect& s, int mode, int px, int py) {
   const std::int64_t nearX = std::int64_t{px} - 4, farX = std::int64_t{px} + 4;
   const std::int64_t nearY = std::int64_t{py} - 4, farY = std::int64_t{py} + 4;
   switch (mode) {
-    case kDragTopLeft: l = nearX; t = nearY; break;
+    case kDragTopLeft:
+      l = nearX;
+      t = nearY;
+      break;
     case kDragTopMiddle: t = nearY; break;
-    case kDragTopRight: t = nearY; r = farX; break;
+    case kDragTopRight:
+      t = nearY;
+      r = farX;
+      break;
     case kDragMiddleLeft: l = nearX; break;
     case kDragMiddleRight: r = farX; break;
-    case kDragBottomLeft: l = nearX; b = farY; break;
+    case kDragBottomLeft:
+      l = nearX;
+      b = farY;
+      break;
     case kDragBottomMiddle: b = farY; break;
-    case kDragBottomRight: r = farX; b = farY; break;
+    case kDragBottomRight:
+      r = farX;
+      b = farY;
+      break;
     default: return s;
   }
   // Each axis on its own: a refused width still lets the height change.
@@ -130,13 +135,13 @@ SizerPaintPlan PlanSizerPaint(const SizerRect& f) {
   const std::int64_t mx = (l + r) / 2, my = (t + b) / 2;
   constexpr std::int64_t s = kSizerRing;
   plan.whiteBars = {{
-      Make(l + s, t, mx - 3, t + s),      // top
+      Make(l + s, t, mx - 3, t + s),  // top
       Make(mx + 3, t, r - s, t + s),
-      Make(l + s, b - s, mx - 3, b),      // bottom
+      Make(l + s, b - s, mx - 3, b),  // bottom
       Make(mx + 3, b - s, r - s, b),
-      Make(l, t + s, l + s, my - 3),      // left
+      Make(l, t + s, l + s, my - 3),  // left
       Make(l, my + 3, l + s, b - s),
-      Make(r - s, t + s, r, my - 3),      // right
+      Make(r - s, t + s, r, my - 3),  // right
       Make(r - s, my + 3, r, b - s),
   }};
   return plan;

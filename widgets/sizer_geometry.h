@@ -11,8 +11,8 @@
 
 namespace quarn::widgets {
 
-inline constexpr int kSizerRing = 6;       // ring around the owner, handle size
-inline constexpr int kSizerMinimum = 20;   // narrowest and lowest sizer a resize allows
+inline constexpr int kSizerRing = 6;      // ring around the owner, handle size
+inline constexpr int kSizerMinimum = 20;  // narrowest and lowest sizer a resize allows
 inline constexpr int kSizerHandles = 8;
 inline constexpr int kCoordLimit = 1 << 30;
 // Largest width or height a window can take.

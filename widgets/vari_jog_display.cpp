@@ -109,7 +109,10 @@ void VariJogDisplay::paintEvent(QPaintEvent*) {
   p.drawPolyline(outline, 5);
 
   p.setPen(QPen(QColor(0, 0, 0), 1));
-  const QPoint centre[] = {{cx_ - 4, cy_ - 4}, {cx_ + 4, cy_ - 4}, {cx_ + 4, cy_ + 4}, {cx_ - 4, cy_ + 4},
+  const QPoint centre[] = {{cx_ - 4, cy_ - 4},
+                           {cx_ + 4, cy_ - 4},
+                           {cx_ + 4, cy_ + 4},
+                           {cx_ - 4, cy_ + 4},
                            {cx_ - 4, cy_ - 4}};
   p.drawPolyline(centre, 5);
 
@@ -176,9 +179,7 @@ void VariJogDisplay::Press(QPoint at) {
   hasFocus_ = true;
   const int32_t x = at.x(), y = at.y();
   switch (ClassifyJogPress(x, y, width_, height_, cx_, cy_)) {
-    case JogPressArea::DeadZone:
-      setFocus(Qt::MouseFocusReason);
-      return;
+    case JogPressArea::DeadZone: setFocus(Qt::MouseFocusReason); return;
     case JogPressArea::Inner: {
       box_ = JogQuadrantBox(x, y, width_, height_, cx_, cy_);
       dragging_ = true;
@@ -290,8 +291,7 @@ bool VariJogDisplay::HotKey(QEvent* event) {
 void VariJogDisplay::RunOptions() {
   JogOptionsDlg dlg;
   dlg.SetAxes(hAxis_, vAxis_);
-  dlg.SetKeys(keys_[kHotHorizontalPlus], keys_[kHotHorizontalMinus], keys_[kHotVerticalPlus],
-              keys_[kHotVerticalMinus]);
+  dlg.SetKeys(keys_[kHotHorizontalPlus], keys_[kHotHorizontalMinus], keys_[kHotVerticalPlus], keys_[kHotVerticalMinus]);
   const QPointer<VariJogDisplay> self(this);
   ui::RunModal(dlg);
   // The host may have removed every widget while the dialog ran.

@@ -35,8 +35,7 @@ const QColor kWhite(255, 255, 255);
 
 }  // namespace
 
-WidgetSizer::WidgetSizer(QWidget* parent, QWidget* owner)
-    : QWidget(parent), parent_(parent), owner_(owner) {
+WidgetSizer::WidgetSizer(QWidget* parent, QWidget* owner) : QWidget(parent), parent_(parent), owner_(owner) {
   setObjectName(QLatin1String(kClassName));
   ui::SetControlId(this, kControlId);
   // Hovering picks the drag mode, so moves without a button must arrive.
@@ -73,8 +72,7 @@ void WidgetSizer::LayoutStep() {
   if (!owner_) return;
   const SizerRect inside = OwnerInside(RectInParent());
   QRect target = ToQRect(inside);
-  if (QWidget* ownerParent = owner_->parentWidget(); ownerParent && ownerParent != parentWidget() &&
-                                                     parentWidget()) {
+  if (QWidget* ownerParent = owner_->parentWidget(); ownerParent && ownerParent != parentWidget() && parentWidget()) {
     target.moveTopLeft(ownerParent->mapFromGlobal(parentWidget()->mapToGlobal(target.topLeft())));
   }
   owner_->setGeometry(target);

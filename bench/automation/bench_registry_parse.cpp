@@ -51,8 +51,8 @@ void ScanLines(benchmark::State& state) {
   for (auto _ : state) {
     size_t lines = 0;
     // NOLINTNEXTLINE(bugprone-not-null-terminated-result): memchr looks for a byte, not a string
-    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
-         ++p)
+    for (const char* p = text.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))); ++p)
       ++lines;
     benchmark::DoNotOptimize(lines);
   }
@@ -86,8 +86,16 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (int r = 0; r < kRounds; ++r)
     for (int n : kSizes) {
-      benchmark::RegisterBenchmark("Parse", Parse)->ArgName("sections")->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
-      benchmark::RegisterBenchmark("ScanLines", ScanLines)->ArgName("sections")->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
+      benchmark::RegisterBenchmark("Parse", Parse)
+          ->ArgName("sections")
+          ->Arg(n)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+      benchmark::RegisterBenchmark("ScanLines", ScanLines)
+          ->ArgName("sections")
+          ->Arg(n)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
     }
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -110,8 +118,8 @@ int main(int argc, char** argv) {
     if (std::string(name) == "Parse") growth = Median(g_perSection[name][400000]) / Median(g_perSection[name][100000]);
   }
   quarn::bench::ReportGoal("registry parse per section, 400,000 vs 100,000 sections",
-                    quarn::bench::Figure(Median(g_perSection["Parse"][400000]), "ns"),
-                    quarn::bench::Figure(Median(g_perSection["Parse"][100000]), "ns"), growth, "at most 1.5 (linear)",
-                    growth <= 1.5);
+                           quarn::bench::Figure(Median(g_perSection["Parse"][400000]), "ns"),
+                           quarn::bench::Figure(Median(g_perSection["Parse"][100000]), "ns"), growth,
+                           "at most 1.5 (linear)", growth <= 1.5);
   return 0;
 }

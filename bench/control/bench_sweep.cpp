@@ -142,11 +142,13 @@ void SweepAgainstFloor(benchmark::State& state, bool cold) {
       if (cold) Evict();
       floors.push_back(Nanoseconds([&] {
                          for (int i = 0; i < repeat; ++i) benchmark::DoNotOptimize(panel.FloorSweep());
-                       }) / repeat);
+                       }) /
+                       repeat);
       if (cold) Evict();
       ours.push_back(Nanoseconds([&] {
                        for (int i = 0; i < repeat; ++i) panel.ctrl->DeliverTimer(1);
-                     }) / repeat);
+                     }) /
+                     repeat);
     }
   }
   std::sort(ours.begin(), ours.end());
@@ -211,9 +213,8 @@ void BM_SweepAllocations(benchmark::State& state) {
   using quarn::bench::Figure;
   quarn::bench::ReportGoal("allocations, still sweep of 200 DROs", Figure(perStill, "allocs"), "0", 0, "0",
                            perStill == 0);
-  quarn::bench::ReportGoal("allocations, sweep of 200 changing DROs", Figure(perChanging, "allocs"),
-                           "0 per DRO", perChanging / count, "0 per DRO (Qt posts 1 update request)",
-                           perChanging <= 1);
+  quarn::bench::ReportGoal("allocations, sweep of 200 changing DROs", Figure(perChanging, "allocs"), "0 per DRO",
+                           perChanging / count, "0 per DRO (Qt posts 1 update request)", perChanging <= 1);
   // What Qt's paint event and painter take for any widget that blits a kept
   // image; the read-outs' own paint code is to add nothing to it.
   quarn::bench::ReportGoal("allocations, repaint per changed DRO", Figure(perRepaint, "allocs"),

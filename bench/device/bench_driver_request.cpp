@@ -12,9 +12,9 @@
 
 #include "bench/support/engine_bench.h"
 #include "bench/support/goal_table.h"
-#include "tests/support/engine_process.h"
 #include "engine/driver_link.h"
 #include "platform/device/device.h"
+#include "tests/support/engine_process.h"
 
 namespace {
 
@@ -89,9 +89,10 @@ int main(int argc, char** argv) {
   const double raw = collector.Median("RawPingPong"), request = collector.Median("EngineRequest");
   if (raw > 0 && request > 0) {
     const double ratio = request / raw;
-    std::printf("\ndriver request round trip (one core): %.0f ns, raw 512-byte ping-pong %.0f ns, ratio %.2f "
-                "(goal <= %.2f): %s\n",
-                request, raw, ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
+    std::printf(
+        "\ndriver request round trip (one core): %.0f ns, raw 512-byte ping-pong %.0f ns, ratio %.2f "
+        "(goal <= %.2f): %s\n",
+        request, raw, ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
     char goal[32];
     std::snprintf(goal, sizeof goal, "ratio <= %.2f", kGoal);
     bench::ReportGoal("driver request round trip (one core)", bench::Figure(request, "ns"),

@@ -15,10 +15,10 @@
 
 #include "bench/support/engine_bench.h"
 #include "bench/support/goal_table.h"
-#include "tests/support/engine_process.h"
 #include "engine/driver_link.h"
 #include "engine/engine_block.h"
 #include "platform/device/shared_region.h"
+#include "tests/support/engine_process.h"
 
 namespace {
 
@@ -93,10 +93,11 @@ int main(int argc, char** argv) {
   const bool beating = view.Heartbeat() != 0;
 
   const double idle = collector.Median("EngineIdle"), ticker = collector.Median("TickLoop");
-  std::printf("\nquarn-engine idle CPU (running, no jog): %.3f %% of a core, bare 2 ms tick loop %.3f %%, "
-              "ratio %.2f (goal < %.1f %%): %s; heartbeat within 100 ms: %s\n",
-              idle, ticker, ticker > 0 ? idle / ticker : 0.0, kGoalPercent,
-              idle < kGoalPercent ? "met" : "NOT met", beating ? "yes" : "NO");
+  std::printf(
+      "\nquarn-engine idle CPU (running, no jog): %.3f %% of a core, bare 2 ms tick loop %.3f %%, "
+      "ratio %.2f (goal < %.1f %%): %s; heartbeat within 100 ms: %s\n",
+      idle, ticker, ticker > 0 ? idle / ticker : 0.0, kGoalPercent, idle < kGoalPercent ? "met" : "NOT met",
+      beating ? "yes" : "NO");
   char goal[48];
   std::snprintf(goal, sizeof goal, "< %.1f %% of a core, beating", kGoalPercent);
   bench::ReportGoal("quarn-engine idle CPU (running, no jog)", bench::Figure(idle, "%"),

@@ -11,12 +11,12 @@
 
 #include "bench/support/engine_bench.h"
 #include "bench/support/goal_table.h"
-#include "tests/support/engine_process.h"
 #include "control/module_settings.h"
 #include "control/quarnocx_ctrl.h"
 #include "engine/driver_link.h"
 #include "platform/automation/com_ptr.h"
 #include "platform/ui/prompt.h"
+#include "tests/support/engine_process.h"
 
 namespace {
 
@@ -75,10 +75,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  bench::Interleave(kRounds, {{"OneBound", OneBound}, {"HungStartEngine", HungStartEngine}},
-                    [](benchmark::internal::Benchmark* b) {
-                      b->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-                    });
+  bench::Interleave(
+      kRounds, {{"OneBound", OneBound}, {"HungStartEngine", HungStartEngine}},
+      [](benchmark::internal::Benchmark* b) { b->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond); });
   bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
@@ -86,10 +85,11 @@ int main(int argc, char** argv) {
 
   // Real times come in the unit set above: milliseconds.
   const double call = collector.Median("HungStartEngine"), bound = collector.Median("OneBound");
-  std::printf("\nStartEngine against a hung engine: %.0f ms (max %.0f), one pending request %.0f ms, ratio %.2f "
-              "(goal <= %.0f ms): %s\n",
-              call, collector.Max("HungStartEngine"), bound, bound > 0 ? call / bound : 0.0, kGoalMs,
-              call > 0 && call <= kGoalMs ? "met" : "NOT met");
+  std::printf(
+      "\nStartEngine against a hung engine: %.0f ms (max %.0f), one pending request %.0f ms, ratio %.2f "
+      "(goal <= %.0f ms): %s\n",
+      call, collector.Max("HungStartEngine"), bound, bound > 0 ? call / bound : 0.0, kGoalMs,
+      call > 0 && call <= kGoalMs ? "met" : "NOT met");
   char goal[32];
   std::snprintf(goal, sizeof goal, "<= %.0f ms", kGoalMs);
   bench::ReportGoal("StartEngine against a hung engine", bench::Figure(call, "ms"),

@@ -60,9 +60,12 @@ struct Sandbox {
     for (const char* d : {"/run", "/config", "/data", "/dev", "/xdg"}) fs::create_directories(root + d);
     ::chmod(devices.c_str(), 0700);
     ::chmod((root + "/xdg").c_str(), 0700);
-    env = {"XDG_CONFIG_HOME=" + root + "/config", "XDG_DATA_HOME=" + root + "/data",
-           "XDG_RUNTIME_DIR=" + root + "/xdg",   "QUARN_AUTOMATION_REGISTRY=" + root + "/data/registry.ini",
-           "QUARN_DEVICE_DIR=" + devices,        "QT_QPA_PLATFORM=offscreen",
+    env = {"XDG_CONFIG_HOME=" + root + "/config",
+           "XDG_DATA_HOME=" + root + "/data",
+           "XDG_RUNTIME_DIR=" + root + "/xdg",
+           "QUARN_AUTOMATION_REGISTRY=" + root + "/data/registry.ini",
+           "QUARN_DEVICE_DIR=" + devices,
+           "QT_QPA_PLATFORM=offscreen",
            "HOME=" + root};
     if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
     fs::copy_file(kSource + "/examples/default.lay", run + "/default.lay");

@@ -27,7 +27,8 @@ struct Units {
 // The same dialog units as panelbench's: an 8-point sans font.
 Units DialogUnits(const QFont& font) {
   const QFontMetrics fm(font);
-  const int avg = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+  const int avg =
+      (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
   return {avg > 0 ? avg : 6, fm.height() > 0 ? fm.height() : 13};
 }
 

@@ -172,17 +172,27 @@ int main(int argc, char** argv) {
   for (int r = 0; r < kRounds; ++r) {
     const std::string round = "/round:" + std::to_string(r);
     benchmark::RegisterBenchmark(("FullSaveBatched" + round).c_str(), FullSave, true)
-        ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.2);
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.2);
     benchmark::RegisterBenchmark(("WriteRename" + round).c_str(), WriteRename)
-        ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.2);
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.2);
   }
-  benchmark::RegisterBenchmark("FullSaveOneByOne", FullSave, false)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("FullSaveOneByOne", FullSave, false)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
   for (int r = 0; r < kRounds; ++r) {
     const std::string round = "/round:" + std::to_string(r);
     benchmark::RegisterBenchmark(("ReadUnchanged" + round).c_str(), ReadUnchanged)->UseRealTime()->MinTime(0.1);
     benchmark::RegisterBenchmark(("StatOnly" + round).c_str(), StatOnly)->UseRealTime()->MinTime(0.1);
   }
-  benchmark::RegisterBenchmark("ReadAfterChange", ReadAfterChange)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+  benchmark::RegisterBenchmark("ReadAfterChange", ReadAfterChange)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5);
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -192,16 +202,16 @@ int main(int argc, char** argv) {
   const double save = ms("FullSaveBatched"), base = ms("WriteRename");
   if (save > 0 && base > 0)
     quarn::bench::ReportGoal("full configuration save (one batch)", Figure(save, "ms"),
-                      Figure(base, "ms, same bytes written and renamed"), save / base, "under 10 ms", save < 10);
+                             Figure(base, "ms, same bytes written and renamed"), save / base, "under 10 ms", save < 10);
   if (const double one = ms("FullSaveOneByOne"); one > 0 && base > 0)
     quarn::bench::ReportGoal("same keys written one by one", Figure(one, "ms"), Figure(base, "ms"), one / base,
-                      "(for comparison)", true);
+                             "(for comparison)", true);
   const double read = ms("ReadUnchanged"), st = ms("StatOnly");
   if (read > 0 && st > 0)
-    quarn::bench::ReportGoal("read one key, 6 MB settings file unchanged", Figure(read, "ns"), Figure(st, "ns, one stat"),
-                      read / st, "at most 2 x stat", read / st <= 2);
+    quarn::bench::ReportGoal("read one key, 6 MB settings file unchanged", Figure(read, "ns"),
+                             Figure(st, "ns, one stat"), read / st, "at most 2 x stat", read / st <= 2);
   if (const double first = ms("ReadAfterChange"); first > 0)
-    quarn::bench::ReportGoal("first read after the file changed", Figure(first, "ms"), "-", 0, "(parsed once per change)",
-                      true);
+    quarn::bench::ReportGoal("first read after the file changed", Figure(first, "ms"), "-", 0,
+                             "(parsed once per change)", true);
   return 0;
 }

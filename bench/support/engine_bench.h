@@ -60,7 +60,8 @@ inline std::string EngineSocket(const std::string& name) {
 }
 
 // Registers `rounds` rounds of each benchmark, alternating.
-inline void Interleave(int rounds, const std::vector<std::pair<std::string, std::function<void(benchmark::State&)>>>& all,
+inline void Interleave(int rounds,
+                       const std::vector<std::pair<std::string, std::function<void(benchmark::State&)>>>& all,
                        const std::function<void(benchmark::internal::Benchmark*)>& tune) {
   for (int r = 0; r < rounds; ++r)
     for (const auto& [name, fn] : all) tune(benchmark::RegisterBenchmark(name.c_str(), fn));

@@ -11,12 +11,12 @@ namespace quarn::bench {
 
 // `figure` and `baseline` as printed (with their units); `ratio` figure over
 // baseline; `goal` as the goal is stated; `met` whether it holds.
-inline void ReportGoal(const std::string& what, const std::string& figure, const std::string& baseline,
-                       double ratio, const std::string& goal, bool met) {
+inline void ReportGoal(const std::string& what, const std::string& figure, const std::string& baseline, double ratio,
+                       const std::string& goal, bool met) {
   char ratioText[32];
   std::snprintf(ratioText, sizeof ratioText, "%.3g", ratio);
-  const std::string line = what + "\t" + figure + "\t" + baseline + "\t" + ratioText + "\t" + goal + "\t" +
-                           (met ? "yes" : "NO") + "\n";
+  const std::string line =
+      what + "\t" + figure + "\t" + baseline + "\t" + ratioText + "\t" + goal + "\t" + (met ? "yes" : "NO") + "\n";
   std::fputs(line.c_str(), stdout);
   if (const char* path = std::getenv("QUARN_BENCH_TABLE"); path && *path) {
     if (std::FILE* f = std::fopen(path, "a")) {

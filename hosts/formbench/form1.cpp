@@ -7,9 +7,9 @@
 
 #include "hosts/formbench/formbench_resources.h"
 #include "hosts/formbench/twips.h"
-#include "ui_form1.h"
 #include "hosts/shared/quarnocx.h"
 #include "platform/ui/prompt.h"
+#include "ui_form1.h"
 
 namespace quarn::formbench {
 
@@ -31,9 +31,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form1>
   on(ui_->StartEngine, [this] { OnStartEngine(); });
   on(ui_->ConfigEngine, [this] { Control().ConfigEngine(); });
   on(ui_->AddDRO, [this] { Control().AddDRO(kDroRect[0], kDroRect[1], kDroRect[2], kDroRect[3]); });
-  on(ui_->AddEmergency, [this] {
-    Control().AddEmergency(kEmergencyRect[0], kEmergencyRect[1], kEmergencyRect[2], kEmergencyRect[3]);
-  });
+  on(ui_->AddEmergency,
+     [this] { Control().AddEmergency(kEmergencyRect[0], kEmergencyRect[1], kEmergencyRect[2], kEmergencyRect[3]); });
   on(ui_->LoadLayout, [this] {
     automation::BSTR name = u"dialog";
     Control().LoadLayout(&name);

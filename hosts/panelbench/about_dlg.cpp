@@ -17,8 +17,7 @@ void Place(QWidget* w, const DuRectTemplate& r) { ui::PlaceDu(w, r.x, r.y, r.wid
 
 }  // namespace
 
-AboutDlg::AboutDlg(QWidget* parent)
-    : QDialog(parent, ui::kDialogFlags) {
+AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent, ui::kDialogFlags) {
   ui::SetUpDialog(this, QString::fromLatin1(kAboutCaption), kAboutDialogId, kAboutWidthDu, kAboutHeightDu);
 
   icon_ = new QLabel(this);

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "hosts/shared/demo_runner.h"
 #include "hosts/panelbench/panelbench_dlg.h"
 #include "hosts/panelbench/panelbench_resources.h"
-#include "hosts/shared/quarnocx_calls.h"
+#include "hosts/shared/demo_runner.h"
 #include "hosts/shared/quarnocx.h"
+#include "hosts/shared/quarnocx_calls.h"
 #include "platform/automation/guid.h"
 
 namespace quarn::panelbench {

@@ -29,14 +29,13 @@ void ShowMessage(const char* text) {
 
 }  // namespace
 
-PanelbenchDlg::PanelbenchDlg(QWidget* parent)
-    : QDialog(parent, ui::kDialogFlags), icon_(PanelbenchIcon()) {
+PanelbenchDlg::PanelbenchDlg(QWidget* parent) : QDialog(parent, ui::kDialogFlags), icon_(PanelbenchIcon()) {
   ui::SetUpDialog(this, QString::fromLatin1(kDialogCaption), kDialogId, kDialogWidthDu, kDialogHeightDu);
 
   // The template: ExitTest, the control, then the command buttons.
   auto addButton = [this](const ButtonTemplate& t) {
-    QPushButton* button = ui::AddButton(this, QString::fromLatin1(t.text), t.id, t.rect.x, t.rect.y,
-                                        t.rect.width, t.rect.height);
+    QPushButton* button =
+        ui::AddButton(this, QString::fromLatin1(t.text), t.id, t.rect.x, t.rect.y, t.rect.width, t.rect.height);
     button->setDefault(t.isDefault);
     const int id = t.id;
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });

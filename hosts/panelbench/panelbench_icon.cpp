@@ -21,8 +21,7 @@ QImage PanelbenchIconImage(int size) {
   p.setBrush(Qt::black);
   p.drawRect(QRectF(s * 0.12, s * 0.20, s * 0.50, s * 0.26));
   p.setBrush(QColor(0x00, 0xFF, 0x00));
-  for (int i = 0; i < 3; ++i)
-    p.drawRect(QRectF(s * (0.16 + 0.15 * i), s * 0.31, s * 0.10, s * 0.05));
+  for (int i = 0; i < 3; ++i) p.drawRect(QRectF(s * (0.16 + 0.15 * i), s * 0.31, s * 0.10, s * 0.05));
   // Two push buttons below it.
   p.setBrush(QColor(0x70, 0x78, 0x80));
   p.drawRect(QRectF(s * 0.12, s * 0.60, s * 0.20, s * 0.14));

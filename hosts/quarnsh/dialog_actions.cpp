@@ -19,11 +19,9 @@ struct Verb {
 };
 
 constexpr Verb kVerbs[] = {
-    {"set", DialogAction::Set, 2},     {"check", DialogAction::Check, 2}, {"select", DialogAction::Select, 2},
-    {"tab", DialogAction::Tab, 1},     {"press", DialogAction::Press, 1}, {"close", DialogAction::Close, 0},
-    {"key", DialogAction::Key, 2},
-    {"slide", DialogAction::Slide, 2},
-    {"wait", DialogAction::Wait, 1},
+    {"set", DialogAction::Set, 2}, {"check", DialogAction::Check, 2}, {"select", DialogAction::Select, 2},
+    {"tab", DialogAction::Tab, 1}, {"press", DialogAction::Press, 1}, {"close", DialogAction::Close, 0},
+    {"key", DialogAction::Key, 2}, {"slide", DialogAction::Slide, 2}, {"wait", DialogAction::Wait, 1},
     {"get", DialogAction::Get, 1},
 };
 
@@ -41,8 +39,7 @@ std::optional<std::string> ParseInputOperands(DialogAction& a, std::span<const s
     case DialogAction::Key: {
       const std::optional<Qt::Key> key = KeyFromName(operands[0]);
       if (!key) return "unknown key \"" + operands[0] + "\"";
-      if (operands[1] != "down" && operands[1] != "up")
-        return "key state \"" + operands[1] + "\" is not down or up";
+      if (operands[1] != "down" && operands[1] != "up") return "key state \"" + operands[1] + "\" is not down or up";
       a.number = int(*key);
       a.text = operands[0];
       a.down = operands[1] == "down";
@@ -63,8 +60,7 @@ std::optional<std::string> ParseInputOperands(DialogAction& a, std::span<const s
       a.number = int(*ms);
       return std::nullopt;
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -104,16 +100,12 @@ Result<std::vector<DialogAction>> ParseDialogActions(std::span<const std::string
         a.id = int(*id);
         break;
       }
-      default:
-        break;
+      default: break;
     }
     switch (verb->kind) {
-      case DialogAction::Set:
-        a.text = operand(1);
-        break;
+      case DialogAction::Set: a.text = operand(1); break;
       case DialogAction::Check: {
-        if (operand(1) != "0" && operand(1) != "1")
-          return Error{"check state \"" + operand(1) + "\" is not 0 or 1"};
+        if (operand(1) != "0" && operand(1) != "1") return Error{"check state \"" + operand(1) + "\" is not 0 or 1"};
         a.number = operand(1) == "1";
         break;
       }
@@ -129,8 +121,7 @@ Result<std::vector<DialogAction>> ParseDialogActions(std::span<const std::string
         a.number = int(*pos);
         break;
       }
-      default:
-        break;
+      default: break;
     }
     out.push_back(std::move(a));
     i += 1 + verb->operands;

@@ -20,13 +20,12 @@
 namespace quarn::quarnsh {
 
 struct DialogAction {
-  enum Kind { Set, Check, Select, Tab, Press, Close,
-              Key, Slide, Wait, Get };
+  enum Kind { Set, Check, Select, Tab, Press, Close, Key, Slide, Wait, Get };
   Kind kind = Close;
-  int id = 0;          // control id (set, check, select, press, slide, get)
-  int number = 0;      // 0/1 (check), index (select), position (tab, slide), Qt::Key (key), ms (wait)
-  std::string text;    // set; the key's name as written (key)
-  bool down = false;   // key: pressed (true) or released
+  int id = 0;         // control id (set, check, select, press, slide, get)
+  int number = 0;     // 0/1 (check), index (select), position (tab, slide), Qt::Key (key), ms (wait)
+  std::string text;   // set; the key's name as written (key)
+  bool down = false;  // key: pressed (true) or released
 };
 
 Result<std::vector<DialogAction>> ParseDialogActions(std::span<const std::string> words);

@@ -179,12 +179,18 @@ std::optional<std::string> ShownValue(const QWidget* w) {
   }
   if (auto* s = qobject_cast<const QAbstractSlider*>(w)) return std::to_string(s->value());
   QString text;
-  if (auto* e = qobject_cast<const QLineEdit*>(w)) text = e->text();
-  else if (auto* c = qobject_cast<const QComboBox*>(w)) text = c->currentText();
-  else if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
-  else if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
-  else if (auto* g = qobject_cast<const QGroupBox*>(w)) text = g->title();
-  else return std::nullopt;
+  if (auto* e = qobject_cast<const QLineEdit*>(w))
+    text = e->text();
+  else if (auto* c = qobject_cast<const QComboBox*>(w))
+    text = c->currentText();
+  else if (auto* l = qobject_cast<const QLabel*>(w))
+    text = l->text();
+  else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+    text = b->text();
+  else if (auto* g = qobject_cast<const QGroupBox*>(w))
+    text = g->title();
+  else
+    return std::nullopt;
   return Quote(text.toStdString());
 }
 

@@ -18,8 +18,7 @@ namespace quarn::quarnsh {
 //
 // Pages of a property sheet reuse control ids, so of several controls with
 // the id the one shown is meant, as an operator would see it.
-std::optional<std::string> ApplyDialogAction(QDialog& dialog, const DialogAction& action,
-                                             std::string* shown = nullptr);
+std::optional<std::string> ApplyDialogAction(QDialog& dialog, const DialogAction& action, std::string* shown = nullptr);
 
 // What `get <id>` prints for a control: "control <id>: <value> enabled" or
 // "... greyed", where the value is a check box's or radio button's state

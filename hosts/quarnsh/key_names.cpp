@@ -13,11 +13,21 @@ struct Named {
 };
 
 constexpr Named kNamed[] = {
-    {"Up", Qt::Key_Up, ""},           {"Down", Qt::Key_Down, ""},         {"Left", Qt::Key_Left, ""},
-    {"Right", Qt::Key_Right, ""},     {"Tab", Qt::Key_Tab, "\t"},         {"Return", Qt::Key_Return, "\r"},
-    {"Enter", Qt::Key_Enter, "\r"},   {"Escape", Qt::Key_Escape, "\x1b"}, {"Space", Qt::Key_Space, " "},
-    {"Backspace", Qt::Key_Backspace, "\b"}, {"Delete", Qt::Key_Delete, "\x7f"}, {"Insert", Qt::Key_Insert, ""},
-    {"Home", Qt::Key_Home, ""},       {"End", Qt::Key_End, ""},           {"PageUp", Qt::Key_PageUp, ""},
+    {"Up", Qt::Key_Up, ""},
+    {"Down", Qt::Key_Down, ""},
+    {"Left", Qt::Key_Left, ""},
+    {"Right", Qt::Key_Right, ""},
+    {"Tab", Qt::Key_Tab, "\t"},
+    {"Return", Qt::Key_Return, "\r"},
+    {"Enter", Qt::Key_Enter, "\r"},
+    {"Escape", Qt::Key_Escape, "\x1b"},
+    {"Space", Qt::Key_Space, " "},
+    {"Backspace", Qt::Key_Backspace, "\b"},
+    {"Delete", Qt::Key_Delete, "\x7f"},
+    {"Insert", Qt::Key_Insert, ""},
+    {"Home", Qt::Key_Home, ""},
+    {"End", Qt::Key_End, ""},
+    {"PageUp", Qt::Key_PageUp, ""},
     {"PageDown", Qt::Key_PageDown, ""},
 };
 

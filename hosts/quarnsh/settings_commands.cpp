@@ -14,8 +14,7 @@ constexpr char kSection[] = "Preferences";
 // reach outside "Preferences".
 void CheckKey(const std::string& key) {
   if (key.empty()) throw ScriptError("a settings key cannot be empty");
-  if (key.find_first_of("/\\") != std::string::npos)
-    throw ScriptError("settings key \"" + key + "\" holds / or \\");
+  if (key.find_first_of("/\\") != std::string::npos) throw ScriptError("settings key \"" + key + "\" holds / or \\");
 }
 
 void Settings(Session& s, Words args) {

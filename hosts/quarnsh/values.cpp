@@ -92,10 +92,8 @@ Result<Variant> ConvertArgument(std::string_view text, uint16_t type) {
       if (text == "true" || text == "1") return Variant::Bool(true);
       if (text == "false" || text == "0") return Variant::Bool(false);
       return Error{Shown(text) + " is not a bool (true, false, 1 or 0)"};
-    case VT_BSTR:
-      return Variant::Str(text);
-    default:
-      return Error{"parameters of type " + std::string(TypeName(type)) + " cannot be given"};
+    case VT_BSTR: return Variant::Str(text);
+    default: return Error{"parameters of type " + std::string(TypeName(type)) + " cannot be given"};
   }
 }
 

@@ -39,8 +39,7 @@ struct CallArguments {
 // Converts `words` by the method's parameter list: the count must match and
 // each word must fit its type. Without a method (an id the type library does
 // not list) every word goes as a string and the server coerces it.
-Result<CallArguments> BuildCallArguments(const automation::MethodInfo* method,
-                                         std::span<const std::string> words);
+Result<CallArguments> BuildCallArguments(const automation::MethodInfo* method, std::span<const std::string> words);
 
 // The text after "= ": void, true/false, decimal integers, doubles as %.17g,
 // strings quoted.

@@ -6,13 +6,13 @@
 #include <ostream>
 #include <string>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyleHints>
-#include <QtTest/qtestspontaneevent.h>
 
 #include "hosts/quarnsh/key_names.h"
 #include "hosts/quarnsh/mouse_gestures.h"
@@ -33,8 +33,8 @@ struct Placed {
 std::string WidgetCountText(int count) { return std::to_string(count) + (count == 1 ? " widget" : " widgets"); }
 
 int ParseIndex(control::IQuarnocxHostAccess& access, const std::string& word) {
-  Result<int64_t> n = ParseIntegerIn(word, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
-                                     "widget index");
+  Result<int64_t> n =
+      ParseIntegerIn(word, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), "widget index");
   if (!n) throw ScriptError(n.error());
   const int count = access.WidgetCount();
   if (*n < 0 || *n >= count)
@@ -180,8 +180,8 @@ void Mouse(Session& s, MouseClock& clock, HeldMouse& held, Words a) {
     if (up) {
       step = {MouseAction::Release, Qt::LeftButton, Qt::NoButton, at, held.down ? clock.Next() : clock.StartGesture()};
     } else {
-      step = {MouseAction::Move, Qt::NoButton, held.down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(),
-              at, held.down ? clock.Next() : clock.StartGesture()};
+      step = {MouseAction::Move, Qt::NoButton, held.down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(), at,
+              held.down ? clock.Next() : clock.StartGesture()};
     }
     if (!held.down) {
       QWidget* under = host.childAt(at);
@@ -228,8 +228,7 @@ void AddWidgetCommands(Session& s) {
   auto clock = std::make_shared<MouseClock>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
   CommandTable& t = s.Commands();
   t.Add({"widgets", "widgets", 0, 0, [&s](Words) { Widgets(s); }});
-  t.Add({"click", "click <index> <x> <y> [left|right|double]", 3, 4,
-         [&s, clock](Words a) { Click(s, *clock, a); }});
+  t.Add({"click", "click <index> <x> <y> [left|right|double]", 3, 4, [&s, clock](Words a) { Click(s, *clock, a); }});
   t.Add({"drag", "drag <index> <x1> <y1> <x2> <y2>", 5, 5, [&s, clock](Words a) { Drag(s, *clock, a); }});
   auto held = std::make_shared<HeldMouse>();
   t.Add({"mouse", "mouse <index> down|move|up <x> <y>", 4, 4,

@@ -52,8 +52,8 @@ class DemoMotion {
   struct Axis {
     DemoJog jog;
     int32_t direction = 1;
-    bool ours = false;       // our jog is in the block
-    bool stopping = false;   // we asked it to stop
+    bool ours = false;      // our jog is in the block
+    bool stopping = false;  // we asked it to stop
     int64_t startedMs = 0;
   };
   std::vector<Axis> axes_;

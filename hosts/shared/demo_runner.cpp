@@ -38,8 +38,7 @@ DemoRunner::~DemoRunner() {
   if (&ui::CurrentPromptHandler() == this) ui::SetPromptHandler(nullptr);
 }
 
-std::unique_ptr<DemoRunner> DemoRunner::FromEnvironment(ScriptHost& host, std::ostream& out,
-                                                         std::string* error) {
+std::unique_ptr<DemoRunner> DemoRunner::FromEnvironment(ScriptHost& host, std::ostream& out, std::string* error) {
   const QString path = qEnvironmentVariable(kEnvironment);
   if (path.isEmpty()) return nullptr;
   std::ifstream in(path.toStdString(), std::ios::binary);
@@ -87,16 +86,12 @@ bool DemoRunner::Run(const DemoStep& step) {
     case Kind::Click: Click(step); break;
     case Kind::ClickAt: ClickAt(step.a, step.b); break;
     case Kind::Jog: StartMotion(step); break;
-    case Kind::Answer:
-      ui::SetPromptHandler(this);
-      break;
+    case Kind::Answer: ui::SetPromptHandler(this); break;
     case Kind::Picture: Picture(step.text); break;
     case Kind::JogPad: PlaceJogPad(step); break;
     case Kind::Mouse: Mouse(step.a, step.b, step.c); break;
     case Kind::Echo: Report(step.text); break;
-    case Kind::Quit:
-      host_.Quit();
-      return false;
+    case Kind::Quit: host_.Quit(); return false;
   }
   return true;
 }

@@ -45,8 +45,7 @@ class DemoRunner final : public QObject, public ui::PromptHandler {
   // A runner for the script that QUARN_DEMO_SCRIPT names; null when it is
   // unset or empty. A script that cannot be read or parsed gives null and
   // the reason in *error.
-  static std::unique_ptr<DemoRunner> FromEnvironment(ScriptHost& host, std::ostream& out,
-                                                     std::string* error);
+  static std::unique_ptr<DemoRunner> FromEnvironment(ScriptHost& host, std::ostream& out, std::string* error);
 
   // The prompt answers of `answer`.
   int Message(const QString& text, const QString& caption, int buttons) override;

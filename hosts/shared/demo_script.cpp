@@ -57,8 +57,7 @@ bool IsName(std::string_view word) {
   return true;
 }
 
-DemoStep Step(DemoStep::Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {},
-              int32_t d = 0) {
+DemoStep Step(DemoStep::Kind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {}, int32_t d = 0) {
   DemoStep step;
   step.kind = kind;
   step.a = a;
@@ -120,10 +119,14 @@ std::optional<std::string> ParseLine(std::string_view line, DemoStep& step) {
   } else if (command == "mouse") {
     if (auto bad = count(3, "mouse down|move|up X Y")) return bad;
     int32_t action = 0;
-    if (words[0] == "down") action = DemoStep::kDown;
-    else if (words[0] == "move") action = DemoStep::kMove;
-    else if (words[0] == "up") action = DemoStep::kUp;
-    else return "mouse: " + quoted(words[0]) + " is not down, move or up";
+    if (words[0] == "down")
+      action = DemoStep::kDown;
+    else if (words[0] == "move")
+      action = DemoStep::kMove;
+    else if (words[0] == "up")
+      action = DemoStep::kUp;
+    else
+      return "mouse: " + quoted(words[0]) + " is not down, move or up";
     const auto x = Int(words[1], 0, 32767), y = Int(words[2], 0, 32767);
     if (!x) return "mouse: " + quoted(words[1]) + " is not 0 to 32767";
     if (!y) return "mouse: " + quoted(words[2]) + " is not 0 to 32767";

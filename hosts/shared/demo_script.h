@@ -37,11 +37,11 @@ struct DemoStep {
   enum class Kind { Wait, Click, ClickAt, Jog, Answer, Picture, Echo, Quit, JogPad, Mouse };
   enum MouseAction : int32_t { kDown = 0, kMove = 1, kUp = 2 };
   Kind kind = Kind::Wait;
-  int32_t a = 0;         // wait: ms; click: id (0 with a name); click-at, jog-pad: x; jog: axis 0 to 5; mouse: action
-  int32_t b = 0;         // click-at, jog-pad: y; jog: steps per second; mouse: x
-  int32_t c = 0;         // jog: milliseconds between turns; jog-pad: width; mouse: y
-  int32_t d = 0;         // jog-pad: height
-  std::string text;      // click: name; picture: file; echo: text
+  int32_t a = 0;     // wait: ms; click: id (0 with a name); click-at, jog-pad: x; jog: axis 0 to 5; mouse: action
+  int32_t b = 0;     // click-at, jog-pad: y; jog: steps per second; mouse: x
+  int32_t c = 0;     // jog: milliseconds between turns; jog-pad: width; mouse: y
+  int32_t d = 0;     // jog-pad: height
+  std::string text;  // click: name; picture: file; echo: text
   friend bool operator==(const DemoStep&, const DemoStep&) = default;
 };
 

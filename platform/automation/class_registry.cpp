@@ -47,9 +47,7 @@ std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
   return {name.substr(0, space), name.substr(space + 1)};
 }
 
-std::string Version(uint32_t major, uint32_t minor) {
-  return std::to_string(major) + "." + std::to_string(minor);
-}
+std::string Version(uint32_t major, uint32_t minor) { return std::to_string(major) + "." + std::to_string(minor); }
 
 std::optional<std::pair<uint32_t, uint32_t>> ParseVersion(std::string_view s) {
   size_t dot = s.find('.');
@@ -321,7 +319,7 @@ HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
   if (entry.serverPath.front() != '/') return CO_E_DLLNOTFOUND;
   // Code that another user could have put there is not ours to run: the
   // entry counts as absent.
-  if (struct stat st {}; ::stat(entry.serverPath.c_str(), &st) == 0) {
+  if (struct stat st{}; ::stat(entry.serverPath.c_str(), &st) == 0) {
     if (const std::string why = WhyUntrusted(st.st_uid, st.st_mode); !why.empty()) {
       RefuseOnce("the module " + entry.serverPath + " of class " + ToString(clsid), why);
       return REGDB_E_CLASSNOTREG;

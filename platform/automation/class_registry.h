@@ -30,7 +30,7 @@ struct ClassEntry {
   bool control = false;        // a control class (misc status, toolbox bitmap apply)
   bool insertable = false;
   uint32_t miscStatus = 0;
-  int toolboxBitmap = 0;       // resource number
+  int toolboxBitmap = 0;  // resource number
   std::optional<GUID> typeLib;
   std::string typeLibVersion;  // "1.0"
   bool propertyPage = false;

@@ -8,8 +8,8 @@
 // Destroy the container before the host window (a child of the host window
 // created before the control places anything is destroyed first, as it
 // should be): releasing the control closes it, which removes its widgets.
-#include <QWidget>
 #include <QPointer>
+#include <QWidget>
 #include <string_view>
 
 #include "platform/automation/com_ptr.h"

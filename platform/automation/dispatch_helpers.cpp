@@ -5,8 +5,7 @@
 
 namespace quarn::automation {
 
-HRESULT GetIDsOfNamesFrom(const InterfaceInfo& table, std::span<const std::string> names,
-                          std::span<DISPID> ids) {
+HRESULT GetIDsOfNamesFrom(const InterfaceInfo& table, std::span<const std::string> names, std::span<DISPID> ids) {
   if (ids.size() < names.size()) return E_INVALIDARG;
   HRESULT hr = S_OK;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -17,8 +16,8 @@ HRESULT GetIDsOfNamesFrom(const InterfaceInfo& table, std::span<const std::strin
   return hr;
 }
 
-HRESULT InvokeFrom(const InterfaceInfo& table, DISPID id, DispParams& params, Variant* result,
-                   uint32_t* argErr, const DispatchBody& call) {
+HRESULT InvokeFrom(const InterfaceInfo& table, DISPID id, DispParams& params, Variant* result, uint32_t* argErr,
+                   const DispatchBody& call) {
   const MethodInfo* method = table.Find(id);
   if (!method) return DISP_E_MEMBERNOTFOUND;
   if (params.args.size() != method->params.size()) return DISP_E_BADPARAMCOUNT;
@@ -29,8 +28,7 @@ HRESULT InvokeFrom(const InterfaceInfo& table, DISPID id, DispParams& params, Va
     const Variant& given = params.args[i];
     const uint16_t declared = method->params[i].type;
     // A by-reference string stays one, so the callee sees the caller's storage.
-    const bool passRef =
-        declared == VT_BSTR && given.Type() == (VT_BYREF | VT_BSTR) && given.StrRefPtr() != nullptr;
+    const bool passRef = declared == VT_BSTR && given.Type() == (VT_BYREF | VT_BSTR) && given.StrRefPtr() != nullptr;
     HRESULT hr = S_OK;
     if (passRef)
       args[i] = given;

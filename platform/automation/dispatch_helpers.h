@@ -13,8 +13,7 @@ namespace quarn::automation {
 // Each name is looked up as a method, case-insensitively (there are no named
 // arguments); unknown ones get DISPID_UNKNOWN and the call returns
 // DISP_E_UNKNOWNNAME. E_INVALIDARG when ids is shorter than names.
-HRESULT GetIDsOfNamesFrom(const InterfaceInfo& table, std::span<const std::string> names,
-                          std::span<DISPID> ids);
+HRESULT GetIDsOfNamesFrom(const InterfaceInfo& table, std::span<const std::string> names, std::span<DISPID> ids);
 
 // Finds the method (DISP_E_MEMBERNOTFOUND), checks the count
 // (DISP_E_BADPARAMCOUNT), coerces each argument to its declared type
@@ -28,7 +27,7 @@ HRESULT GetIDsOfNamesFrom(const InterfaceInfo& table, std::span<const std::strin
 // An exception thrown by `call` ends as DISP_E_EXCEPTION; an empty `call`
 // gives E_UNEXPECTED.
 using DispatchBody = std::function<HRESULT(const MethodInfo& method, std::span<Variant> args, Variant& result)>;
-HRESULT InvokeFrom(const InterfaceInfo& table, DISPID id, DispParams& params, Variant* result,
-                   uint32_t* argErr, const DispatchBody& call);
+HRESULT InvokeFrom(const InterfaceInfo& table, DISPID id, DispParams& params, Variant* result, uint32_t* argErr,
+                   const DispatchBody& call);
 
 }  // namespace quarn::automation

@@ -67,11 +67,16 @@ struct VarTypeOf<BSTR> : std::integral_constant<uint16_t, VT_BSTR> {};
 // The arguments reach the call already coerced to their declared types.
 template <class T>
 decltype(auto) From(const Variant& v) {
-  if constexpr (std::is_same_v<T, int16_t>) return v.AsI2();
-  else if constexpr (std::is_same_v<T, int32_t>) return v.AsI4();
-  else if constexpr (std::is_same_v<T, double>) return v.AsR8();
-  else if constexpr (std::is_same_v<T, bool>) return v.AsBool();
-  else return v.AsStr();
+  if constexpr (std::is_same_v<T, int16_t>)
+    return v.AsI2();
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return v.AsI4();
+  else if constexpr (std::is_same_v<T, double>)
+    return v.AsR8();
+  else if constexpr (std::is_same_v<T, bool>)
+    return v.AsBool();
+  else
+    return v.AsStr();
 }
 
 inline Variant To(int16_t v) { return Variant::I2(v); }
@@ -89,8 +94,7 @@ struct Member<R (C::*)(A...)> {
 };
 
 template <auto F, std::size_t... I>
-HRESULT Call(typename Member<decltype(F)>::Class& obj, std::span<Variant> a, Variant& r,
-             std::index_sequence<I...>) {
+HRESULT Call(typename Member<decltype(F)>::Class& obj, std::span<Variant> a, Variant& r, std::index_sequence<I...>) {
   using M = Member<decltype(F)>;
   if constexpr (std::is_void_v<typename M::Result>)
     (obj.*F)(From<std::tuple_element_t<I, typename M::Args>>(a[I])...);

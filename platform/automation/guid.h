@@ -33,10 +33,10 @@ constexpr std::optional<GUID> GuidFromString(std::string_view s) {
     uint32_t v = 0;
     for (int i = 0; i < digits; ++i) {
       const char c = s[at + i];
-      const int h = c >= '0' && c <= '9' ? c - '0'
-                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                  : -1;
+      const int h = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
       if (h < 0) ok = false;
       v = (v << 4) | uint32_t(h & 0xF);
     }

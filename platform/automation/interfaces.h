@@ -61,8 +61,7 @@ struct IDispatch : IUnknown {
   // An argument that does not coerce: DISP_E_TYPEMISMATCH (or
   // DISP_E_OVERFLOW), with its index in *argErr when argErr is given.
   // result may be null when the caller does not want it.
-  virtual HRESULT Invoke(DISPID id, uint16_t flags, DispParams& params, Variant* result,
-                         uint32_t* argErr) = 0;
+  virtual HRESULT Invoke(DISPID id, uint16_t flags, DispParams& params, Variant* result, uint32_t* argErr) = 0;
 };
 
 struct IClassFactory : IUnknown {

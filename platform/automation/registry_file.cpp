@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <set>
-#include <algorithm>
 #include <vector>
 
 #include "platform/files/private_dir.h"

@@ -45,8 +45,7 @@ std::string LastModuleError() { return lastError; }
 HRESULT LoadServerModule(const std::string& given, ServerModule* out) {
   // Never a bare name: dlopen would search the library path for it.
   std::error_code ec;
-  const std::string path =
-      given.empty() ? given : std::filesystem::absolute(given, ec).lexically_normal().string();
+  const std::string path = given.empty() ? given : std::filesystem::absolute(given, ec).lexically_normal().string();
   char real[PATH_MAX];
   if (path.empty() || !::realpath(path.c_str(), real)) {
     lastError = given + ": " + std::strerror(path.empty() ? ENOENT : errno);

@@ -204,14 +204,18 @@ HRESULT Variant::ChangeType(uint16_t to, Variant& out) const {
 
   Variant result;
   switch (to) {
-    case VT_EMPTY:
-      break;
+    case VT_EMPTY: break;
     case VT_BSTR:
-      if (isString) result = Str(AsStr());
-      else if (from == VT_EMPTY) result = Str(BSTR());
-      else if (from == VT_BOOL) result = Str(BSTR(AsBool() ? u"True" : u"False"));
-      else if (from == VT_R8) result = Str(NumberText(number));
-      else result = Str(NumberText(int32_t(number)));
+      if (isString)
+        result = Str(AsStr());
+      else if (from == VT_EMPTY)
+        result = Str(BSTR());
+      else if (from == VT_BOOL)
+        result = Str(BSTR(AsBool() ? u"True" : u"False"));
+      else if (from == VT_R8)
+        result = Str(NumberText(number));
+      else
+        result = Str(NumberText(int32_t(number)));
       break;
     case VT_BOOL:
       if (isString) {
@@ -249,8 +253,7 @@ HRESULT Variant::ChangeType(uint16_t to, Variant& out) const {
       }
       break;
     }
-    default:
-      return DISP_E_BADVARTYPE;
+    default: return DISP_E_BADVARTYPE;
   }
   out = std::move(result);
   return S_OK;

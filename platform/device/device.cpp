@@ -78,8 +78,10 @@ bool PreparePrivateDirectory(const std::string& dir, std::string* error) {
     if (error) *error = dir + ": " + why;
     return false;
   };
-  if (::mkdir(dir.c_str(), 0700) == 0) ::chmod(dir.c_str(), 0700);  // whatever the umask says
-  else if (errno != EEXIST) return fail(std::strerror(errno));
+  if (::mkdir(dir.c_str(), 0700) == 0)
+    ::chmod(dir.c_str(), 0700);  // whatever the umask says
+  else if (errno != EEXIST)
+    return fail(std::strerror(errno));
   struct stat st;
   if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
   if (!S_ISDIR(st.st_mode)) return fail("not a directory");

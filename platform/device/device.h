@@ -119,8 +119,8 @@ IoOptions CurrentIoOptions();
 // Buffered inputs and outputs are limited to 64 KiB; a buffered `out` is
 // written only when the call succeeds. `returned` (0 on failure) and
 // `overlapped` may be null.
-bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32_t inLen, void* out,
-                     uint32_t outLen, uint32_t* returned, Overlapped* overlapped);
+bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32_t inLen, void* out, uint32_t outLen,
+                     uint32_t* returned, Overlapped* overlapped);
 
 // Why the last DeviceIoControl on this thread failed (for tests and logs).
 enum class IoError {

@@ -77,8 +77,8 @@ class DeviceIo {
   }
 };
 
-bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32_t inLen, void* out,
-                     uint32_t outLen, uint32_t* returned, Overlapped* overlapped) {
+bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32_t inLen, void* out, uint32_t outLen,
+                     uint32_t* returned, Overlapped* overlapped) {
   auto finish = [&](IoError error, uint32_t bytes) {
     t_lastError = error;
     if (returned) *returned = bytes;

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/device/socket_io.h"
-#include "platform/files/private_dir.h"
 #include "platform/device/wire.h"
+#include "platform/files/private_dir.h"
 
 namespace quarn::device {
 
@@ -128,8 +128,7 @@ struct DeviceServer::Impl {
   // False when the client is to be dropped.
   bool Greet(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
              const detail::ReceivedFds& fds);
-  bool Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
-              detail::ReceivedFds& fds);
+  bool Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info, detail::ReceivedFds& fds);
   bool SendReply(Connection& c, const wire::Reply& reply);
   bool Fail(Connection& c, uint32_t sequence) {
     wire::Reply r;

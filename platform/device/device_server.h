@@ -47,11 +47,11 @@ class MappedRegion {
 // Valid for the duration of the handler call (keep `region` to hold on to
 // the caller's memory).
 struct DeviceRequest {
-  uint64_t client = 0;                     // the connection it came on: never reused by a server
+  uint64_t client = 0;  // the connection it came on: never reused by a server
   uint32_t code = 0;
-  std::span<const uint8_t> input;          // buffered input bytes
-  uint32_t outputLength = 0;               // what the caller can take
-  std::shared_ptr<MappedRegion> region;    // direct-output requests with a non-zero length only
+  std::span<const uint8_t> input;        // buffered input bytes
+  uint32_t outputLength = 0;             // what the caller can take
+  std::shared_ptr<MappedRegion> region;  // direct-output requests with a non-zero length only
 };
 
 // What a handler decides for a request.

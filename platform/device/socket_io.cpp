@@ -81,8 +81,7 @@ IoStatus WaitFor(int fd, short events, const Deadline& deadline) {
 
 IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8_t> body, int passFd,
                     const Deadline& deadline) {
-  iovec iov[2] = {{const_cast<uint8_t*>(head.data()), head.size()},
-                  {const_cast<uint8_t*>(body.data()), body.size()}};
+  iovec iov[2] = {{const_cast<uint8_t*>(head.data()), head.size()}, {const_cast<uint8_t*>(body.data()), body.size()}};
   msghdr msg{};
   msg.msg_iov = iov;
   msg.msg_iovlen = body.empty() ? 1 : 2;

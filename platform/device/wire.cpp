@@ -10,7 +10,9 @@ uint16_t Get16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | 
 uint32_t Get32(std::span<const uint8_t> b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
-uint64_t Get64(std::span<const uint8_t> b, size_t at) { return uint64_t(Get32(b, at)) | uint64_t(Get32(b, at + 4)) << 32; }
+uint64_t Get64(std::span<const uint8_t> b, size_t at) {
+  return uint64_t(Get32(b, at)) | uint64_t(Get32(b, at + 4)) << 32;
+}
 
 void Put16(uint8_t* b, uint16_t v) {
   b[0] = uint8_t(v);
@@ -108,8 +110,7 @@ WireError DecodeHello(std::span<const uint8_t> m, Hello* out) {
 }
 
 WireError DecodeRequest(std::span<const uint8_t> m, Request* out) {
-  if (WireError e = CheckCommon(m, kRequestHeaderSize, Kind::Request, Kind::Request); e != WireError::None)
-    return e;
+  if (WireError e = CheckCommon(m, kRequestHeaderSize, Kind::Request, Kind::Request); e != WireError::None) return e;
   uint32_t code = Get32(m, 12);
   uint32_t inLen = Get32(m, 16);
   uint32_t outLen = Get32(m, 20);

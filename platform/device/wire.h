@@ -48,12 +48,12 @@ enum class ReplyStatus : uint32_t { Complete = 0, Failed = 1 };
 
 enum class WireError {
   None,
-  TooShort,     // smaller than its header
+  TooShort,  // smaller than its header
   BadMagic,
-  BadKind,      // not the kind the caller expects
-  BadLength,    // a length field disagrees with the message size
-  TooLarge,     // a length beyond the bounds above
-  BadField,     // a reserved field not zero, an unknown status, an inconsistent count
+  BadKind,    // not the kind the caller expects
+  BadLength,  // a length field disagrees with the message size
+  TooLarge,   // a length beyond the bounds above
+  BadField,   // a reserved field not zero, an unknown status, an inconsistent count
 };
 
 struct Hello {
@@ -66,8 +66,8 @@ struct Request {
   uint32_t sequence = 0;
   uint32_t code = 0;
   uint32_t outputLength = 0;
-  uint64_t regionOffset = 0;        // direct output only; 0 otherwise
-  std::span<const uint8_t> input;   // a view into the decoded message
+  uint64_t regionOffset = 0;       // direct output only; 0 otherwise
+  std::span<const uint8_t> input;  // a view into the decoded message
 };
 
 struct Reply {

@@ -281,9 +281,8 @@ std::string EscapeIniValue(std::string_view value) {
 }
 
 std::optional<std::string> UnescapeIniValue(std::string_view str) {
-  static constexpr char kEscapes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'},  {'n', '\n'},
-                                         {'r', '\r'}, {'t', '\t'}, {'v', '\v'},  {'"', '"'},
-                                         {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+  static constexpr char kEscapes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
+                                         {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
   std::vector<std::string> items;
   bool isList = false;
   bool inQuotes = false;
@@ -306,7 +305,8 @@ std::optional<std::string> UnescapeIniValue(std::string_view str) {
         break;
       }
       const char e = str[i++];
-      const auto* code = std::find_if(std::begin(kEscapes), std::end(kEscapes), [e](const char* k) { return k[0] == e; });
+      const auto* code =
+          std::find_if(std::begin(kEscapes), std::end(kEscapes), [e](const char* k) { return k[0] == e; });
       if (code != std::end(kEscapes)) {
         cur += (*code)[1];
       } else if (e == 'x' || OctValue(e) >= 0) {
@@ -415,7 +415,8 @@ void IniText::Parse() {
       }
     }
     lines_.push_back(std::move(line));
-    if (lines_.back().kind == Kind::Entry) last_.insert_or_assign(std::string_view(lines_.back().path), lines_.size() - 1);
+    if (lines_.back().kind == Kind::Entry)
+      last_.insert_or_assign(std::string_view(lines_.back().path), lines_.size() - 1);
   }
 }
 
@@ -446,8 +447,10 @@ std::string IniText::WithChanges(const std::vector<IniChange>& changes) const {
   std::unordered_map<std::string, Block> blocks;
   bool needBlocks = false, needAllRows = false;
   for (const auto& [path, value] : final) {
-    if (!value) needAllRows = true;
-    else if (!last_.count(path)) needBlocks = true;
+    if (!value)
+      needAllRows = true;
+    else if (!last_.count(path))
+      needBlocks = true;
   }
   if (needBlocks) {
     std::string prefix;

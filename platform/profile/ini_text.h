@@ -58,7 +58,7 @@ class IniText {
   struct Line {
     size_t begin = 0, end = 0;  // the line's bytes, without its '\n'
     Kind kind = Kind::Other;
-    std::string path;  // Section: its prefix ("Preferences/" or ""); Entry: the key's path
+    std::string path;    // Section: its prefix ("Preferences/" or ""); Entry: the key's path
     size_t valueAt = 0;  // Entry: first byte after the '='
     std::optional<std::string> value;
   };

@@ -42,8 +42,7 @@ struct FileId {
   ino_t ino = 0;
   off_t size = 0;
   timespec mtime{};
-  explicit FileId(const struct stat& st)
-      : dev(st.st_dev), ino(st.st_ino), size(st.st_size), mtime(st.st_mtim) {}
+  explicit FileId(const struct stat& st) : dev(st.st_dev), ino(st.st_ino), size(st.st_size), mtime(st.st_mtim) {}
   bool operator==(const FileId& o) const {
     return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
            mtime.tv_nsec == o.mtime.tv_nsec;
@@ -147,7 +146,7 @@ std::string Parent(const std::string& path) {
 bool WriteChanges(const std::string& path, const std::vector<IniChange>& changes) {
   if (changes.empty()) return true;
   std::string target = path;
-  if (struct stat lst {}; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+  if (struct stat lst{}; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) return false;
     target = resolved;

@@ -157,21 +157,28 @@ void DataExchange::Check(int id, int32_t& value) {
   if (!b) return;
   auto* box = qobject_cast<QCheckBox*>(b);
   if (save_) {
-    if (box && box->checkState() == Qt::PartiallyChecked) value = 2;
-    else value = b->isChecked() ? 1 : 0;
+    if (box && box->checkState() == Qt::PartiallyChecked)
+      value = 2;
+    else
+      value = b->isChecked() ? 1 : 0;
     return;
   }
-  if (box && box->isTristate() && value == 2) box->setCheckState(Qt::PartiallyChecked);
-  else if (box) box->setCheckState(value == 1 ? Qt::Checked : Qt::Unchecked);
-  else b->setChecked(value == 1);
+  if (box && box->isTristate() && value == 2)
+    box->setCheckState(Qt::PartiallyChecked);
+  else if (box)
+    box->setCheckState(value == 1 ? Qt::Checked : Qt::Unchecked);
+  else
+    b->setChecked(value == 1);
 }
 
 void DataExchange::Radio(std::initializer_list<int> ids, int32_t& value) {
   if (Skip()) return;
   std::vector<QAbstractButton*> buttons;
   for (int id : ids) {
-    if (auto* b = qobject_cast<QAbstractButton*>(Find(id))) buttons.push_back(b);
-    else return;
+    if (auto* b = qobject_cast<QAbstractButton*>(Find(id)))
+      buttons.push_back(b);
+    else
+      return;
   }
   if (save_) {
     value = -1;
@@ -201,8 +208,10 @@ void DataExchange::Slider(int id, int32_t& position) {
   if (Skip()) return;
   auto* s = qobject_cast<QAbstractSlider*>(Find(id));
   if (!s) return;
-  if (save_) position = s->value();
-  else s->setValue(position);
+  if (save_)
+    position = s->value();
+  else
+    s->setValue(position);
 }
 
 void DataExchange::Text(int id, QString& value) {
@@ -216,9 +225,7 @@ void DataExchange::Text(int id, QString& value) {
   }
 }
 
-void DataExchange::Text(int id, int32_t& value) {
-  Text(id, value, INT32_MIN, INT32_MAX);
-}
+void DataExchange::Text(int id, int32_t& value) { Text(id, value, INT32_MIN, INT32_MAX); }
 
 void DataExchange::Text(int id, int32_t& value, int32_t min, int32_t max) {
   if (Skip()) return;

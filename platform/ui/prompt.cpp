@@ -101,9 +101,7 @@ int MessageBox(const QString& text, const QString& caption, int buttons) {
   return CurrentPromptHandler().Message(text, caption.isEmpty() ? DefaultCaption() : caption, buttons);
 }
 
-std::optional<QString> FileDialog(const FileDialogRequest& request) {
-  return CurrentPromptHandler().File(request);
-}
+std::optional<QString> FileDialog(const FileDialogRequest& request) { return CurrentPromptHandler().File(request); }
 
 int RunModal(QDialog& dialog) { return CurrentPromptHandler().Modal(dialog); }
 

@@ -15,9 +15,9 @@ enum MessageButtons { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4 };
 enum DialogResult { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 struct FileDialogRequest {
-  bool save = false;       // Save As rather than Open
-  QString filter;          // the platform's filter text, e.g. "Layout Files (*.lay)|*.lay||"
-  QString initialName;     // file name proposed in the box
+  bool save = false;    // Save As rather than Open
+  QString filter;       // the platform's filter text, e.g. "Layout Files (*.lay)|*.lay||"
+  QString initialName;  // file name proposed in the box
   QString defaultExtension;
 };
 

@@ -257,8 +257,10 @@ bool PropertySheet::ApplyPages() {
     PropertyPage* page = GetPage(i);
     if (!page->HasWindow()) continue;
     if (!page->OnApply()) {
-      if (i == active_) page->OnSetActive();
-      else ActivatePage(i);
+      if (i == active_)
+        page->OnSetActive();
+      else
+        ActivatePage(i);
       return false;
     }
   }
@@ -288,7 +290,8 @@ void PropertySheet::reject() {
 int PropertySheet::DoModal() { return RunModal(*this); }
 
 void PropertySheet::PostWizardButtons(int flags) {
-  QMetaObject::invokeMethod(this, [this, flags] { SetWizardButtons(flags); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, flags] { SetWizardButtons(flags); }, Qt::QueuedConnection);
 }
 
 bool PropertySheet::OnInitDialog() {

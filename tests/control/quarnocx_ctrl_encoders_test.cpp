@@ -17,9 +17,9 @@
 #include "engine/engine_block.h"
 #include "platform/ui/control_id.h"
 #include "tests/control/test_support.h"
+#include "tests/support/files.h"
 #include "widgets/led_display.h"
 #include "widgets/segment_display.h"
-#include "tests/support/files.h"
 
 namespace quarn::control {
 namespace {
@@ -262,20 +262,38 @@ TEST_F(EncoderControl, EachDispatchIdReachesItsMethod) {
     uint32_t before, after;
   };
   const Writer writers[] = {
-      {dispidAxisChangeColor, {Variant::I2(3), Variant::I4(0x112233)}, engine::AxisField(3, engine::axis::kColor),
-       0, 0x112233},
-      {dispidEncoderSetABSCount, {Variant::I2(2), Variant::I4(77)}, engine::EncoderField(2, engine::encoder::kAbs),
-       0, 77},
-      {dispidEncoderSetINCCount, {Variant::I2(2), Variant::I4(-5)}, engine::EncoderField(2, engine::encoder::kInc),
-       0, 0xFFFFFFFB},
-      {dispidEncoderSetColor, {Variant::I2(1), Variant::I4(0x445566)},
-       engine::EncoderField(1, engine::encoder::kColor), 0, 0x445566},
+      {dispidAxisChangeColor,
+       {Variant::I2(3), Variant::I4(0x112233)},
+       engine::AxisField(3, engine::axis::kColor),
+       0,
+       0x112233},
+      {dispidEncoderSetABSCount,
+       {Variant::I2(2), Variant::I4(77)},
+       engine::EncoderField(2, engine::encoder::kAbs),
+       0,
+       77},
+      {dispidEncoderSetINCCount,
+       {Variant::I2(2), Variant::I4(-5)},
+       engine::EncoderField(2, engine::encoder::kInc),
+       0,
+       0xFFFFFFFB},
+      {dispidEncoderSetColor,
+       {Variant::I2(1), Variant::I4(0x445566)},
+       engine::EncoderField(1, engine::encoder::kColor),
+       0,
+       0x445566},
       {dispidEncoderZeroABS, {Variant::I2(1)}, engine::EncoderField(1, engine::encoder::kAbs), 9, 0},
       {dispidEncoderZeroINC, {Variant::I2(1)}, engine::EncoderField(1, engine::encoder::kInc), 9, 0},
-      {dispidEncoderSetMemory, {Variant::I2(2), Variant::I2(4), Variant::I4(1000)}, engine::EncoderMemory(2, 4), 0,
+      {dispidEncoderSetMemory,
+       {Variant::I2(2), Variant::I2(4), Variant::I4(1000)},
+       engine::EncoderMemory(2, 4),
+       0,
        1000},
-      {dispidEncoderUseMemory, {Variant::I2(2), Variant::I2(4)},
-       engine::EncoderField(2, engine::encoder::kActiveMemory), 0, 4},
+      {dispidEncoderUseMemory,
+       {Variant::I2(2), Variant::I2(4)},
+       engine::EncoderField(2, engine::encoder::kActiveMemory),
+       0,
+       4},
   };
   for (const Writer& w : writers) {
     SCOPED_TRACE(w.id);

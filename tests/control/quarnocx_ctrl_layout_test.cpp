@@ -14,25 +14,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
-#include "tests/control/test_support.h"
+#include "control/module_settings.h"
+#include "control/quarnocx_ids.h"
 #include "control/quarnocx_module.h"
 #include "engine/engine_block.h"
 #include "platform/ui/control_id.h"
-#include "widgets/emerg_button.h"
-#include "widgets/led_display.h"
-#include "widgets/vari_jog_display.h"
-#include "control/module_settings.h"
-#include "control/quarnocx_ids.h"
+#include "tests/control/test_support.h"
 #include "tests/support/files.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_for.h"
+#include "widgets/emerg_button.h"
+#include "widgets/led_display.h"
+#include "widgets/vari_jog_display.h"
 
 namespace quarn::control {
 namespace {
@@ -107,9 +107,7 @@ struct Placed : WithApp {
     host.resize(800, 600);
     ctrl.As<automation::IOleObject>()->SetClientSite(&site);
   }
-  ~Placed() {
-    ctrl.As<automation::IOleObject>()->Close();
-  }
+  ~Placed() { ctrl.As<automation::IOleObject>()->Close(); }
   widgets::PanelWidget* At(int i) {
     auto pos = ctrl->Widgets().HeadPosition();
     for (int k = 0; k < i; ++k) ctrl->Widgets().GetNext(pos);
@@ -156,12 +154,12 @@ TEST(Placement, EveryMessageOfTheControlHasTheHostProgramsCaption) {
   const QString before = QGuiApplication::applicationDisplayName();
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Host Program"));
   ASSERT_NE(QuarnocxModule::Instance().Application(), "Host Program");
-  ctrl->AddDRO(0, 0, 10, 10);        // no host window
+  ctrl->AddDRO(0, 0, 10, 10);  // no host window
   ctrl->AddEmergency(0, 0, 10, 10);
-  ctrl->StartEngine();               // no driver
+  ctrl->StartEngine();  // no driver
   QGuiApplication::setApplicationDisplayName(before);
-  ASSERT_EQ(prompts.messages, (std::vector<QString>{"DRO creation Failed", "Emergency Button Creation Failed",
-                                                    "Error Starting Timer"}));
+  ASSERT_EQ(prompts.messages,
+            (std::vector<QString>{"DRO creation Failed", "Emergency Button Creation Failed", "Error Starting Timer"}));
   EXPECT_EQ(prompts.captions, (std::vector<QString>(3, QStringLiteral("Host Program"))));
 }
 
@@ -494,8 +492,7 @@ TEST(LayoutLoad, AnOverLongLineIsCutAndTheRestOfItDropped) {
   // 400 kB lines: a keyword past the first few kilobytes is never seen, and
   // a number's trailing blanks cost nothing.
   const QByteArray far(400000, ' ');
-  WriteFile(Box("long.lay"), "junk" + far + "DRO\n" +
-                                 "DRO#0 \n12" + far + "\n112\n5\n35\n8\n3\n1\n0\n");
+  WriteFile(Box("long.lay"), "junk" + far + "DRO\n" + "DRO#0 \n12" + far + "\n112\n5\n35\n8\n3\n1\n0\n");
   Placed p;
   ASSERT_TRUE(p.Load(Box("long.lay")));
   ASSERT_EQ(p.ctrl->Widgets().Count(), 1u);

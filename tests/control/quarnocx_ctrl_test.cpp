@@ -34,11 +34,8 @@ TEST(ControlHooks, VersionExchange) {
     std::optional<uint32_t> stored;
     bool accepted;
   } cases[] = {
-      {"same version", 0x00010000u, true},
-      {"older minor", 0x00000005u, true},
-      {"nothing stored", std::nullopt, true},
-      {"newer minor", 0x00010001u, false},
-      {"newer major", 0x00020000u, false},
+      {"same version", 0x00010000u, true}, {"older minor", 0x00000005u, true},  {"nothing stored", std::nullopt, true},
+      {"newer minor", 0x00010001u, false}, {"newer major", 0x00020000u, false},
   };
   for (const Case& c : cases) {
     const VersionExchange v = LoadVersion(c.stored);
@@ -55,7 +52,8 @@ TEST(ControlHooks, FlagsStatusTypeNamePagesVerbs) {
   EXPECT_TRUE(flags & kPointerInactive);
   EXPECT_TRUE(flags & kNoFlickerActivate);
   // Whatever else the base offers stays.
-  EXPECT_EQ(ControlFlags(kClipPaintDC | kFastBeginPaint), uint32_t(kFastBeginPaint | kPointerInactive | kNoFlickerActivate));
+  EXPECT_EQ(ControlFlags(kClipPaintDC | kFastBeginPaint),
+            uint32_t(kFastBeginPaint | kPointerInactive | kNoFlickerActivate));
 
   auto ctrl = NewControl();
   uint32_t misc = 0;
@@ -88,9 +86,9 @@ TEST(ControlHooks, FlagsStatusTypeNamePagesVerbs) {
 
 TEST(ControlObject, AnswersItsInterfacesAndCountsReferences) {
   auto ctrl = NewControl();
-  const IID known[] = {IUnknown::kIID,        IDispatch::kIID, kIidDQuarnocx, IOleObject::kIID,
-                       IViewObject::kIID,     ISpecifyPropertyPages::kIID, IPersist::kIID,
-                       IQuarnocxHostAccess::kIID};
+  const IID known[] = {IUnknown::kIID,   IDispatch::kIID,          kIidDQuarnocx,
+                       IOleObject::kIID, IViewObject::kIID,        ISpecifyPropertyPages::kIID,
+                       IPersist::kIID,   IQuarnocxHostAccess::kIID};
   for (const IID& iid : known) {
     void* p = nullptr;
     ASSERT_EQ(ctrl->QueryInterface(iid, &p), S_OK) << ToString(iid);

@@ -80,14 +80,14 @@ void ExpectTableMatches(const InterfaceInfo& table, bool typeLibrary) {
   }
 }
 
-TEST(DispatchTable, MatchesThePublishedInterface) {
-  ExpectTableMatches(kDQuarnocxDispatch, /*typeLibrary=*/false);
-}
+TEST(DispatchTable, MatchesThePublishedInterface) { ExpectTableMatches(kDQuarnocxDispatch, /*typeLibrary=*/false); }
 
 TEST(DispatchTable, TypeLibraryMatchesButDeclaresNoResultForAddDRO) {
   ExpectTableMatches(kDQuarnocxTypeLib, /*typeLibrary=*/true);
-  EXPECT_EQ(FormatSignature(*kDQuarnocxTypeLib.Find(11)), "11 AddDRO(short x, short y, short width, short height) -> void");
-  EXPECT_EQ(FormatSignature(*kDQuarnocxDispatch.Find(11)), "11 AddDRO(short x, short y, short width, short height) -> bool");
+  EXPECT_EQ(FormatSignature(*kDQuarnocxTypeLib.Find(11)),
+            "11 AddDRO(short x, short y, short width, short height) -> void");
+  EXPECT_EQ(FormatSignature(*kDQuarnocxDispatch.Find(11)),
+            "11 AddDRO(short x, short y, short width, short height) -> bool");
 }
 
 TEST(DispatchTable, TypeLibraryIdentity) {
@@ -210,17 +210,32 @@ struct BadCall {
 TEST_F(DispatchCall, BadCallsFailWithTheirCodes) {
   const std::vector<BadCall> cases = {
       {"argument for a method without parameters", 1, DISPATCH_METHOD, {Variant::I2(1)}, DISP_E_BADPARAMCOUNT, -1},
-      {"too few arguments", 9, DISPATCH_METHOD, {Variant::I2(1), Variant::I2(2), Variant::I2(3)}, DISP_E_BADPARAMCOUNT, -1},
+      {"too few arguments",
+       9,
+       DISPATCH_METHOD,
+       {Variant::I2(1), Variant::I2(2), Variant::I2(3)},
+       DISP_E_BADPARAMCOUNT,
+       -1},
       {"too many arguments", 22, DISPATCH_METHOD, {Variant::I2(0), Variant::I2(0)}, DISP_E_BADPARAMCOUNT, -1},
       {"no arguments for AddDRO", 11, DISPATCH_METHOD, {}, DISP_E_BADPARAMCOUNT, -1},
       {"text that is no number", 22, DISPATCH_METHOD, {Variant::Str("encoder one")}, DISP_E_TYPEMISMATCH, 0},
-      {"second argument is no number", 15, DISPATCH_METHOD, {Variant::I2(0), Variant::Str("x")}, DISP_E_TYPEMISMATCH, 1},
+      {"second argument is no number",
+       15,
+       DISPATCH_METHOD,
+       {Variant::I2(0), Variant::Str("x")},
+       DISP_E_TYPEMISMATCH,
+       1},
       {"short out of range", 18, DISPATCH_METHOD, {Variant::I4(40000)}, DISP_E_OVERFLOW, 0},
       {"unknown id", 29, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, -1},
       {"id zero", 0, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, -1},
       {"standard id that is not ours", -550, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, -1},
       {"property get of a method", 1, DISPATCH_PROPERTYGET, {}, DISP_E_MEMBERNOTFOUND, -1},
-      {"property put of a method", 14, DISPATCH_PROPERTYPUT, {Variant::I2(0), Variant::I4(0)}, DISP_E_MEMBERNOTFOUND, -1},
+      {"property put of a method",
+       14,
+       DISPATCH_PROPERTYPUT,
+       {Variant::I2(0), Variant::I4(0)},
+       DISP_E_MEMBERNOTFOUND,
+       -1},
   };
   for (const BadCall& c : cases) {
     SCOPED_TRACE(c.what);

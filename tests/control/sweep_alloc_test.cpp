@@ -84,8 +84,9 @@ class SweepAllocations : public ::testing::Test {
 
   void MoveEveryAxis() {
     ++step_;
-    for (int a = 0; a < 6; ++a) engine::EngineBlock(ctrl_->EngineBlockData()).SetI32(
-        engine::AxisField(a, engine::axis::kPosition), step_ * 1000 + a);
+    for (int a = 0; a < 6; ++a)
+      engine::EngineBlock(ctrl_->EngineBlockData())
+          .SetI32(engine::AxisField(a, engine::axis::kPosition), step_ * 1000 + a);
   }
   static void Paint() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

@@ -87,10 +87,12 @@ TEST_F(SweepTableTest, OnlyWhatMovedIsRefreshed) {
       {"X's value", [&] { engine::Store<int32_t>(Data(), Position(0), 1000); }, 1, 0},
       {"still again", [] {}, 0, 0},
       {"Y's colour alone", [&] { engine::Store<uint32_t>(Data(), Color(1), 0x00FF00); }, 0, 1},
-      {"both values", [&] {
+      {"both values",
+       [&] {
          engine::Store<int32_t>(Data(), Position(0), -5);
          engine::Store<int32_t>(Data(), Position(1), 7);
-       }, 1, 1},
+       },
+       1, 1},
       {"Z moved: nobody watches it", [&] { engine::Store<int32_t>(Data(), Position(2), 99); }, 0, 0},
       {"X now watches Z, which has moved", [&] { x->Watch(Position(2)); }, 1, 0},
       {"X's old field moves", [&] { engine::Store<int32_t>(Data(), Position(0), 12); }, 0, 0},

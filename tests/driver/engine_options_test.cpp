@@ -30,10 +30,9 @@ TEST(EngineOptions, DefaultsWithoutArguments) {
 }
 
 TEST(EngineOptions, EveryOptionInBothForms) {
-  const ParsedOptions p =
-      Parse({"--device-dir", "/tmp/d", "--name=engine1", "--refuse-start", "--fail", "0x222000", "--fail=2236436",
-             "--pending", "0X22208c", "--no-heartbeat", "--exit-after", "0.5", "--log=/tmp/e.log", "--clock-mhz",
-             "2000"});
+  const ParsedOptions p = Parse({"--device-dir", "/tmp/d", "--name=engine1", "--refuse-start", "--fail", "0x222000",
+                                 "--fail=2236436", "--pending", "0X22208c", "--no-heartbeat", "--exit-after", "0.5",
+                                 "--log=/tmp/e.log", "--clock-mhz", "2000"});
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.deviceDir, "/tmp/d");
   EXPECT_EQ(p.options.name, "engine1");
@@ -50,13 +49,13 @@ TEST(EngineOptions, BadCommandLines) {
   const std::vector<std::vector<std::string_view>> bad = {
       {"--frobnicate"},
       {"engine0"},
-      {"--fail"},                  // value missing
-      {"--fail", "0x"},            // no digits
-      {"--fail", "0x1FFFFFFFF"},   // beyond 32 bits
+      {"--fail"},                 // value missing
+      {"--fail", "0x"},           // no digits
+      {"--fail", "0x1FFFFFFFF"},  // beyond 32 bits
       {"--fail", "-1"},
       {"--pending", "12abc"},
       {"--fail", " 0x222000"},
-      {"--name", "../x"},          // a name, never a path
+      {"--name", "../x"},  // a name, never a path
       {"--name", "a/b"},
       {"--name", ".."},
       {"--name="},
@@ -69,7 +68,7 @@ TEST(EngineOptions, BadCommandLines) {
       {"--exit-after", "9999999"},
       {"--clock-mhz", "0"},
       {"--clock-mhz", "0x10"},
-      {"--refuse-start=1"},        // a flag takes no value
+      {"--refuse-start=1"},  // a flag takes no value
   };
   for (const auto& args : bad) {
     std::string line;
@@ -94,7 +93,8 @@ TEST(RequestLog, LineFormat) {
     const char* line;
   };
   const Row rows[] = {
-      {{0x222000, 512, 512, LogResult::Complete, 512, 0}, "code=0x222000 in=512 out=512 result=complete returned=512 reply=0\n"},
+      {{0x222000, 512, 512, LogResult::Complete, 512, 0},
+       "code=0x222000 in=512 out=512 result=complete returned=512 reply=0\n"},
       {{0x222014, 0, 8, LogResult::Complete, 8, 1}, "code=0x222014 in=0 out=8 result=complete returned=8 reply=1\n"},
       {{0x222086, 0, 34048, LogResult::Complete, 34048, std::nullopt},
        "code=0x222086 in=0 out=34048 result=complete returned=34048\n"},

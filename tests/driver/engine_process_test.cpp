@@ -1,8 +1,8 @@
 // quarn-engine as a child process on the test's device directory, reached
 // through the device client with shared regions, as the control reaches it.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,8 +23,8 @@
 #include "platform/device/shared_region.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/files.h"
-#include "tests/support/wait_for.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wait_for.h"
 
 extern char** environ;
 
@@ -142,8 +142,9 @@ TEST_F(EngineProcessTest, RefusedStart) {
   const eb::DriverReply start = eb::SendStart(&record_, handle_);
   EXPECT_TRUE(start.ok);
   EXPECT_FALSE(start.FirstWordZero());
-  EXPECT_EQ(ReadFile(log_), "code=0x222000 in=512 out=512 result=complete returned=512 reply=1\n"
-                            "code=0x222000 in=512 out=512 result=complete returned=512 reply=1\n");
+  EXPECT_EQ(ReadFile(log_),
+            "code=0x222000 in=512 out=512 result=complete returned=512 reply=1\n"
+            "code=0x222000 in=512 out=512 result=complete returned=512 reply=1\n");
 }
 
 TEST_F(EngineProcessTest, FailedAndPendingRequestsLeaveTheNextCallWorking) {
@@ -340,8 +341,8 @@ TEST_F(EngineProcessTest, WithoutARuntimeDirectoryBothSidesUseAPrivateOne) {
   EXPECT_TRUE(eb::SendStart(&record_, handle_).FirstWordZero());
   engine.Signal(SIGTERM);
   EXPECT_EQ(engine.Wait(), 0);
-  EXPECT_EQ(ReadFile(out), "quarn-engine: listening on " + socket +
-                               " (XDG_RUNTIME_DIR is not set: private directory " + base + ")\n");
+  EXPECT_EQ(ReadFile(out),
+            "quarn-engine: listening on " + socket + " (XDG_RUNTIME_DIR is not set: private directory " + base + ")\n");
 
   // A fallback directory that others may enter is not used.
   ASSERT_EQ(::chmod(base.c_str(), 0755), 0);

@@ -188,9 +188,9 @@ TEST_F(EngineServiceTest, AnyCoreIsSteppedWhileRunningAndIdledOtherwise) {
    private:
     Calls* calls_;
   };
-  EngineService s(EngineOptions{}, [&calls](uint8_t*) -> std::unique_ptr<EngineCore> {
-    return std::make_unique<Recording>(&calls);
-  }, nullptr);
+  EngineService s(
+      EngineOptions{},
+      [&calls](uint8_t*) -> std::unique_ptr<EngineCore> { return std::make_unique<Recording>(&calls); }, nullptr);
 
   EXPECT_EQ(s.Tick(1000), Pace::Stopped) << "no block, no core";
   ASSERT_TRUE(StartEngine(s));

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "hal_settings_fixture.h"
 #include "../support/files.h"
+#include "hal_settings_fixture.h"
 
 namespace quarn::driver {
 namespace {

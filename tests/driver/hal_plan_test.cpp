@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 
 struct Refusal {
   const char* what;
-  const char* fixture;  // "" for an empty store
+  const char* fixture;                                         // "" for an empty store
   std::vector<std::pair<std::string, std::string>> overrides;  // "" removes the key
   Lines lines;
 };

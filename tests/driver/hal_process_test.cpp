@@ -31,8 +31,7 @@ void Store(const std::string& fixture, const std::string& extra = "") {
 TEST(HalProcess, WritesTheFileFromTheStore) {
   Store("default.conf");
   const std::string out = Box() + "/machine.hal";
-  const test::RunResult r =
-      RunProgram(kHal, {"--write-hal", QString::fromStdString(out), "--clock-mhz", "1500"});
+  const test::RunResult r = RunProgram(kHal, {"--write-hal", QString::fromStdString(out), "--clock-mhz", "1500"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(test::ReadFile(out), test::ReadFile(std::string(QUARN_SOURCE_DIR) + "/tests/driver/hal/default.hal"));
@@ -48,7 +47,8 @@ TEST(HalProcess, RefusesWithOneLinePerFaultAndWritesNothing) {
             "quarn-hal: YStepPin: \"abc\" is not a number\n"
             "quarn-hal: port 1 pin 10: X step is an output on an input pin (10 to 13, 15)\n"
             "quarn-hal: Y step: pin 0 does not exist on a port (1 to 17)\n"
-            "quarn-hal: nothing written to " + out + "\n");
+            "quarn-hal: nothing written to " +
+                out + "\n");
   EXPECT_EQ(test::ReadFile(out), "the previous file\n");
   EXPECT_FALSE(fs::exists(out + ".tmp"));
 }

@@ -10,7 +10,9 @@
 
 namespace quarn::driver::test {
 
-inline std::string HalFixture(const std::string& name) { return std::string(QUARN_SOURCE_DIR) + "/tests/driver/hal/" + name; }
+inline std::string HalFixture(const std::string& name) {
+  return std::string(QUARN_SOURCE_DIR) + "/tests/driver/hal/" + name;
+}
 
 // Key=Value lines; section headers and # comments are skipped. Values are
 // kept as text, as the store keeps them.
@@ -28,8 +30,10 @@ inline settings::MemorySettings Conf(const std::string& name,
   settings::MemorySettings s;
   if (!name.empty()) LoadConf(HalFixture(name), &s);
   for (const auto& [key, value] : overrides) {
-    if (value.empty()) s.Remove(key);
-    else s.WriteString(key, value);
+    if (value.empty())
+      s.Remove(key);
+    else
+      s.WriteString(key, value);
   }
   return s;
 }

@@ -82,34 +82,34 @@ TEST_P(JogTable, PositionAndSpeedAfterRunning) {
 }
 
 constexpr int32_t k1000 = 1000 * kStepsPerSecond;
-constexpr int32_t kFast = 10000000;      // beyond one step per 40 us period
-constexpr int32_t k40us = 1500 * 40;     // ticks of 40 us at 1500 MHz
+constexpr int32_t kFast = 10000000;   // beyond one step per 40 us period
+constexpr int32_t k40us = 1500 * 40;  // ticks of 40 us at 1500 MHz
 constexpr int32_t k400us = 1500 * 400;
 
-INSTANTIATE_TEST_SUITE_P(
-    Machine, JogTable,
-    ::testing::Values(
-        // No acceleration: full speed at once; 1000 steps/s for 100 ms.
-        JogCase{"NoRampPlus", k1000, k1000, 0, 1, 0, 0, 100, 100, k1000},
-        JogCase{"NoRampMinus", k1000, k1000, 0, 0, 0, 0, 100, -100, k1000},
-        JogCase{"AnyNonZeroDirectionIsPlus", k1000, k1000, 0, 7, 0, 0, 100, 100, k1000},
-        // 256 per period: 1000 periods (40 ms) to full speed, 20 steps on the ramp, 60 after.
-        JogCase{"Ramp", k1000, k1000, 256, 1, 0, 0, 100, 80, k1000},
-        JogCase{"RampNotYetAtSpeed", k1000, k1000, 256, 1, 0, 0, 20, 5, 500 * 256},
-        // The commanded speed never passes the jog's target speed.
-        JogCase{"TargetLimitsCommand", 2 * k1000, k1000, 0, 1, 0, 0, 100, 100, k1000},
-        JogCase{"NegativeCommandStandsStill", -k1000, k1000, 0, 1, 0, 0, 100, 0, 0},
-        JogCase{"ZeroTargetStandsStill", k1000, 0, 0, 1, 0, 0, 100, 0, 0},
-        // One step per period at most: 25000 steps/s.
-        JogCase{"PeriodLimitsRate", kFast, kFast, 0, 1, 0, 0, 100, 2500, kFast},
-        // A 40 us pulse needs 80 us per step (high, then as long low).
-        JogCase{"PulseWidthLimitsRate", kFast, kFast, 0, 1, k40us, 0, 100, 1250, kFast},
-        JogCase{"ShortPulseNoLimit", kFast, kFast, 0, 1, 1000, 0, 100, 2500, kFast},
-        JogCase{"NegativePulseWidthNoLimit", kFast, kFast, 0, 1, -5, 0, 100, 2500, kFast},
-        // The direction is set 400 us (10 periods) before the first step.
-        JogCase{"DirectionSetupDelaysFirstStep", kFast, kFast, 0, 0, 0, k400us, 100, -2490, kFast},
-        JogCase{"LargestAccelerationNoOverflow", INT_MAX, INT_MAX, INT_MAX, 1, 0, 0, 10, 250, INT_MAX}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Machine, JogTable,
+                         ::testing::Values(
+                             // No acceleration: full speed at once; 1000 steps/s for 100 ms.
+                             JogCase{"NoRampPlus", k1000, k1000, 0, 1, 0, 0, 100, 100, k1000},
+                             JogCase{"NoRampMinus", k1000, k1000, 0, 0, 0, 0, 100, -100, k1000},
+                             JogCase{"AnyNonZeroDirectionIsPlus", k1000, k1000, 0, 7, 0, 0, 100, 100, k1000},
+                             // 256 per period: 1000 periods (40 ms) to full speed, 20 steps on the ramp, 60 after.
+                             JogCase{"Ramp", k1000, k1000, 256, 1, 0, 0, 100, 80, k1000},
+                             JogCase{"RampNotYetAtSpeed", k1000, k1000, 256, 1, 0, 0, 20, 5, 500 * 256},
+                             // The commanded speed never passes the jog's target speed.
+                             JogCase{"TargetLimitsCommand", 2 * k1000, k1000, 0, 1, 0, 0, 100, 100, k1000},
+                             JogCase{"NegativeCommandStandsStill", -k1000, k1000, 0, 1, 0, 0, 100, 0, 0},
+                             JogCase{"ZeroTargetStandsStill", k1000, 0, 0, 1, 0, 0, 100, 0, 0},
+                             // One step per period at most: 25000 steps/s.
+                             JogCase{"PeriodLimitsRate", kFast, kFast, 0, 1, 0, 0, 100, 2500, kFast},
+                             // A 40 us pulse needs 80 us per step (high, then as long low).
+                             JogCase{"PulseWidthLimitsRate", kFast, kFast, 0, 1, k40us, 0, 100, 1250, kFast},
+                             JogCase{"ShortPulseNoLimit", kFast, kFast, 0, 1, 1000, 0, 100, 2500, kFast},
+                             JogCase{"NegativePulseWidthNoLimit", kFast, kFast, 0, 1, -5, 0, 100, 2500, kFast},
+                             // The direction is set 400 us (10 periods) before the first step.
+                             JogCase{"DirectionSetupDelaysFirstStep", kFast, kFast, 0, 0, 0, k400us, 100, -2490, kFast},
+                             JogCase{"LargestAccelerationNoOverflow", INT_MAX, INT_MAX, INT_MAX, 1, 0, 0, 10, 250,
+                                     INT_MAX}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MachineTest, SmallStepsCarryTheirRemainder) {
   AxisOn(kX);
@@ -280,13 +280,13 @@ TEST(MachineTiming, TicksBecomePeriods) {
     int64_t perStep, dirPeriods;
   };
   const Row rows[] = {
-      {1500000000, 1000, 500, 1, 1},         // the defaults: well under a period each
-      {1500000000, 0, 0, 1, 0},              // nothing set: no wait at all
-      {1500000000, -1000, -500, 1, 0},       // negative times count as none
-      {1000000, 40, 40, 2, 1},               // 1 MHz: ticks are microseconds
-      {1000000, 41, 41, 3, 2},               // a started period counts whole
+      {1500000000, 1000, 500, 1, 1},                      // the defaults: well under a period each
+      {1500000000, 0, 0, 1, 0},                           // nothing set: no wait at all
+      {1500000000, -1000, -500, 1, 0},                    // negative times count as none
+      {1000000, 40, 40, 2, 1},                            // 1 MHz: ticks are microseconds
+      {1000000, 41, 41, 3, 2},                            // a started period counts whole
       {1000000, INT32_MAX, INT32_MAX, 2500000, 2500000},  // bounded at 100 s
-      {3000000000, 14 * 3000, 5 * 3000, 1, 1},  // the most the tuning dialog sets
+      {3000000000, 14 * 3000, 5 * 3000, 1, 1},            // the most the tuning dialog sets
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.clockHz << " Hz, " << r.pulseTicks << "/" << r.dirTicks);

@@ -2,9 +2,9 @@
 // encoder pages reaches the engine block: quarnsh answers the sheet by
 // control id, then InitEngine loads the settings into the block that
 // quarn-engine shares, and the block's entries are read back.
+#include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>

@@ -51,15 +51,14 @@ class HalMachine : public ::testing::Test {
     driver::test::LoadConf(driver::test::HalFixture("default.conf"), &ModuleSettings());
     ModuleSettings().WriteInt("Configured", 1);
     const std::string hal = Box() + "/machine.hal";
-    const test::RunResult written =
-        test::RunProgram(test::kBin + "/quarn-hal",
-                         {"--write-hal", QString::fromStdString(hal), "--sim", "--application",
-                          QString::fromStdString(ModuleSettings().application())});
+    const test::RunResult written = test::RunProgram(
+        test::kBin + "/quarn-hal", {"--write-hal", QString::fromStdString(hal), "--sim", "--application",
+                                    QString::fromStdString(ModuleSettings().application())});
     ASSERT_EQ(written.status, 0) << written.err.toStdString();
 
     ASSERT_TRUE(session_.Start(hal, log_));
-    ASSERT_TRUE(test::WaitFor(
-        [&] { return !session_.Running() || device::OpenDevice(test::EngineSocket()).Valid(); }, 30s));
+    ASSERT_TRUE(
+        test::WaitFor([&] { return !session_.Running() || device::OpenDevice(test::EngineSocket()).Valid(); }, 30s));
     ASSERT_TRUE(session_.Running()) << test::ReadFile(log_);
 
     host_.resize(400, 300);

@@ -9,13 +9,13 @@
 
 #include <QDialog>
 
-#include "tests/control/test_support.h"
 #include "control/module_settings.h"
 #include "engine/driver_link.h"
 #include "engine/engine_block.h"
+#include "tests/control/test_support.h"
 #include "tests/support/engine_process.h"
-#include "tests/support/wait_for.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wait_for.h"
 
 namespace quarn::control {
 namespace {
@@ -116,8 +116,7 @@ TEST_F(Lifecycle, StartFillsTheBufferThenHandsBothOverAndRuns) {
   ASSERT_TRUE(ctrl_->InitEngine());
   ASSERT_TRUE(ctrl_->StartEngine());
   const eb::EngineBlock fill = ctrl_->TimeFill();
-  for (size_t off : {size_t(0), size_t(64000), eb::kTimeFillSize - 4})
-    EXPECT_EQ(fill.U32(off), 0x06060606u) << off;
+  for (size_t off : {size_t(0), size_t(64000), eb::kTimeFillSize - 4}) EXPECT_EQ(fill.U32(off), 0x06060606u) << off;
   EXPECT_EQ(LoggedCodes(log_), (std::vector<std::string>{"0x222000", "0x222086", "0x22208A", "0x222014"}));
   EXPECT_TRUE(prompt_.messages.empty());
 

@@ -36,8 +36,9 @@ class PanelbenchProgram : public ::testing::Test {
 TEST_F(PanelbenchProgram, WithoutTheControlItSaysWhyAndFails) {
   const Outcome r = Panelbench("quit\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.contains("panelbench: cannot create the control {F7348F3D-007D-40F1-9DB4-56627C0C991C} "
-                             "(0x80040154)"))
+  EXPECT_TRUE(
+      r.err.contains("panelbench: cannot create the control {F7348F3D-007D-40F1-9DB4-56627C0C991C} "
+                     "(0x80040154)"))
       << r.err.toStdString();
 }
 
@@ -68,10 +69,16 @@ TEST_F(PanelbenchProgram, TheDemoSessionShowsTheEngineMoving) {
       "picture two.png\n"
       "click 1\n");
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_EQ(r.out, "dialog:  Engine Configuration... Ports & Pins (OK)\n"
-                   "picture: " + dir_ + "/latched.png\n"
-                   "picture: " + dir_ + "/one.png\n"
-                   "picture: " + dir_ + "/two.png\n");
+  EXPECT_EQ(r.out,
+            "dialog:  Engine Configuration... Ports & Pins (OK)\n"
+            "picture: " +
+                dir_ +
+                "/latched.png\n"
+                "picture: " +
+                dir_ +
+                "/one.png\n"
+                "picture: " +
+                dir_ + "/two.png\n");
   EXPECT_EQ(engine.Count("0x222014"), 1);
   EXPECT_EQ(engine.Count("0x222004"), 1) << "ExitTest stops the engine it started";
 

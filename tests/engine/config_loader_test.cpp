@@ -87,8 +87,8 @@ std::vector<bool> WrittenBytes() {
   for (int a = 0; a < 7; ++a) {
     const size_t r = 32796 + 72 * size_t(a);
     mark(r + 0, 10);
-    mark(r + 12, 8);   // +12, +16
-    mark(r + 24, 9);   // +24, +28 .. +32
+    mark(r + 12, 8);  // +12, +16
+    mark(r + 24, 9);  // +24, +28 .. +32
     mark(r + 36, 4);
     if (a < 6) mark(r + 40, 28);  // memories 0-5 and the active one
     mark(r + 68, 4);
@@ -116,9 +116,9 @@ TEST_F(ConfigLoaderTest, LeavesEveryOtherByteAlone) {
       EXPECT_EQ(mem_[off], kJunk) << "byte " << off << " was touched";
     }
   // The spot checks the layout names.
-  EXPECT_EQ(mem_[32796 + 20], kJunk);        // X jog target
-  EXPECT_EQ(mem_[33984], kJunk);             // heartbeat
-  EXPECT_EQ(mem_[33997], kJunk);             // time fill busy
+  EXPECT_EQ(mem_[32796 + 20], kJunk);  // X jog target
+  EXPECT_EQ(mem_[33984], kJunk);       // heartbeat
+  EXPECT_EQ(mem_[33997], kJunk);       // time fill busy
   EXPECT_EQ(mem_[EncoderMemory(0, 7)], kJunk);
   EXPECT_EQ(mem_[AxisMemory(6, 0)], kJunk);  // spindle memories
 }
@@ -209,10 +209,10 @@ TEST_F(ConfigLoaderTest, EveryRowLandsInItsEntry) {
   EXPECT_EQ(I32(32776), -7);
   EXPECT_EQ(I32(32780), 123456789);
   // Places the layout names outright.
-  EXPECT_EQ(Byte(32800), 1);   // X step pin
-  EXPECT_EQ(Byte(32801), 2);   // X direction pin
-  EXPECT_EQ(Byte(32827), 1);   // X on
-  EXPECT_EQ(Byte(33600), 1);   // emergency input active
+  EXPECT_EQ(Byte(32800), 1);  // X step pin
+  EXPECT_EQ(Byte(32801), 2);  // X direction pin
+  EXPECT_EQ(Byte(32827), 1);  // X on
+  EXPECT_EQ(Byte(33600), 1);  // emergency input active
   EXPECT_EQ(Byte(33600 + 1), 125);
 }
 
@@ -225,12 +225,12 @@ struct Conversion {
 
 TEST_F(ConfigLoaderTest, FlagsTakeOnlyOneAndBytesKeepTheLowBits) {
   const Conversion cases[] = {
-      {"XDirNeg", 2, 32796 + 9, 0},        // polarity: only exactly 1 counts
+      {"XDirNeg", 2, 32796 + 9, 0},  // polarity: only exactly 1 counts
       {"XDirNeg", -1, 32796 + 9, 0},
       {"XStepNeg", 1, 32796 + 8, 1},
-      {"XStepPin", 258, 32796 + 4, 2},     // raw bytes keep the low 8 bits
+      {"XStepPin", 258, 32796 + 4, 2},  // raw bytes keep the low 8 bits
       {"XStepPort", -1, 32796 + 6, 255},
-      {"Encoder1", 2, 33664, 0},           // an encoder selection of 2 is off
+      {"Encoder1", 2, 33664, 0},  // an encoder selection of 2 is off
       {"Port1On", 2, 32789, 0},
       {"LimitXPlus", 2, 33300, 0},
       {"Enable1", -1, 33612 + 5, 0},
@@ -381,8 +381,9 @@ TEST_F(ConfigLoaderTest, ReadsEveryKeyOnceWithItsOwnDefault) {
   for (int a = 0; a < settings::kAxisCount; ++a) axes.insert(settings::kAxisSignals[size_t(a)].on);
   WatchingReader reader(block_, axes);
   ConfigLoader(reader, block_);
-  const std::map<std::string, int32_t, std::less<>> nonZero = {
-      {"DirPulse", 500}, {"PulseWidth", 1000}, {"Port2Address", 1}};
+  const std::map<std::string, int32_t, std::less<>> nonZero = {{"DirPulse", 500},
+                                                               {"PulseWidth", 1000},
+                                                               {"Port2Address", 1}};
   std::set<std::string> seen;
   for (const auto& [key, fallback] : reader.fallbacks) {
     const auto it = nonZero.find(key);
@@ -409,12 +410,12 @@ TEST_F(ConfigLoaderTest, ConfiguredOnlyAfterTheLastFieldAndReadsInStepOrder) {
   EXPECT_EQ(Byte(block::kConfigured), 1);
 
   const std::vector<std::string> head = {
-      "DirPulse",      "PulseWidth",    "Encoder1",      "Encoder1PinA", "Encoder1PortA", "Encoder1PinB",
-      "Encoder1PortB", "Encoder2",      "Encoder2PinA",  "Encoder2PortA", "Encoder2PinB", "Encoder2PortB",
-      "Encoder3",      "Encoder3PinA",  "Encoder3PortA", "Encoder3PinB", "Encoder3PortB", "Port1On",
-      "Port2On",       "SpindleControl", "Port1Address", "Port2Address", "XAxisOn",      "XDirPin",
-      "XStepPin",      "XDirNeg",       "XStepNeg",      "XDirPort",     "XStepPort",    "YAxisOn",
-      "ZAxisOn",       "AAxisOn",       "BAxisOn",       "CAxisOn",      "LimitXPlus",   "LimitXPlusPin",
+      "DirPulse",       "PulseWidth",     "Encoder1",      "Encoder1PinA",  "Encoder1PortA", "Encoder1PinB",
+      "Encoder1PortB",  "Encoder2",       "Encoder2PinA",  "Encoder2PortA", "Encoder2PinB",  "Encoder2PortB",
+      "Encoder3",       "Encoder3PinA",   "Encoder3PortA", "Encoder3PinB",  "Encoder3PortB", "Port1On",
+      "Port2On",        "SpindleControl", "Port1Address",  "Port2Address",  "XAxisOn",       "XDirPin",
+      "XStepPin",       "XDirNeg",        "XStepNeg",      "XDirPort",      "XStepPort",     "YAxisOn",
+      "ZAxisOn",        "AAxisOn",        "BAxisOn",       "CAxisOn",       "LimitXPlus",    "LimitXPlusPin",
       "LimitXPlusPort", "LimitXPlusNeg"};
   ASSERT_GE(reader.keys.size(), head.size());
   EXPECT_EQ(std::vector<std::string>(reader.keys.begin(), reader.keys.begin() + long(head.size())), head);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/device_test_support.h"
 #include "platform/device/shared_region.h"
+#include "tests/support/device_test_support.h"
 
 using namespace quarn;
 using namespace quarn::engine;

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/ui/control_id.h"
 #include "settings/memory_settings.h"
@@ -80,9 +80,9 @@ class ConfigSheetTest : public ::testing::Test {
   // What pages 2 to 6 wrote: the log without the keys of the ports page,
   // which is always open and saves first.
   std::vector<std::string> PagesWritten() const {
-    static const std::vector<std::string> ports = {"AAxisOn", "BAxisOn", "CAxisOn", "XAxisOn", "YAxisOn",
-                                                   "ZAxisOn", "SpindleControl", "Port2On", "Port1On",
-                                                   "Port1Address", "Port2Address"};
+    static const std::vector<std::string> ports = {"AAxisOn", "BAxisOn",      "CAxisOn",        "XAxisOn",
+                                                   "YAxisOn", "ZAxisOn",      "SpindleControl", "Port2On",
+                                                   "Port1On", "Port1Address", "Port2Address"};
     std::vector<std::string> log = settings.WriteLog();
     if (log.size() >= ports.size() && std::equal(ports.begin(), ports.end(), log.begin()))
       log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(ports.size()));

@@ -1,12 +1,12 @@
 #pragma once
 // What the two settings dialogs' tests share: controls found by id and
 // worked as an operator (or a quarnsh answer) would.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRect>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "platform/ui/control_id.h"
 #include "platform/ui/dialog_units.h"
@@ -31,8 +31,10 @@ inline void Type(QDialog& dialog, int id, const QString& text) {
   ASSERT_NE(edit, nullptr) << "no edit " << id;
   edit->setFocus();
   edit->selectAll();
-  if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
-  else QTest::keyClicks(edit, text);
+  if (text.isEmpty())
+    QTest::keyClick(edit, Qt::Key_Delete);
+  else
+    QTest::keyClicks(edit, text);
 }
 
 inline QString TextOf(QDialog& dialog, int id) {

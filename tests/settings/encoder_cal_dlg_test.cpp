@@ -2,10 +2,10 @@
 // that does not hold a number, and the ways out that store nothing.
 #include "settings/encoder_cal_dlg.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <optional>
@@ -46,8 +46,8 @@ TEST(EncoderCalDlg, HasTheTemplatesControls) {
     labels << label->text();
     EXPECT_LE(label->sizeHint().width(), label->width()) << "clipped: " << label->text().toStdString();
   }
-  EXPECT_EQ(labels, QStringList({"Encoder 1 Counts per Unit: ", "Encoder 2 Counts per Unit: ",
-                                 "Encoder 3 Counts per Unit: "}));
+  EXPECT_EQ(labels,
+            QStringList({"Encoder 1 Counts per Unit: ", "Encoder 2 Counts per Unit: ", "Encoder 3 Counts per Unit: "}));
   for (int id : {201, 202, 203}) {
     auto* edit = ui::FindControl<QLineEdit>(&dialog, id);
     ASSERT_NE(edit, nullptr) << id;
@@ -66,12 +66,21 @@ struct CalCase {
 TEST(EncoderCalDlg, ShowsTheStoredCountsAndOkStoresEightDigits) {
   const CalCase cases[] = {
       {"no keys show 1 and store 1", {}, {"1", "1", "1"}, {}, {"1.", "1.", "1."}},
-      {"stored values are shown in general notation", {"2540.5", "1e-3", "1000.5"}, {"2540.5", "0.001", "1000.5"},
-       {}, {"2540.5", "1.e-003", "1000.5"}},
+      {"stored values are shown in general notation",
+       {"2540.5", "1e-3", "1000.5"},
+       {"2540.5", "0.001", "1000.5"},
+       {},
+       {"2540.5", "1.e-003", "1000.5"}},
       {"text that is not a number shows 0", {"abc", std::nullopt, "12x"}, {"0", "1", "12"}, {}, {"0.", "1.", "12."}},
-      {"8 significant digits", {}, {"1", "1", "1"}, {"1234.56789012", "", "-0.000123456789"},
+      {"8 significant digits",
+       {},
+       {"1", "1", "1"},
+       {"1234.56789012", "", "-0.000123456789"},
        {"1234.5679", "1.", "-1.2345679e-004"}},
-      {"a large count takes the exponent form", {}, {"1", "1", "1"}, {"", "123456789012", " 25.4 "},
+      {"a large count takes the exponent form",
+       {},
+       {"1", "1", "1"},
+       {"", "123456789012", " 25.4 "},
        {"1.", "1.2345679e+011", "25.4"}},
   };
   for (const CalCase& c : cases) {
@@ -149,8 +158,10 @@ TEST(EncoderCalDlg, EscapeAndTheCloseBoxWriteNothing) {
     prompts.onModal = [&](QDialog& dialog) {
       Type(dialog, 201, "99");
       Type(dialog, 202, "nonsense");
-      if (escape) QTest::keyClick(&dialog, Qt::Key_Escape);
-      else dialog.close();
+      if (escape)
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+      else
+        dialog.close();
       EXPECT_FALSE(dialog.isVisible());
     };
     EncoderCalDlg dialog(settings);

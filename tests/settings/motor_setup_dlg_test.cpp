@@ -3,13 +3,13 @@
 // the members, the block and the settings, and the arrow-key test move.
 #include "settings/motor_setup_dlg.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
@@ -22,8 +22,8 @@
 #include "settings/memory_settings.h"
 #include "settings/profile_geometry.h"
 #include "settings/profile_graph.h"
-#include "tests/settings/dialog_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/settings/dialog_test_support.h"
 
 namespace quarn::settings {
 namespace {
@@ -104,7 +104,7 @@ TEST_F(MotorSetup, HasTheTemplatesControls) {
   const struct {
     int id;
     const char* text;
-  } buttons[] = {{1, "OK"},        {2, "Cancel"},    {1220, "X-Axis"}, {1221, "Y-Axis"}, {1222, "Z-Axis"},
+  } buttons[] = {{1, "OK"},        {2, "Cancel"},    {1220, "X-Axis"}, {1221, "Y-Axis"},   {1222, "Z-Axis"},
                  {1224, "A-Axis"}, {1225, "B-Axis"}, {1223, "C-Axis"}, {1235, "Save Axis"}};
   for (const auto& b : buttons) {
     auto* button = Control<QPushButton>(b.id);
@@ -141,11 +141,11 @@ TEST_F(MotorSetup, HasTheTemplatesControls) {
     EXPECT_LE(label->sizeHint().width(), label->width()) << "clipped: " << label->text().toStdString();
     EXPECT_TRUE(d.rect().contains(label->geometry())) << label->text().toStdString();
   }
-  EXPECT_EQ(labels, (QStringList{"Velocity", "Acceleration", "Vel", "Accel",
-                                 "Use UP and DOWN Arrows to move selected Axis. ",
-                                 "Tweak for optimum Maximum speed performance", "Steps per Unit", "MM's",
-                                 "Current Axis = X ", "Minimum Pulse Width", "Direction PreChange", "uSec", "uSec",
-                                 "(Danger of Lockup)", "(if set too high)"}));
+  EXPECT_EQ(labels,
+            (QStringList{"Velocity", "Acceleration", "Vel", "Accel", "Use UP and DOWN Arrows to move selected Axis. ",
+                         "Tweak for optimum Maximum speed performance", "Steps per Unit", "MM's", "Current Axis = X ",
+                         "Minimum Pulse Width", "Direction PreChange", "uSec", "uSec", "(Danger of Lockup)",
+                         "(if set too high)"}));
 }
 
 TEST_F(MotorSetup, OpensOnXWithTheDefaults) {
@@ -188,8 +188,7 @@ TEST_F(MotorSetup, StoredTimingAndUnitsAtOpening) {
       {"below 1 us shows 1", 1499, 1500, 0, "1", "1", 1499, 1500, "MM's"},
       {"14 us", 21000, 7500, 1, "14", "5", 21000, 7500, "Inches"},
       {"above 14 us shows 14; the direction is not limited", 22500, 15000, 7, "14", "10", 22500, 15000, "Inches"},
-      {"no pulse width and a negative direction reach neither edit nor block", 0, -3000, 0, "1", "0", 1500, 0,
-       "MM's"},
+      {"no pulse width and a negative direction reach neither edit nor block", 0, -3000, 0, "1", "0", 1500, 0, "MM's"},
       {"a negative pulse width", -5, 0, 0, "1", "0", 1500, 0, "MM's"},
   };
   for (const auto& c : cases) {
@@ -224,12 +223,9 @@ TEST_F(MotorSetup, SelectingAnAxisShowsItsStoredValues) {
     double steps, velocity, acceleration;
     int32_t velocityPosition;
   } cases[] = {
-      {1221, 1, "Current Axis = Y ", 781, 2, 4, 62},
-      {1222, 2, "Current Axis = Z ", 1782.4, 25000 / 1782.4, 4, 1000},
-      {1224, 3, "Current Axis = A ", 282, 2, 4, 22},
-      {1225, 4, "Current Axis = B ", 2000, 3, 8, 240},
-      {1223, 5, "Current Axis = C ", 682, 2, 4, 54},
-      {1220, 0, "Current Axis = X ", 1000, 2, 4, 80},
+      {1221, 1, "Current Axis = Y ", 781, 2, 4, 62}, {1222, 2, "Current Axis = Z ", 1782.4, 25000 / 1782.4, 4, 1000},
+      {1224, 3, "Current Axis = A ", 282, 2, 4, 22}, {1225, 4, "Current Axis = B ", 2000, 3, 8, 240},
+      {1223, 5, "Current Axis = C ", 682, 2, 4, 54}, {1220, 0, "Current Axis = X ", 1000, 2, 4, 80},
   };
   Dlg& d = Open();
   for (const auto& c : cases) {
@@ -375,9 +371,8 @@ TEST_F(MotorSetup, PulseTimingEditsWriteBothTicksAtEveryChange) {
     int32_t pulseTicks, dirTicks;
   } cases[] = {
       {1236, "20", "14", 21000, 500},  // typed key by key: 2, then 20
-      {1236, "7", "7", 10500, 500},    {1236, "0", "1", 1500, 500},  {1236, "-3", "1", 1500, 500},
-      {1237, "9", "5", 1500, 7500},
-      {1237, "3", "3", 1500, 4500},    {1237, "-1", "0", 1500, 0},
+      {1236, "7", "7", 10500, 500},   {1236, "0", "1", 1500, 500},  {1236, "-3", "1", 1500, 500},
+      {1237, "9", "5", 1500, 7500},   {1237, "3", "3", 1500, 4500}, {1237, "-1", "0", 1500, 0},
   };
   Dlg& d = Open();
   for (const auto& c : cases) {
@@ -385,8 +380,10 @@ TEST_F(MotorSetup, PulseTimingEditsWriteBothTicksAtEveryChange) {
     // Another writer's values: both fields are written at each change.
     Block().SetI32(32776, -77);
     Block().SetI32(32780, -77);
-    if (c.text[0] == '-') Paste(c.id, c.text);
-    else Type(d, c.id, c.text);
+    if (c.text[0] == '-')
+      Paste(c.id, c.text);
+    else
+      Type(d, c.id, c.text);
     EXPECT_EQ(TextOf(d, c.id), c.shown);
     EXPECT_EQ(Block().I32(32776), c.pulseTicks);
     EXPECT_EQ(Block().I32(32780), c.dirTicks);

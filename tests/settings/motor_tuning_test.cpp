@@ -20,11 +20,18 @@ TEST(MotorTuning, SaturateInt32TruncatesAndStaysInRange) {
     double in;
     int32_t out;
   } cases[] = {
-      {0.0, 0},           {1.99, 1},          {-1.99, -1},
-      {2147483646.9, 2147483646},             {2147483647.0, kMax},
-      {2147483648.0, kMax},                   {1e300, kMax},
-      {-2147483648.0, kMin},                  {-2147483649.5, kMin},
-      {-1e300, kMin},     {kInf, kMax},       {-kInf, kMin},
+      {0.0, 0},
+      {1.99, 1},
+      {-1.99, -1},
+      {2147483646.9, 2147483646},
+      {2147483647.0, kMax},
+      {2147483648.0, kMax},
+      {1e300, kMax},
+      {-2147483648.0, kMin},
+      {-2147483649.5, kMin},
+      {-1e300, kMin},
+      {kInf, kMax},
+      {-kInf, kMin},
       {std::nan(""), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(SaturateInt32(c.in), c.out) << c.in;
@@ -41,12 +48,12 @@ TEST(MotorTuning, Recalculate) {
   const RecalcCase cases[] = {
       {"X with no stored settings", 1000, 2, 4, 0.025, 0.125, 2, 512000, 40, 32, 80},
       {"Y with no stored settings", 781, 2, 4, 25.0 / 781, 125.0 / 781, 2, 399872, 31, 24, 62},
-      {"velocity above 25000 / steps is lowered; its slider at 1000", 1000, 30, 4, 0.025, 0.125, 25, 6400000, 40,
-       32, 1000},
+      {"velocity above 25000 / steps is lowered; its slider at 1000", 1000, 30, 4, 0.025, 0.125, 25, 6400000, 40, 32,
+       1000},
       {"the limit itself stands at 1000 where the division rounds low", 781, 100, 4, 25.0 / 781, 125.0 / 781,
        25000.0 / 781, 6400000, 31, 24, 1000},
-      {"a whole multiple of the step keeps its position", 1000, 43 * 0.025, 4, 0.025, 0.125, 43 * 0.025, 275200, 40,
-       32, 43},
+      {"a whole multiple of the step keeps its position", 1000, 43 * 0.025, 4, 0.025, 0.125, 43 * 0.025, 275200, 40, 32,
+       43},
       {"between multiples the position truncates", 1000, 0.049, 0.2, 0.025, 0.125, 0.049, 12544, 2, 1, 1},
       {"negative velocity passes through", 1000, -1, 4, 0.025, 0.125, -1, -256000, 40, 32, -40},
       {"acceleration beyond 32 bits saturates", 1000, 2, 1e300, 0.025, 0.125, 2, 512000, kMax, kMax, 80},
@@ -92,10 +99,18 @@ TEST(MotorTuning, PulseTimingInTicksAndMicroseconds) {
     int64_t clock;
     int32_t micros;
   } toMicros[] = {
-      {1000, kClock, 0},  {500, kClock, 0},   {1499, kClock, 0},  {1500, kClock, 1},
-      {21000, kClock, 14}, {22500, kClock, 15}, {-3000, kClock, -2}, {kMax, kClock, 1431655},
+      {1000, kClock, 0},
+      {500, kClock, 0},
+      {1499, kClock, 0},
+      {1500, kClock, 1},
+      {21000, kClock, 14},
+      {22500, kClock, 15},
+      {-3000, kClock, -2},
+      {kMax, kClock, 1431655},
       // No clock read yet: no division fault, no undefined conversion.
-      {1000, 0, kMax},    {-1000, 0, kMin},   {0, 0, 0},
+      {1000, 0, kMax},
+      {-1000, 0, kMin},
+      {0, 0, 0},
   };
   for (const auto& c : toMicros) EXPECT_EQ(MicrosFromTicks(c.ticks, c.clock), c.micros) << c.ticks << " @ " << c.clock;
 
@@ -104,9 +119,9 @@ TEST(MotorTuning, PulseTimingInTicksAndMicroseconds) {
     int64_t clock;
     int32_t ticks;
   } toTicks[] = {
-      {14, kClock, 21000}, {5, kClock, 7500}, {1, kClock, 1500}, {0, kClock, 0},
-      {14, 3000000000, 42000},  // a clock beyond 32 bits
-      {1, 999999, 0},           // truncated
+      {14, kClock, 21000},      {5, kClock, 7500},       {1, kClock, 1500},
+      {0, kClock, 0},           {14, 3000000000, 42000},  // a clock beyond 32 bits
+      {1, 999999, 0},                                     // truncated
       {kMax, 4000000000, kMax},
   };
   for (const auto& c : toTicks) EXPECT_EQ(TicksFromMicros(c.micros, c.clock), c.ticks) << c.micros << " @ " << c.clock;

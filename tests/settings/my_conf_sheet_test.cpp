@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStyle>
-#include <gtest/gtest.h>
 
 #include "tests/settings/config_sheet_fixture.h"
 
@@ -47,15 +47,20 @@ TEST_F(ConfigSheetTest, EveryTextOnEveryPageIsDrawnWhole) {
       int texts = 0;
       for (QWidget* w : p->findChildren<QWidget*>()) {
         QString text;
-        if (auto* b = qobject_cast<QCheckBox*>(w)) text = b->text();
-        else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        if (auto* b = qobject_cast<QCheckBox*>(w))
+          text = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+          text = l->text();
         if (text.trimmed().isEmpty()) continue;
         ++texts;
         // Ink that reaches an edge of the control is text cut off there.
         const QRect ink = InkBounds(w);
         ASSERT_FALSE(ink.isEmpty()) << text.toStdString();
-        EXPECT_LT(ink.right(), w->width() - 1) << "page " << page << ": \"" << text.toStdString() << "\" is cut on the right (" << ink.right() << " of " << w->width() << ", wants " << w->sizeHint().width() << ")";
-        EXPECT_LT(ink.bottom(), w->height() - 1) << "page " << page << ": \"" << text.toStdString() << "\" is cut below";
+        EXPECT_LT(ink.right(), w->width() - 1)
+            << "page " << page << ": \"" << text.toStdString() << "\" is cut on the right (" << ink.right() << " of "
+            << w->width() << ", wants " << w->sizeHint().width() << ")";
+        EXPECT_LT(ink.bottom(), w->height() - 1)
+            << "page " << page << ": \"" << text.toStdString() << "\" is cut below";
         EXPECT_GT(ink.top(), 0) << "page " << page << ": \"" << text.toStdString() << "\" is cut above";
         // Only text that is not aligned left starts with a margin.
         if (auto* l = qobject_cast<QLabel*>(w); l && !(l->alignment() & Qt::AlignLeft)) {
@@ -97,7 +102,6 @@ TEST_F(ConfigSheetTest, SheetIsAsWideAsItsWidestPageAndShowsEveryTab) {
   });
 }
 
-
 // What pages 2 to 6 do across tab changes, Apply and OK. Each case starts
 // from its own store, works the sheet, and names the messages it must
 // raise and the values stored afterwards.
@@ -116,8 +120,8 @@ TEST_F(ConfigSheetTest, EdgeCasesAcrossThePages) {
     Tab(sheet, page);
     return Text(sheet, page, id);
   };
-  const std::pair<const char*, int32_t> everyAxis[] = {{"XAxisOn", 1}, {"YAxisOn", 1}, {"ZAxisOn", 1},
-                                                       {"AAxisOn", 1}, {"BAxisOn", 1}, {"CAxisOn", 1},
+  const std::pair<const char*, int32_t> everyAxis[] = {{"XAxisOn", 1},       {"YAxisOn", 1}, {"ZAxisOn", 1},
+                                                       {"AAxisOn", 1},       {"BAxisOn", 1}, {"CAxisOn", 1},
                                                        {"SpindleControl", 1}};
   std::vector<std::pair<const char*, int32_t>> bothPortsEveryAxis(std::begin(everyAxis), std::end(everyAxis));
   bothPortsEveryAxis.insert(bothPortsEveryAxis.end(), {{"Port1On", 1}, {"Port2On", 1}});

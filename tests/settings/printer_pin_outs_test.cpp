@@ -2,9 +2,9 @@
 // the output signals and ports pages, and the order it saves in.
 #include "settings/printer_pin_outs.h"
 
-#include <QLabel>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QLabel>
 
 #include "tests/settings/config_sheet_fixture.h"
 
@@ -110,7 +110,7 @@ TEST_F(PrinterPinOutsTest, OkWritesEveryRowInItsOrderWithNoRangeCheck) {
 
 TEST_F(PrinterPinOutsTest, RowsFollowTheAppliedOutputsAndAxes) {
   Show([&](ui::PropertySheet& sheet) {
-    Tab(sheet, kOutputs);  // shows the three pulses ticked
+    Tab(sheet, kOutputs);                 // shows the three pulses ticked
     Box(sheet, kOutputs, 1086)->click();  // enable line 1 off
     Press(sheet, ui::kIdApplyNow);
     Tab(sheet, kPorts);

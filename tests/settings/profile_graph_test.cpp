@@ -2,8 +2,8 @@
 // limits painting stores back.
 #include "settings/profile_graph.h"
 
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
 #include <limits>
 
@@ -15,9 +15,7 @@ namespace {
 constexpr QRgb kBlack = 0xFF000000u;
 constexpr QRgb kWhite = 0xFFFFFFFFu;
 
-QImage Paint(ProfileGraph& graph) {
-  return graph.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
+QImage Paint(ProfileGraph& graph) { return graph.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 TEST(ProfileGraph, PaintsThePolylineOnWhite) {
   ProfileGraph graph;
@@ -30,16 +28,11 @@ TEST(ProfileGraph, PaintsThePolylineOnWhite) {
     QRgb colour;
     const char* what;
   } pixels[] = {
-      {5, 95, kBlack, "bottom-left corner"},
-      {30, 40, kBlack, "top of the rising ramp"},
-      {100, 40, kBlack, "the plateau"},
-      {165, 40, kBlack, "end of the plateau"},
-      {195, 95, kBlack, "bottom-right corner"},
-      {100, 41, kWhite, "under the plateau"},
-      {100, 39, kWhite, "over the plateau"},
-      {100, 70, kWhite, "inside"},
-      {20, 20, kWhite, "above the ramp"},
-      {0, 50, kBlack, "the frame"},
+      {5, 95, kBlack, "bottom-left corner"},    {30, 40, kBlack, "top of the rising ramp"},
+      {100, 40, kBlack, "the plateau"},         {165, 40, kBlack, "end of the plateau"},
+      {195, 95, kBlack, "bottom-right corner"}, {100, 41, kWhite, "under the plateau"},
+      {100, 39, kWhite, "over the plateau"},    {100, 70, kWhite, "inside"},
+      {20, 20, kWhite, "above the ramp"},       {0, 50, kBlack, "the frame"},
   };
   for (const auto& p : pixels) EXPECT_EQ(image.pixel(p.x, p.y), p.colour) << p.what;
   EXPECT_EQ(graph.Profile(), (ProfileShape{100, 30, 40, 200})) << "nothing to limit";

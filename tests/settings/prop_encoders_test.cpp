@@ -2,9 +2,9 @@
 // and its place as the last page.
 #include "settings/prop_encoders.h"
 
-#include <QLabel>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QLabel>
 
 #include "tests/settings/config_sheet_fixture.h"
 
@@ -24,10 +24,10 @@ TEST_F(PropEncodersTest, FreshStoreShowsZerosBesideTheRowLabels) {
       EXPECT_EQ(Text(sheet, kEncoderPins, id), "0") << id;
     QStringList texts;
     for (auto* label : page->findChildren<QLabel*>()) texts << label->text();
-    for (const char* text : {"Encoder #1          Quadrature #1", "Encoder #2          Quadrature #1",
-                             "Encoder #3          Quadrature #1", "Port #", "Pin #",
-                             "Encoders must be enabled on Input Signals dialog to be activated",
-                             "Encoder Pins may not be shared with other signals"})
+    for (const char* text :
+         {"Encoder #1          Quadrature #1", "Encoder #2          Quadrature #1", "Encoder #3          Quadrature #1",
+          "Port #", "Pin #", "Encoders must be enabled on Input Signals dialog to be activated",
+          "Encoder Pins may not be shared with other signals"})
       EXPECT_EQ(texts.count(text), 1) << text;
     EXPECT_EQ(texts.count("Quadrature #2"), 3);
     Press(sheet, ui::IDCANCEL);
@@ -42,10 +42,9 @@ TEST_F(PropEncodersTest, OkOnTheActivePageWritesWhatWasTypedInItsOrder) {
     Type(sheet, kEncoderPins, 1174, "-3");  // encoder 3, channel 2 pin: no range check
     Press(sheet, ui::IDOK);
   });
-  EXPECT_THAT(PagesWritten(),
-              ElementsAre("Encoder1PinA", "Encoder1PortA", "Encoder1PinB", "Encoder1PortB", "Encoder2PinA",
-                          "Encoder2PortA", "Encoder2PinB", "Encoder2PortB", "Encoder3PinA", "Encoder3PortA",
-                          "Encoder3PinB", "Encoder3PortB"));
+  EXPECT_THAT(PagesWritten(), ElementsAre("Encoder1PinA", "Encoder1PortA", "Encoder1PinB", "Encoder1PortB",
+                                          "Encoder2PinA", "Encoder2PortA", "Encoder2PinB", "Encoder2PortB",
+                                          "Encoder3PinA", "Encoder3PortA", "Encoder3PinB", "Encoder3PortB"));
   EXPECT_EQ(Stored("Encoder1PortA"), 2);
   EXPECT_EQ(Stored("Encoder1PinA"), 12);
   EXPECT_EQ(Stored("Encoder3PinB"), -3);

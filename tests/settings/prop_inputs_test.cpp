@@ -2,10 +2,10 @@
 // it saves in, and the emergency stop that is never stored.
 #include "settings/prop_inputs.h"
 
-#include <QGroupBox>
-#include <QLabel>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QGroupBox>
+#include <QLabel>
 
 #include "tests/settings/config_sheet_fixture.h"
 
@@ -22,16 +22,21 @@ struct BoxRow {
 // Every box of the page; a fresh store ticks the X and Y minus limits, the
 // Z plus limit and the emergency stop.
 const BoxRow kBoxes[] = {
-    {1050, "Limit X ++", false},  {1046, "Limit X --", true},       {1051, "Limit Y ++", false},
-    {1047, "Limit Y --", true},   {1052, "Limit Z ++", true},       {1048, "Limit Z --", false},
-    {1053, "Limit A ++", false},  {1049, "Limit A --", false},      {1054, "Limit B ++", false},
-    {1055, "Limit B --", false},  {1056, "Limit C ++", false},      {1057, "Limit C --", false},
-    {1066, "Home X", false},      {1067, "Home Y", false},          {1068, "Home Z", false},
-    {1069, "Home A", false},      {1070, "Home B", false},          {1071, "Home C", false},
-    {1061, "Activation 1", false}, {1062, "Activation 2", false},   {1063, "Activation 3", false},
-    {1079, "Activation 4", false}, {1064, "Digitize", false},       {1065, "Index Pulse", false},
+    {1050, "Limit X ++", false},      {1046, "Limit X --", true},
+    {1051, "Limit Y ++", false},      {1047, "Limit Y --", true},
+    {1052, "Limit Z ++", true},       {1048, "Limit Z --", false},
+    {1053, "Limit A ++", false},      {1049, "Limit A --", false},
+    {1054, "Limit B ++", false},      {1055, "Limit B --", false},
+    {1056, "Limit C ++", false},      {1057, "Limit C --", false},
+    {1066, "Home X", false},          {1067, "Home Y", false},
+    {1068, "Home Z", false},          {1069, "Home A", false},
+    {1070, "Home B", false},          {1071, "Home C", false},
+    {1061, "Activation 1", false},    {1062, "Activation 2", false},
+    {1063, "Activation 3", false},    {1079, "Activation 4", false},
+    {1064, "Digitize", false},        {1065, "Index Pulse", false},
     {1080, "Limits OverRide", false}, {1072, "Emergency Stop (Mandatory)", true},
-    {1073, "Encoder #1", false},  {1074, "Encoder #2", false},      {1075, "Encoder #3", false},
+    {1073, "Encoder #1", false},      {1074, "Encoder #2", false},
+    {1075, "Encoder #3", false},
 };
 
 const char* const kSaveOrder[] = {

@@ -2,10 +2,10 @@
 // store shows, and the order it saves in.
 #include "settings/prop_outputs.h"
 
-#include <QGroupBox>
-#include <QLabel>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QGroupBox>
+#include <QLabel>
 
 #include "tests/settings/config_sheet_fixture.h"
 
@@ -76,8 +76,8 @@ TEST_F(PropOutputsTest, OkWritesTheTenSelectionsInItsOrder) {
   });
   EXPECT_THAT(PagesWritten(), ElementsAre("OutActive1", "OutActive2", "OutActive3", "Enable1", "Enable2", "Enable3",
                                           "Enable4", "Enable5", "Enable6", "TrigDigitize"));
-  const std::pair<const char*, int32_t> values[] = {{"OutActive1", 1}, {"OutActive2", 0}, {"OutActive3", 1},
-                                                    {"Enable1", 0},    {"Enable3", 1},    {"Enable6", 1},
+  const std::pair<const char*, int32_t> values[] = {{"OutActive1", 1},  {"OutActive2", 0}, {"OutActive3", 1},
+                                                    {"Enable1", 0},     {"Enable3", 1},    {"Enable6", 1},
                                                     {"TrigDigitize", 0}};
   for (const auto& [key, value] : values) EXPECT_EQ(Stored(key), value) << key;
 }

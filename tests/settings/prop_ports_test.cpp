@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,8 +12,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "platform/ui/control_id.h"
 #include "settings/memory_settings.h"
@@ -22,16 +22,17 @@
 namespace quarn::settings {
 namespace {
 
+using test::ScriptedPrompts;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::ScriptedPrompts;
 using ui::FindControl;
 
 constexpr char kSameAddress[] = "Please make Port 1 address differant from Port2";
 
 // What the ports page writes, in the order it writes it.
-const std::vector<std::string> kPortsKeys = {"AAxisOn", "BAxisOn", "CAxisOn", "XAxisOn", "YAxisOn", "ZAxisOn",
-                                             "SpindleControl", "Port2On", "Port1On", "Port1Address", "Port2Address"};
+const std::vector<std::string> kPortsKeys = {"AAxisOn", "BAxisOn",      "CAxisOn",        "XAxisOn",
+                                             "YAxisOn", "ZAxisOn",      "SpindleControl", "Port2On",
+                                             "Port1On", "Port1Address", "Port2Address"};
 
 // A stand-in for another page of the sheet that writes one key on OK.
 class OtherPage : public ui::PropertyPage {
@@ -84,8 +85,11 @@ TEST_F(PortsFixture, SheetHasItsCaptionSixTabsAndStartsOnThePortsPage) {
     EXPECT_EQ(sheet.parentWidget(), nullptr);
     QTabBar* tabs = sheet.TabBar();
     ASSERT_EQ(tabs->count(), 6);
-    const char* captions[] = {"Printer Port Setup and Axis Selection Page", "Input Signals Selection Page",
-                              "Output Signals Selection Page", "Printer Port Input Pins", "Printer Port Output Pins",
+    const char* captions[] = {"Printer Port Setup and Axis Selection Page",
+                              "Input Signals Selection Page",
+                              "Output Signals Selection Page",
+                              "Printer Port Input Pins",
+                              "Printer Port Output Pins",
                               "Encoder Pin inputs"};
     for (int i = 0; i < 6; ++i) {
       EXPECT_EQ(tabs->tabText(i), captions[i]) << i;
@@ -142,7 +146,7 @@ TEST_F(PortsFixture, ControlsCarryTheirIdsAndCaptions) {
 
 TEST_F(PortsFixture, FreshStoreShowsDefaultsAndOkWritesExactlyThemInOrder) {
   const int result = Show([](ui::PropertySheet& sheet) {
-    const std::pair<int, bool> expected[] = {{1039, true}, {1040, false}, {1045, true},  {1047, true}, {1051, true},
+    const std::pair<int, bool> expected[] = {{1039, true},  {1040, false}, {1045, true},  {1047, true}, {1051, true},
                                              {1084, false}, {1083, false}, {1082, false}, {1049, false}};
     for (const auto& [id, checked] : expected) EXPECT_EQ(Box(&sheet, id)->isChecked(), checked) << id;
     EXPECT_EQ(List(&sheet, 1042)->currentText(), "0x378");
@@ -153,10 +157,10 @@ TEST_F(PortsFixture, FreshStoreShowsDefaultsAndOkWritesExactlyThemInOrder) {
   EXPECT_EQ(result, ui::IDOK);
   EXPECT_THAT(prompts.messages, IsEmpty());
   // Only the ports page was opened, so nothing else is written.
-  EXPECT_THAT(Written(), ElementsAre(KV{"AAxisOn", "0"}, KV{"BAxisOn", "0"}, KV{"CAxisOn", "0"}, KV{"XAxisOn", "1"},
-                                     KV{"YAxisOn", "1"}, KV{"ZAxisOn", "1"}, KV{"SpindleControl", "0"},
-                                     KV{"Port2On", "0"}, KV{"Port1On", "1"}, KV{"Port1Address", "0"},
-                                     KV{"Port2Address", "1"}));
+  EXPECT_THAT(Written(),
+              ElementsAre(KV{"AAxisOn", "0"}, KV{"BAxisOn", "0"}, KV{"CAxisOn", "0"}, KV{"XAxisOn", "1"},
+                          KV{"YAxisOn", "1"}, KV{"ZAxisOn", "1"}, KV{"SpindleControl", "0"}, KV{"Port2On", "0"},
+                          KV{"Port1On", "1"}, KV{"Port1Address", "0"}, KV{"Port2Address", "1"}));
 }
 
 TEST_F(PortsFixture, StoredValuesAreShownAndOnlyExactlyOneCountsAsSelected) {
@@ -167,8 +171,8 @@ TEST_F(PortsFixture, StoredValuesAreShownAndOnlyExactlyOneCountsAsSelected) {
     bool checked;
   };
   const Row rows[] = {
-      {"XAxisOn", 2, 1045, false},  {"YAxisOn", 0, 1047, false},    {"ZAxisOn", -1, 1051, false},
-      {"AAxisOn", 1, 1084, true},   {"BAxisOn", 1, 1083, true},     {"CAxisOn", 5, 1082, false},
+      {"XAxisOn", 2, 1045, false},       {"YAxisOn", 0, 1047, false}, {"ZAxisOn", -1, 1051, false},
+      {"AAxisOn", 1, 1084, true},        {"BAxisOn", 1, 1083, true},  {"CAxisOn", 5, 1082, false},
       {"SpindleControl", 1, 1049, true}, {"Port1On", 0, 1039, false}, {"Port2On", 1, 1040, true},
   };
   for (const auto& row : rows) settings.WriteInt(row.key, row.stored);
@@ -340,7 +344,7 @@ TEST(PortsOnFileStore, OkOnAFreshStoreWritesThePageDefaults) {
   prompts.onModal = [](QDialog& d) { FindControl<QPushButton>(&d, ui::IDOK)->click(); };
   EXPECT_EQ(ShowConfigSheet(store), ui::IDOK);
   const std::pair<const char*, int32_t> expected[] = {
-      {"AAxisOn", 0}, {"BAxisOn", 0}, {"CAxisOn", 0}, {"XAxisOn", 1}, {"YAxisOn", 1},     {"ZAxisOn", 1},
+      {"AAxisOn", 0},        {"BAxisOn", 0}, {"CAxisOn", 0}, {"XAxisOn", 1},      {"YAxisOn", 1},     {"ZAxisOn", 1},
       {"SpindleControl", 0}, {"Port2On", 0}, {"Port1On", 1}, {"Port1Address", 0}, {"Port2Address", 1}};
   for (const auto& [key, value] : expected) EXPECT_EQ(store.GetInt(key, -9), value) << key;
 }

@@ -23,15 +23,15 @@ struct FormatCase {
 
 TEST(FormatReal, FixedAndExponentForms) {
   const FormatCase cases[] = {
-      {1000, 10, "1000."},            // the store's own example: point kept
-      {0.05, 4, "5.e-002"},           // below 0.1: exponent form
-      {1000, 4, "1000."},             // four integer digits still fit four digits
-      {10000, 4, "1.e+004"},          // 10^N needs the exponent form
+      {1000, 10, "1000."},    // the store's own example: point kept
+      {0.05, 4, "5.e-002"},   // below 0.1: exponent form
+      {1000, 4, "1000."},     // four integer digits still fit four digits
+      {10000, 4, "1.e+004"},  // 10^N needs the exponent form
       {12346, 4, "1.235e+004"},
-      {9999.6, 4, "1.e+004"},         // rounding carries into a fifth digit
-      {9.99996, 4, "10."},            // rounding adds an integer digit
-      {0.1, 4, "0.1"},                // the lower bound is fixed
-      {0.099996, 4, "0.1"},           // rounds up to 0.1: fixed
+      {9999.6, 4, "1.e+004"},  // rounding carries into a fifth digit
+      {9.99996, 4, "10."},     // rounding adds an integer digit
+      {0.1, 4, "0.1"},         // the lower bound is fixed
+      {0.099996, 4, "0.1"},    // rounds up to 0.1: fixed
       {0.09, 4, "9.e-002"},
       {0.123456789, 4, "0.1235"},
       {781, 10, "781."},
@@ -48,7 +48,7 @@ TEST(FormatReal, FixedAndExponentForms) {
       {-2.5, 4, "-2.5"},
       {0, 8, "0."},
       {-0.0, 4, "0."},
-      {1.25, 99, "1.25"},             // digit counts are clamped to 1..17
+      {1.25, 99, "1.25"},  // digit counts are clamped to 1..17
       {2.6, 0, "3."},
       {std::numeric_limits<double>::infinity(), 8, "inf"},
       {-std::numeric_limits<double>::infinity(), 8, "-inf"},
@@ -77,17 +77,17 @@ TEST(ParseReal, LenientPrefix) {
       {"5.", 5},
       {"1e3", 1000},
       {"1E-3", 0.001},
-      {"5e", 5},              // an exponent needs a digit
+      {"5e", 5},  // an exponent needs a digit
       {"5e+", 5},
       {"2e+x", 2},
       {"12 34", 12},
-      {"1,5", 1},             // never a decimal comma
-      {"abc", 0},             // no leading number: 0, never a default
+      {"1,5", 1},  // never a decimal comma
+      {"abc", 0},  // no leading number: 0, never a default
       {"", 0},
       {"-", 0},
       {".", 0},
       {"+.e5", 0},
-      {"0x10", 0},            // decimal only
+      {"0x10", 0},  // decimal only
       {"inf", 0},
       {"nan", 0},
       {"1e999", inf},

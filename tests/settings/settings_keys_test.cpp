@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "engine/config_loader.h"
 #include "engine/engine_block.h"
@@ -80,13 +80,26 @@ class BlockWalk {
 
   // The next entry as a flag (only 1 counts), a byte, a 32-bit value, or an
   // axis selection (any non-zero value).
-  void Flag(size_t offset) { Check(offset, [](int32_t v) { return v == 1 ? 1 : 0; }, Byte); }
-  void RawByte(size_t offset) { Check(offset, [](int32_t v) { return int64_t(uint8_t(v)); }, Byte); }
-  void Word(size_t offset) { Check(offset, [](int32_t v) { return int64_t(v); }, I32); }
-  void AxisOn(size_t offset) { Check(offset, [](int32_t v) { return v != 0 ? 1 : 0; }, Byte); }
+  void Flag(size_t offset) {
+    Check(
+        offset, [](int32_t v) { return v == 1 ? 1 : 0; }, Byte);
+  }
+  void RawByte(size_t offset) {
+    Check(
+        offset, [](int32_t v) { return int64_t(uint8_t(v)); }, Byte);
+  }
+  void Word(size_t offset) {
+    Check(
+        offset, [](int32_t v) { return int64_t(v); }, I32);
+  }
+  void AxisOn(size_t offset) {
+    Check(
+        offset, [](int32_t v) { return v != 0 ? 1 : 0; }, Byte);
+  }
   void PortAddress(size_t offset) {
-    Check(offset, [](int32_t v) { return int64_t(settings::PortAddress(v).value_or(0)); },
-          [](const EngineBlock& b, size_t off) { return int64_t(b.Get<uint16_t>(off)); });
+    Check(
+        offset, [](int32_t v) { return int64_t(settings::PortAddress(v).value_or(0)); },
+        [](const EngineBlock& b, size_t off) { return int64_t(b.Get<uint16_t>(off)); });
   }
   size_t Consumed() const { return next_; }
 

@@ -354,10 +354,20 @@ TEST(Profile, ParseInt) {
   const struct {
     const char* text;
     std::optional<int32_t> value;
-  } cases[] = {{"0", 0},           {"-1", -1},          {"+5", 5},           {" 12\t", 12},
-               {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt},
-               {"", std::nullopt}, {"  ", std::nullopt}, {"1 2", std::nullopt}, {"0x10", std::nullopt},
-               {"+-1", std::nullopt}, {"++1", std::nullopt}, {"1.0", std::nullopt}};
+  } cases[] = {{"0", 0},
+               {"-1", -1},
+               {"+5", 5},
+               {" 12\t", 12},
+               {"2147483647", INT32_MAX},
+               {"-2147483648", INT32_MIN},
+               {"2147483648", std::nullopt},
+               {"", std::nullopt},
+               {"  ", std::nullopt},
+               {"1 2", std::nullopt},
+               {"0x10", std::nullopt},
+               {"+-1", std::nullopt},
+               {"++1", std::nullopt},
+               {"1.0", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(profile::ParseInt(c.text), c.value) << '"' << c.text << '"';
 }
 

@@ -2,10 +2,10 @@
 // OK writes, and that every other way out writes nothing.
 #include "settings/units_dlg.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -114,8 +114,10 @@ TEST(UnitsDlg, EscapeAndTheCloseBoxWriteNothing) {
     ScriptedPrompts prompts;
     prompts.onModal = [&](QDialog& dialog) {
       Press(dialog, kMm);
-      if (escape) QTest::keyClick(&dialog, Qt::Key_Escape);
-      else dialog.close();
+      if (escape)
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+      else
+        dialog.close();
       EXPECT_FALSE(dialog.isVisible());
     };
     UnitsDlg dialog(settings);

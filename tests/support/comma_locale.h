@@ -12,7 +12,7 @@ namespace quarn::test {
 
 // The locale's name, or null when none can be had (the test then skips).
 inline const char* CommaLocaleName() {
-  static const char* const name = [] () -> const char* {
+  static const char* const name = []() -> const char* {
     if (locale_t l = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t{})) {
       freelocale(l);
       return "de_DE.UTF-8";

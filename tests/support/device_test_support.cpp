@@ -93,8 +93,7 @@ FakeServer::FakeServer(Script script, bool greet, const std::string& name) {
   ::unlink(path_.c_str());
   listenFd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   sockaddr_un a = Address(path_);
-  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(listenFd_, 4) != 0)
+  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 4) != 0)
     throw std::runtime_error("fake server cannot listen");
   thread_ = std::thread([this, script = std::move(script), greet] {
     if (!WaitIn(listenFd_, 10000)) return;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/driver_link.h"
-#include "platform/device/device.h"
 #include "files.h"
+#include "platform/device/device.h"
 #include "wait_for.h"
 
 extern char** environ;
@@ -70,11 +70,13 @@ class EngineProcess {
       return ::testing::AssertionFailure() << "cannot start " << all[0];
     }
     bool ended = false;
-    const bool answered = WaitFor([&] {
-      int status = 0;
-      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-      return ended || device::OpenDevice(socket).Valid();
-    }, std::chrono::seconds(10));
+    const bool answered = WaitFor(
+        [&] {
+          int status = 0;
+          ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+          return ended || device::OpenDevice(socket).Valid();
+        },
+        std::chrono::seconds(10));
     if (ended) {
       pid_ = -1;
       return ::testing::AssertionFailure() << "quarn-engine ended before its socket " << socket << " answered";

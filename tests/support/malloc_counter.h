@@ -16,11 +16,11 @@ inline std::atomic<long> mallocs{0};
 #if defined(__SANITIZE_ADDRESS__)
 namespace quarn::test {
 constexpr bool MallocCounting() { return false; }
-}
+}  // namespace quarn::test
 #else
 namespace quarn::test {
 constexpr bool MallocCounting() { return true; }
-}
+}  // namespace quarn::test
 
 // glibc's own entry points, which the counting replacements forward to.
 // NOLINTBEGIN(bugprone-reserved-identifier)

@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "platform/ui/prompt.h"
 

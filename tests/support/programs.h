@@ -3,13 +3,13 @@
 // and the control module registered in the test's own class registry.
 #include <utility>
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -19,10 +19,10 @@ namespace quarn::test {
 inline const QString kBin = QStringLiteral(QUARN_BIN_DIR);
 
 struct RunOptions {
-  QByteArray input;                          // its standard input, then end of file
-  QString dir;                               // its working directory; the test's when empty
-  QList<std::pair<QString, QString>> env;    // set on top of the test's environment
-  bool merged = false;                       // standard error into out, in order
+  QByteArray input;                        // its standard input, then end of file
+  QString dir;                             // its working directory; the test's when empty
+  QList<std::pair<QString, QString>> env;  // set on top of the test's environment
+  bool merged = false;                     // standard error into out, in order
 };
 
 struct RunResult {

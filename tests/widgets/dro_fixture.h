@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <QWidget>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "engine/engine_block.h"
 #include "settings/memory_settings.h"

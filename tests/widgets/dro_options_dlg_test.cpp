@@ -44,8 +44,17 @@ TEST(DroOptionsDlgTest, ControlsTextsAndTabOrder) {
   std::vector<Row> buttons = {{1, "OK"}};
   const char* units[] = {"MM's", "Inches", "Degrees", "Counts", "Velocity"};
   for (int i = 0; i < 5; ++i) buttons.push_back({Dlg::kUnitIds[i], units[i]});
-  const char* axes[] = {"X-Axis",   "Y-Axis",   "Z-Axis",   "A-Axis",  "B-Axis", "C-Axis",
-                        "Spindle",  "Encoder1", "Encoder2", "Encoder3", "ToolPath Velocity (Blended)"};
+  const char* axes[] = {"X-Axis",
+                        "Y-Axis",
+                        "Z-Axis",
+                        "A-Axis",
+                        "B-Axis",
+                        "C-Axis",
+                        "Spindle",
+                        "Encoder1",
+                        "Encoder2",
+                        "Encoder3",
+                        "ToolPath Velocity (Blended)"};
   const int axisIds[] = {1270, 1259, 1260, 1261, 1262, 1263, 1264, 1265, 1266, 1268, 1269};
   for (int i = 0; i < 11; ++i) buttons.push_back({axisIds[i], axes[i]});
   buttons.push_back({1271, "Delete this DRO"});

@@ -41,8 +41,17 @@ TEST(DroSourceTest, EachSourceReadsItsBlockFields) {
 }
 
 TEST(DroSourceTest, LabelsAreTheDialogsInSourceOrder) {
-  const char* labels[] = {"X-Axis",   "Y-Axis",   "Z-Axis",   "A-Axis",  "B-Axis", "C-Axis",
-                          "Spindle",  "Encoder1", "Encoder2", "Encoder3", "ToolPath Velocity (Blended)"};
+  const char* labels[] = {"X-Axis",
+                          "Y-Axis",
+                          "Z-Axis",
+                          "A-Axis",
+                          "B-Axis",
+                          "C-Axis",
+                          "Spindle",
+                          "Encoder1",
+                          "Encoder2",
+                          "Encoder3",
+                          "ToolPath Velocity (Blended)"};
   ASSERT_EQ(DroSources().size(), std::size(labels));
   for (size_t i = 0; i < std::size(labels); ++i) EXPECT_STREQ(DroSources()[i].label, labels[i]) << i;
 }

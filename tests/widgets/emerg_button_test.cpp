@@ -104,21 +104,35 @@ TEST_F(EmergFixture, WatchdogAndBlinkSweepBySweep) {
     uint8_t flag;    // after the row
     int32_t missed;  // after the row
     int32_t phase;
-    int picture;     // blink picture
+    int picture;  // blink picture
   };
   const Row rows[] = {
       // Ten silent sweeps are tolerated; the blink does not move while clear.
-      {kSilent, 0, 1, 0, 146}, {kSilent, 0, 2, 0, 146}, {kSilent, 0, 3, 0, 146}, {kSilent, 0, 4, 0, 146},
-      {kSilent, 0, 5, 0, 146}, {kSilent, 0, 6, 0, 146}, {kSilent, 0, 7, 0, 146}, {kSilent, 0, 8, 0, 146},
-      {kSilent, 0, 9, 0, 146}, {kSilent, 0, 10, 0, 146},
+      {kSilent, 0, 1, 0, 146},
+      {kSilent, 0, 2, 0, 146},
+      {kSilent, 0, 3, 0, 146},
+      {kSilent, 0, 4, 0, 146},
+      {kSilent, 0, 5, 0, 146},
+      {kSilent, 0, 6, 0, 146},
+      {kSilent, 0, 7, 0, 146},
+      {kSilent, 0, 8, 0, 146},
+      {kSilent, 0, 9, 0, 146},
+      {kSilent, 0, 10, 0, 146},
       // The eleventh latches and starts the blink with picture 147.
-      {kSilent, 1, 11, 1, 147}, {kSilent, 1, 12, 2, 146}, {kSilent, 1, 13, 3, 147},
+      {kSilent, 1, 11, 1, 147},
+      {kSilent, 1, 12, 2, 146},
+      {kSilent, 1, 13, 3, 147},
       // A beat resets the count; the latch stays until a click.
-      {kBeat, 1, 0, 2, 146}, {kBeat, 1, 0, 1, 147},
+      {kBeat, 1, 0, 2, 146},
+      {kBeat, 1, 0, 1, 147},
       {kToggle, 0, 0, 1, 147},
-      {kBeat, 0, 0, 1, 147}, {kSilent, 0, 1, 1, 147},
+      {kBeat, 0, 0, 1, 147},
+      {kSilent, 0, 1, 1, 147},
       // Latched again by a click: the phase goes on from where it was.
-      {kToggle, 1, 1, 1, 147}, {kBeat, 1, 0, 0, 146}, {kBeat, 1, 0, 1, 147}, {kBeat, 1, 0, 2, 146},
+      {kToggle, 1, 1, 1, 147},
+      {kBeat, 1, 0, 0, 146},
+      {kBeat, 1, 0, 1, 147},
+      {kBeat, 1, 0, 2, 146},
       // Released with the engine silent for good: back at the next sweep.
       {kToggle, 0, 0, 2, 146},
   };
@@ -355,8 +369,8 @@ TEST_F(EmergFixture, PaintsThePictureUnscaledInTheOutline) {
     // Outline and the ring up to the picture, on all four sides.
     for (QPoint at : {QPoint(0, 0), QPoint(1, 19), QPoint(2, 19), QPoint(133, 19), QPoint(131, 19), QPoint(67, 2),
                       QPoint(67, 35), QPoint(67, 37), QPoint(133, 37)})
-      EXPECT_EQ(Px(shot, client.x() + at.x(), client.y() + at.y()), outline) << label << " at " << at.x() << ", "
-                                                                          << at.y();
+      EXPECT_EQ(Px(shot, client.x() + at.x(), client.y() + at.y()), outline)
+          << label << " at " << at.x() << ", " << at.y();
   };
   const QRgb green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
   check(145, green, "normal");

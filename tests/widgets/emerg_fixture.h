@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QWidget>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "engine/engine_block.h"
 #include "tests/support/modal_script.h"
@@ -48,9 +48,7 @@ class EmergFixture : public ::testing::Test {
   void SetHeartbeat(uint32_t v) { Block().SetU32(kHeartbeat, v); }
 
   // Widget coordinates of a point given in client coordinates.
-  static QPoint AtClient(int x, int y) {
-    return QPoint(x + widgets::kBorderWidth, y + widgets::kBorderWidth);
-  }
+  static QPoint AtClient(int x, int y) { return QPoint(x + widgets::kBorderWidth, y + widgets::kBorderWidth); }
 
   alignas(8) std::array<uint8_t, engine::kEngineBlockSize> block_{};
   QWidget host_;

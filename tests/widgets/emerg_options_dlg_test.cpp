@@ -166,8 +166,7 @@ TEST_F(EmergOptionsTest, TheButtonMayGoWhileTheDialogRuns) {
   };
   // The press alone: there is no widget left for a release to go to.
   const QPointF at = AtClient(67, 19);
-  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
-                    Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
   QApplication::sendEvent(b, &press);
   EXPECT_EQ(script_.modalRuns, 1);
 }

@@ -30,12 +30,13 @@ TEST(MissedBeats, ElevenSilentSweepsLatchAndABeatStartsOver) {
       {"silence goes on counting", std::vector<bool>(25, false), 25, true},
       {"one beat resets the count", {false, false, false, false, false, false, false, false, false, true}, 0, false},
       {"after a beat ten more are tolerated",
-       {false, false, false, false, false, true, false, false, false, false, false, false, false, false, false,
-        false},
-       10, false},
-      {"a beat after the latch clears the count", {false, false, false, false, false, false, false, false, false,
-                                                    false, false, false, true},
-       0, false},
+       {false, false, false, false, false, true, false, false, false, false, false, false, false, false, false, false},
+       10,
+       false},
+      {"a beat after the latch clears the count",
+       {false, false, false, false, false, false, false, false, false, false, false, false, true},
+       0,
+       false},
   };
   for (const Row& r : rows) {
     int32_t missed = 0;
@@ -104,8 +105,8 @@ TEST(BlinkSequence, BouncesBetweenZeroAndThreeAndAlternatesThePictures) {
   };
   // From creation (phase 0, step 1), one row per sweep in the emergency state.
   const Row rows[] = {
-      {1, 1, 147},  {2, 1, 146},  {3, 1, 147}, {2, -1, 146}, {1, -1, 147}, {0, -1, 146},
-      {1, 1, 147},  {2, 1, 146},  {3, 1, 147}, {2, -1, 146}, {1, -1, 147}, {0, -1, 146},
+      {1, 1, 147}, {2, 1, 146}, {3, 1, 147}, {2, -1, 146}, {1, -1, 147}, {0, -1, 146},
+      {1, 1, 147}, {2, 1, 146}, {3, 1, 147}, {2, -1, 146}, {1, -1, 147}, {0, -1, 146},
   };
   Blink b;
   EXPECT_EQ(b.phase, 0);
@@ -126,9 +127,8 @@ TEST(ActiveArea, ThreePixelsInWithBothEndsIncluded) {
     bool inside;
   };
   const Row rows[] = {
-      {3, 3, true},    {131, 35, true},  {131, 3, true},   {3, 35, true},    {60, 20, true},
-      {2, 20, false},  {132, 20, false}, {60, 2, false},   {60, 36, false},  {0, 0, false},
-      {-1, 20, false}, {133, 37, false},
+      {3, 3, true},     {131, 35, true}, {131, 3, true},  {3, 35, true}, {60, 20, true},  {2, 20, false},
+      {132, 20, false}, {60, 2, false},  {60, 36, false}, {0, 0, false}, {-1, 20, false}, {133, 37, false},
   };
   for (const Row& r : rows) EXPECT_EQ(InEmergArea(a, r.x, r.y), r.inside) << r.x << ", " << r.y;
 

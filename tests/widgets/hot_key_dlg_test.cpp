@@ -1,10 +1,10 @@
 // The hot-key dialog (143) on its own.
 #include "widgets/hot_key_dlg.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "platform/ui/control_id.h"
 #include "platform/ui/prompt.h"
@@ -20,7 +20,9 @@ TEST(HotKeyDlg, TheFirstKeyEscapeAndEnterIncludedBecomesTheKey) {
     Qt::Key key;
     bool toEdit;
     int32_t code;
-  } rows[] = {{Qt::Key_Escape, true, 0x1B}, {Qt::Key_Return, true, 0x0D}, {Qt::Key_F1, false, 0x70},
+  } rows[] = {{Qt::Key_Escape, true, 0x1B},
+              {Qt::Key_Return, true, 0x0D},
+              {Qt::Key_F1, false, 0x70},
               {Qt::Key_Q, true, 0x51}};
   for (const Row& r : rows) {
     ModalScript prompts;

@@ -17,19 +17,14 @@ TEST(JogPress, AreasAroundTheBorderAndTheCentre) {
     int32_t x, y;
     JogPressArea area;
   } rows[] = {
-      {5, 5, JogPressArea::Inner},           // the band is 5 pixels: 5 is inside
-      {4, 50, JogPressArea::Border},
-      {115, 95, JogPressArea::Inner},        // width - 5 and height - 5 still inner
-      {116, 50, JogPressArea::Border},
-      {60, 96, JogPressArea::Border},
-      {63, 53, JogPressArea::DeadZone},      // 3 pixels off in both: nothing starts
-      {57, 47, JogPressArea::DeadZone},
-      {64, 50, JogPressArea::Inner},         // 4 pixels off in one direction is enough
-      {60, 46, JogPressArea::Inner},
-      {60, 80, JogPressArea::Inner},         // x on the centre line, y far from it
+      {5, 5, JogPressArea::Inner},                                       // the band is 5 pixels: 5 is inside
+      {4, 50, JogPressArea::Border},    {115, 95, JogPressArea::Inner},  // width - 5 and height - 5 still inner
+      {116, 50, JogPressArea::Border},  {60, 96, JogPressArea::Border},
+      {63, 53, JogPressArea::DeadZone},                                 // 3 pixels off in both: nothing starts
+      {57, 47, JogPressArea::DeadZone}, {64, 50, JogPressArea::Inner},  // 4 pixels off in one direction is enough
+      {60, 46, JogPressArea::Inner},    {60, 80, JogPressArea::Inner},  // x on the centre line, y far from it
   };
-  for (const Row& r : rows)
-    EXPECT_EQ(ClassifyJogPress(r.x, r.y, kW, kH, kCx, kCy), r.area) << r.x << "," << r.y;
+  for (const Row& r : rows) EXPECT_EQ(ClassifyJogPress(r.x, r.y, kW, kH, kCx, kCy), r.area) << r.x << "," << r.y;
 }
 
 TEST(JogPress, QuadrantBoxesIncludeTheCentreLineOnThePlusSide) {
@@ -37,11 +32,8 @@ TEST(JogPress, QuadrantBoxesIncludeTheCentreLineOnThePlusSide) {
     int32_t x, y;
     JogBox box;  // right, bottom, left, top
   } rows[] = {
-      {90, 80, {kW, kH, kCx, kCy}},
-      {10, 10, {kCx, kCy, 0, 0}},
-      {90, 10, {kW, kCy, kCx, 0}},
-      {10, 80, {kCx, kH, 0, kCy}},
-      {kCx, 80, {kW, kH, kCx, kCy}},  // x == cx: from cx to the right edge
+      {90, 80, {kW, kH, kCx, kCy}}, {10, 10, {kCx, kCy, 0, 0}},    {90, 10, {kW, kCy, kCx, 0}},
+      {10, 80, {kCx, kH, 0, kCy}},  {kCx, 80, {kW, kH, kCx, kCy}},  // x == cx: from cx to the right edge
   };
   for (const Row& r : rows) EXPECT_EQ(JogQuadrantBox(r.x, r.y, kW, kH, kCx, kCy), r.box) << r.x << "," << r.y;
 }
@@ -112,11 +104,8 @@ TEST(JogDrawing, TheLineStopsFivePixelsShortOfTheEdges) {
     int32_t dx, dy, cx, cy;
     JogLine line;
   } rows[] = {
-      {60, 50, 60, 50, {55, 45}},
-      {-60, -50, 60, 50, {-55, -45}},
-      {20, -10, 60, 50, {20, -10}},
-      {61, 51, 60, 50, {55, 45}},
-      {3, -3, 2, 2, {-3, -3}},  // narrower than 10 pixels: the upper bound wins
+      {60, 50, 60, 50, {55, 45}}, {-60, -50, 60, 50, {-55, -45}}, {20, -10, 60, 50, {20, -10}},
+      {61, 51, 60, 50, {55, 45}}, {3, -3, 2, 2, {-3, -3}},  // narrower than 10 pixels: the upper bound wins
   };
   for (const Row& r : rows) EXPECT_EQ(LimitJogLine(r.dx, r.dy, r.cx, r.cy), r.line) << r.dx << "," << r.dy;
 }

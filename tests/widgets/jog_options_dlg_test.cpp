@@ -2,10 +2,10 @@
 // hot-key capture with the pad are in vari_jog_display_test.cpp.
 #include "widgets/jog_options_dlg.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "platform/ui/control_id.h"
 #include "platform/ui/prompt.h"

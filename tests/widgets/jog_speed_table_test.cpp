@@ -16,10 +16,10 @@ TEST(JogSpeedTable, ComputedAsTheTuningDialogComputesItsTestJog) {
     double steps, vel, acc;
     JogAxisSpeed speed;
   } rows[] = {
-      {1000.0, 2.0, 4.0, {512000, 40}},        // the dialog's defaults for X
+      {1000.0, 2.0, 4.0, {512000, 40}},  // the dialog's defaults for X
       {781.0, 2.0, 4.0, {399872, 31}},
-      {1000.0, 30.0, 4.0, {6400000, 40}},      // velocity x steps above 25000: limited
-      {1000.0, 2.0, 1e12, {512000, kMax}},     // saturated, not wrapped
+      {1000.0, 30.0, 4.0, {6400000, 40}},   // velocity x steps above 25000: limited
+      {1000.0, 2.0, 1e12, {512000, kMax}},  // saturated, not wrapped
       {0.0, 2.0, 4.0, {0, 0}},
   };
   for (const Row& r : rows) EXPECT_EQ(JogAxisSpeedFor(r.steps, r.vel, r.acc), r.speed) << r.steps << " " << r.vel;

@@ -17,8 +17,8 @@ namespace {
 namespace eb = engine;
 using test::DroFixture;
 
-constexpr size_t kX = 32796;          // X position
-constexpr size_t kXActive = 32860;    // X active memory number
+constexpr size_t kX = 32796;        // X position
+constexpr size_t kXActive = 32860;  // X active memory number
 constexpr size_t kXColor = 32864;
 
 QRgb Px(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
@@ -61,10 +61,10 @@ TEST_F(DroFixture, CreateWithoutAHostWindowFails) {
 TEST_F(DroFixture, ShowsScaledValues) {
   struct Row {
     const char* label;
-    int32_t units;            // -1: not stored
-    const char* steps0;       // nullptr: not stored
+    int32_t units;       // -1: not stored
+    const char* steps0;  // nullptr: not stored
     int32_t source, mode;
-    int32_t raw, memory2;     // memory 2 of X is the active one
+    int32_t raw, memory2;  // memory 2 of X is the active one
     const char* text;
   } rows[] = {
       {"Units 0, mm", 0, "1000", 0, kDroMillimetres, 25400, 0, "  25.4000"},
@@ -75,8 +75,7 @@ TEST_F(DroFixture, ShowsScaledValues) {
       {"counts: no memory", 0, "1000", 0, kDroCounts, -12, 5, "-00000012"},
       {"degrees", 0, "1000", 0, kDroDegrees, 25400, 0, "--------"},
       {"velocity", 0, "1000", 0, kDroVelocity, 25400, 0, "--------"},
-      {"spindle: X less its memory at scale 1", 0, "1000", kDroSpindle, kDroMillimetres, 12345, 345,
-       "12000.0000"},
+      {"spindle: X less its memory at scale 1", 0, "1000", kDroSpindle, kDroMillimetres, 12345, 345, "12000.0000"},
       {"single precision", 0, "1", 0, kDroMillimetres, 123456789, 0, "123456792.0000"},
       {"scale setting not a number", 0, "junk", 0, kDroMillimetres, 25400, 0, "--------"},
       // No selection has set the divisor yet: no reading rather than garbage.
@@ -101,8 +100,8 @@ TEST_F(DroFixture, ShowsScaledValues) {
 TEST_F(DroFixture, Encoder2IncrementalReadsItsCountAndMemory) {
   settings_.WriteString("Enc1Cal", "1000");
   MakeDro();
-  Block().SetI32(33792, 777777);    // the absolute count: not shown
-  Block().SetI32(33796, 5000);      // the incremental count
+  Block().SetI32(33792, 777777);  // the absolute count: not shown
+  Block().SetI32(33796, 5000);    // the incremental count
   Block().SetI32(33800 + 4 * 3, 1000);
   Block().SetI32(33864, 3);
   Block().SetU32(33868, 0x0000FF);

@@ -71,8 +71,7 @@ TEST(SegmentRenderTest, EachDigitLightsExactlyItsSegments) {
   // Segments in kSegmentSpots order: top, upper right, lower right, bottom,
   // lower left, upper left, middle.
   const char* const lit[] = {
-      "111111-", "-11----", "11-11-1", "1111--1", "-11--11",
-      "1-11-11", "1-11111", "111----", "1111111", "1111-11",
+      "111111-", "-11----", "11-11-1", "1111--1", "-11--11", "1-11-11", "1-11111", "111----", "1111111", "1111-11",
   };
   const QImage image = Render("0123456789", 220);
   for (int digit = 0; digit < 10; ++digit) {

@@ -50,7 +50,7 @@ TEST(SegmentCellsTest, AdvancesAroundColons) {
       {"8", {0}},
       {"123", {0, 22, 44}},
       {"12:30", {0, 22, 38, 53, 75}},
-      {"::", {0, 16}},       // the second colon still advances by t + L
+      {"::", {0, 16}},  // the second colon still advances by t + L
       {":1", {0, 15}},
       {"1::2", {0, 16, 32, 47}},
       {"  12.3400", {0, 22, 44, 66, 88, 110, 132, 154, 176}},  // the point takes a full cell
@@ -66,10 +66,9 @@ TEST(SegmentCodesTest, EveryCharacterHasItsCode) {
     int code;
   };
   const Row rows[] = {
-      {'0', 0xFC}, {'1', 0x60}, {'2', 0xDA}, {'3', 0xF2}, {'4', 0x66}, {'5', 0xB6},
-      {'6', 0xBE}, {'7', 0xE0}, {'8', 0xFE}, {'9', 0xF6}, {'-', 0x02}, {'.', 0x100},
-      {':', 0x101}, {' ', 0},   {'A', 0},    {'e', 0},    {'+', 0},    {'\0', 0},
-      {'\xB0', 0},
+      {'0', 0xFC}, {'1', 0x60}, {'2', 0xDA}, {'3', 0xF2}, {'4', 0x66},  {'5', 0xB6},  {'6', 0xBE},
+      {'7', 0xE0}, {'8', 0xFE}, {'9', 0xF6}, {'-', 0x02}, {'.', 0x100}, {':', 0x101}, {' ', 0},
+      {'A', 0},    {'e', 0},    {'+', 0},    {'\0', 0},   {'\xB0', 0},
   };
   for (const Row& row : rows) EXPECT_EQ(CharacterCode(row.c), row.code) << "char " << int(row.c);
 }
@@ -84,11 +83,10 @@ TEST(SegmentStrokesTest, SegmentsDecimalPointAndColonAtTheirPoints) {
                                                SegmentLine{12, 22, 12, 34},   // lower left
                                                SegmentLine{12, 4, 12, 18},    // upper left
                                                SegmentLine{14, 20, 24, 20}))  // middle
-      ;
+  ;
   // The point is the left part of the bottom segment's line.
   EXPECT_EQ(DecimalPointLine(x0, m), (SegmentLine{14, 36, 17, 36}));
-  EXPECT_THAT(ColonLines(x0, m),
-              ElementsAre(SegmentLine{18, 14, 21, 14}, SegmentLine{18, 30, 21, 30}));
+  EXPECT_THAT(ColonLines(x0, m), ElementsAre(SegmentLine{18, 14, 21, 14}, SegmentLine{18, 30, 21, 30}));
 }
 
 TEST(SegmentStrokesTest, CodeLinesPickTheSegmentsOfTheirBits) {
@@ -150,9 +148,8 @@ TEST(SegmentFormatTest, PrintsTheReadOutFormats) {
 }
 
 TEST(SegmentFormatTest, AFormatThatDoesNotTakeOneValueOfItsKindPrintsNothing) {
-  const char* const integerRejects[] = {"",     "abc",   "%s",     "%f",   "%d%d", "%n",
-                                        "%*d",  "%.*d",  "%lld",   "%hd",  "%5",   "%",
-                                        "%1000d", "%.1000d", "%-+ #0"};
+  const char* const integerRejects[] = {"",     "abc", "%s", "%f", "%d%d",   "%n",      "%*d",   "%.*d",
+                                        "%lld", "%hd", "%5", "%",  "%1000d", "%.1000d", "%-+ #0"};
   for (const char* f : integerRejects) EXPECT_EQ(FormatInteger(42, f), "") << f;
   const char* const realRejects[] = {"%d", "%s", "%Lf", "%9.4f %f", "%*f", "%p", "%c"};
   for (const char* f : realRejects) EXPECT_EQ(FormatReal(1.5, f), "") << f;

@@ -17,14 +17,14 @@ constexpr SizerRect kClient{0, 0, 132, 52};
 constexpr SizerRect kSizer{94, 94, 226, 146};
 
 TEST(SizerHandlesTest, EightHandlesInTableOrder) {
-  EXPECT_THAT(HandleRects(kClient), ElementsAre(SizerRect{0, 0, 6, 6},        // top-left
-                                                SizerRect{63, 0, 69, 6},      // top-middle
-                                                SizerRect{126, 0, 132, 6},    // top-right
-                                                SizerRect{0, 23, 6, 29},      // middle-left
-                                                SizerRect{126, 23, 132, 29},  // middle-right
-                                                SizerRect{0, 46, 6, 52},      // bottom-left
-                                                SizerRect{63, 46, 69, 52},    // bottom-middle
-                                                SizerRect{126, 46, 132, 52})); // bottom-right
+  EXPECT_THAT(HandleRects(kClient), ElementsAre(SizerRect{0, 0, 6, 6},          // top-left
+                                                SizerRect{63, 0, 69, 6},        // top-middle
+                                                SizerRect{126, 0, 132, 6},      // top-right
+                                                SizerRect{0, 23, 6, 29},        // middle-left
+                                                SizerRect{126, 23, 132, 29},    // middle-right
+                                                SizerRect{0, 46, 6, 52},        // bottom-left
+                                                SizerRect{63, 46, 69, 52},      // bottom-middle
+                                                SizerRect{126, 46, 132, 52}));  // bottom-right
   // Odd sizes: the middle truncates.
   EXPECT_EQ(HandleRects({0, 0, 21, 33})[1], (SizerRect{7, 0, 13, 6}));
   EXPECT_EQ(HandleRects({0, 0, 21, 33})[3], (SizerRect{0, 13, 6, 19}));
@@ -88,8 +88,7 @@ TEST(SizerPlacementTest, SizerIsSixPixelsLargerAndOwnerSixInside) {
 TEST(SizerDragTest, MovePutsTheGrabPointUnderThePointer) {
   EXPECT_EQ(MovedTopLeft(200, 150, {30, 10}), (SizerPoint{170, 140}));
   EXPECT_EQ(MovedTopLeft(0, 0, {30, 10}), (SizerPoint{-30, -10}));
-  EXPECT_EQ(MovedTopLeft(INT_MIN, INT_MAX, {INT_MAX, INT_MIN}),
-            (SizerPoint{-kCoordLimit, kCoordLimit}));
+  EXPECT_EQ(MovedTopLeft(INT_MIN, INT_MAX, {INT_MAX, INT_MIN}), (SizerPoint{-kCoordLimit, kCoordLimit}));
 }
 
 TEST(SizerDragTest, HandlesMoveTheirEdgesFourPixelsBeyondThePointer) {
@@ -129,13 +128,12 @@ TEST(SizerDragTest, HandlesMoveTheirEdgesFourPixelsBeyondThePointer) {
 
 TEST(SizerPaintTest, SixOutlinesAndEightWhiteBars) {
   const SizerPaintPlan plan = PlanSizerPaint(kClient);
-  EXPECT_THAT(plan.outlines[0], ElementsAre(SizerRect{0, 0, 132, 1}, SizerRect{0, 51, 132, 52},
-                                            SizerRect{0, 0, 1, 52}, SizerRect{131, 0, 132, 52}));
-  EXPECT_THAT(plan.outlines[5], ElementsAre(SizerRect{5, 5, 127, 6}, SizerRect{5, 46, 127, 47},
-                                            SizerRect{5, 5, 6, 47}, SizerRect{126, 5, 127, 47}));
-  EXPECT_THAT(plan.whiteBars, ElementsAre(SizerRect{6, 0, 63, 6}, SizerRect{69, 0, 126, 6},
-                                          SizerRect{6, 46, 63, 52}, SizerRect{69, 46, 126, 52},
-                                          SizerRect{0, 6, 6, 23}, SizerRect{0, 29, 6, 46},
+  EXPECT_THAT(plan.outlines[0], ElementsAre(SizerRect{0, 0, 132, 1}, SizerRect{0, 51, 132, 52}, SizerRect{0, 0, 1, 52},
+                                            SizerRect{131, 0, 132, 52}));
+  EXPECT_THAT(plan.outlines[5], ElementsAre(SizerRect{5, 5, 127, 6}, SizerRect{5, 46, 127, 47}, SizerRect{5, 5, 6, 47},
+                                            SizerRect{126, 5, 127, 47}));
+  EXPECT_THAT(plan.whiteBars, ElementsAre(SizerRect{6, 0, 63, 6}, SizerRect{69, 0, 126, 6}, SizerRect{6, 46, 63, 52},
+                                          SizerRect{69, 46, 126, 52}, SizerRect{0, 6, 6, 23}, SizerRect{0, 29, 6, 46},
                                           SizerRect{126, 6, 132, 23}, SizerRect{126, 29, 132, 46}));
   // In an 8 x 8 sizer the inner outlines collapse and draw nothing.
   const SizerPaintPlan tiny = PlanSizerPaint({0, 0, 8, 8});
@@ -153,11 +151,11 @@ TEST(SizerPaintTest, HatchPixelsEveryFourAlongEachBar) {
   });
   // Across: k = 6, 10, 14 (k <= 16); down: k = 6, 10 (k <= 10).
   const std::set<std::pair<int, int>> expected = {
-      {6, 2},   {4, 4},  {6, 12},  {4, 10},   // k = 6 across
-      {10, 2},  {8, 4},  {10, 12}, {8, 10},   // k = 10
-      {14, 2},  {12, 4}, {14, 12}, {12, 10},  // k = 14
-      {2, 6},   {4, 4},  {18, 6},  {16, 4},   // k = 6 down
-      {2, 10},  {4, 8},  {18, 10}, {16, 8},   // k = 10
+      {6, 2},  {4, 4},  {6, 12},  {4, 10},   // k = 6 across
+      {10, 2}, {8, 4},  {10, 12}, {8, 10},   // k = 10
+      {14, 2}, {12, 4}, {14, 12}, {12, 10},  // k = 14
+      {2, 6},  {4, 4},  {18, 6},  {16, 4},   // k = 6 down
+      {2, 10}, {4, 8},  {18, 10}, {16, 8},   // k = 10
   };
   EXPECT_EQ(calls, 20);
   EXPECT_EQ(pixels, expected);

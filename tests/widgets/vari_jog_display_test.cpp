@@ -232,9 +232,8 @@ TEST_F(JogFixture, TheDialogsCloseBoxKeepsAxesAndFlagsButTheCapturedKeys) {
 TEST_F(JogFixture, TheHotKeyDialogsCloseBoxClearsThatKey) {
   pad_->SetKeys({0x41, 0x42, 0x43, 0x44});
   // The hot-key dialog is closed without a key.
-  WorkDialog(prompts_, {}, /*ok=*/false, [](QDialog& d) {
-    ui::FindControl<QAbstractButton>(&d, JogOptionsDlg::kIdVerticalPlus)->click();
-  });
+  WorkDialog(prompts_, {}, /*ok=*/false,
+             [](QDialog& d) { ui::FindControl<QAbstractButton>(&d, JogOptionsDlg::kIdVerticalPlus)->click(); });
   Press(90, 80, Qt::RightButton);
   EXPECT_EQ(pad_->Keys(), (widgets::HotKeys{0x41, 0x42, 0, 0x44}));
 }

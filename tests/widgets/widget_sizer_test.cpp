@@ -30,8 +30,7 @@ class SizerTest : public ::testing::Test {
 
   // The pointer resting at `pos` in the sizer with no button held.
   static void Hover(WidgetSizer* sizer, QPoint pos) {
-    QMouseEvent move(QEvent::MouseMove, pos, sizer->mapToGlobal(pos), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, pos, sizer->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(sizer, &move);
   }
 

@@ -2,11 +2,11 @@
 // module registered in this test's own class registry: the cases that check
 // more than the output. Scripts checked by their output alone are data files
 // in scripts/, run by quarnsh_scripts_test.cpp.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -47,8 +47,8 @@ TEST(QuarnshProgram, ScriptFromAFileAndItsErrors) {
 }
 
 TEST(QuarnshProgram, CommandsThatNeedAControlSaySo) {
-  for (const char* line : {"methods", "call InitEngine", "block get 0 u8", "fill get 0 u8", "sweep",
-                           "settings get Units"}) {
+  for (const char* line :
+       {"methods", "call InitEngine", "block get 0 u8", "fill get 0 u8", "sweep", "settings get Units"}) {
     const Outcome r = Quarnsh(QString(line) + "\n");
     EXPECT_EQ(r.status, 1) << line;
     EXPECT_EQ(r.output, "error: no control (use create first) (line 1)\n") << line;
@@ -95,7 +95,8 @@ TEST_F(QuarnshControl, CallErrorsStopTheScript) {
   const Case cases[] = {
       {"call NoSuchMethod", "error: unknown method \"NoSuchMethod\": 0x80020006 (DISP_E_UNKNOWNNAME) (line 2)"},
       {"call 99", "error: call 99 failed: 0x80020003 (DISP_E_MEMBERNOTFOUND) (line 2)"},
-      {"call AddDRO 1 2", "error: AddDRO takes 4 arguments (short x, short y, short width, short height), 2 given (line 2)"},
+      {"call AddDRO 1 2",
+       "error: AddDRO takes 4 arguments (short x, short y, short width, short height), 2 given (line 2)"},
       {"call AddDRO 1 2 40000 4", "error: argument 3 (short width): \"40000\" does not fit a short (line 2)"},
       {"call EncoderGetABS one", "error: argument 1 (short Encoder): \"one\" is not an integer (line 2)"},
   };
@@ -107,8 +108,8 @@ TEST_F(QuarnshControl, CallErrorsStopTheScript) {
 }
 
 TEST_F(QuarnshControl, FieldErrors) {
-  for (const char* line : {"block get 33985 u32", "block set 0 u8 256", "fill get 128000 u8", "block get 0 u64",
-                           "block peek 0 u8"}) {
+  for (const char* line :
+       {"block get 33985 u32", "block set 0 u8 256", "fill get 128000 u8", "block get 0 u64", "block peek 0 u8"}) {
     const Outcome r = Quarnsh(QString("create\n%1\n").arg(line));
     EXPECT_EQ(r.status, 1) << line;
     EXPECT_TRUE(r.Lines().value(1).startsWith("error: ")) << line << ": " << r.output.toStdString();
@@ -141,15 +142,15 @@ TEST_F(QuarnshControl, SettingsSetGetUnset) {
 TEST_F(QuarnshControl, FileDialogAnswers) {
   const QString saved = Box() + "/saved.lay";
   const Outcome r = Quarnsh(QString("create\n"
-                                "call AddDRO 10 20 200 40\n"
-                                "answer file cancel\n"
-                                "call SaveLayout\n"
-                                "answer file \"%1\"\n"
-                                "call SaveLayout\n"
-                                "call SaveLayout\n"
-                                "answer file \"%1\"\n"
-                                "call LoadLayout dialog\n")
-                            .arg(saved));
+                                    "call AddDRO 10 20 200 40\n"
+                                    "answer file cancel\n"
+                                    "call SaveLayout\n"
+                                    "answer file \"%1\"\n"
+                                    "call SaveLayout\n"
+                                    "call SaveLayout\n"
+                                    "answer file \"%1\"\n"
+                                    "call LoadLayout dialog\n")
+                                .arg(saved));
   ASSERT_EQ(r.status, 0) << r.output.toStdString();
   const QStringList lines = r.Lines();
   ASSERT_EQ(lines.size(), 7) << r.output.toStdString();

@@ -9,13 +9,13 @@
 //
 // Adding a case is adding its files; the script runs by hand the same way:
 //   quarnsh < tests/e2e/quarnsh/scripts/NAME.qsh
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -51,8 +51,8 @@ TEST_P(QuarnshScript, PrintsItsExpectedOutput) {
   if (QFileInfo::exists(base + ".engine")) {
     if (!QFileInfo::exists(quarn::test::kBin + "/quarn-engine")) GTEST_SKIP() << "quarn-engine is not built";
     std::vector<std::string> args;
-    for (const QString& a : QString::fromUtf8(ReadFile(base + ".engine")).split(QRegularExpression("\\s+"),
-                                                                                 Qt::SkipEmptyParts))
+    for (const QString& a :
+         QString::fromUtf8(ReadFile(base + ".engine")).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
       args.push_back(a.toStdString());
     ASSERT_TRUE(engine_.Start(args));
   }

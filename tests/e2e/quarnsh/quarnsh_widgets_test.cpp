@@ -1,12 +1,12 @@
 // The widget commands of quarnsh (widgets, click, drag, mouse, key, grab) run as scripts
 // run them, against the real control module registered in this test's own
 // class registry.
+#include <gtest/gtest.h>
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include "tests/support/quarnsh_run.h"
 #include "tests/support/sandbox.h"
@@ -33,7 +33,8 @@ const char kTwoWidgets[] =
 
 TEST_F(QuarnshWidgets, GrabSavesTheHostWindow) {
   const QString path = quarn::test::QBox() + "/host.png";
-  const Outcome r = Run(QString(kTwoWidgets) + "grab \"" + path + "\"\ngrab /no/such/dir/x.png\n", {"--size", "320x240"});
+  const Outcome r =
+      Run(QString(kTwoWidgets) + "grab \"" + path + "\"\ngrab /no/such/dir/x.png\n", {"--size", "320x240"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, kCreated + "= true\n= true\nerror: cannot write the picture \"/no/such/dir/x.png\" (line 6)\n");
   const QImage image(path, "PNG");
@@ -84,36 +85,39 @@ TEST_F(QuarnshWidgets, JogPadsKeysAndAHeldMouse) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("JOG#0 \n300\n424\n10\n114\n0\n1\n0\n1\n38\n0\n0\n40\n");
   f.close();
-  const Outcome r = Run(
-      "create\n"
-      "call LoadLayoutWithJogPads \"" + lay + "\"\n"
-      "widgets\n"
-      "key 0 Up down\n"
-      "block get 32828 u8\n"   // X jog active
-      "block get 32832 i32\n"  // X direction: plus
-      "key 0 Up up\n"
-      "block get 32826 u8\n"   // X stop request
-      "key 0 Down down\n"
-      "block get 32904 i32\n"  // Y direction: minus
-      "mouse 0 down 30 30\n"   // upper left: both minus, but both are active already
-      "widgets\n"
-      "mouse 0 move -50 -50\n"
-      "block get 32812 i32\n"  // X speed at full deflection (minus side)
-      "mouse 0 up -50 -50\n"
-      "block get 32898 u8\n"   // Y stop request
-      "widgets\n"
-      "call AddJogPad 10 10 100 100\n"
-      "mouse 7 down 1 1\n");
+  const Outcome r =
+      Run("create\n"
+          "call LoadLayoutWithJogPads \"" +
+          lay +
+          "\"\n"
+          "widgets\n"
+          "key 0 Up down\n"
+          "block get 32828 u8\n"   // X jog active
+          "block get 32832 i32\n"  // X direction: plus
+          "key 0 Up up\n"
+          "block get 32826 u8\n"  // X stop request
+          "key 0 Down down\n"
+          "block get 32904 i32\n"  // Y direction: minus
+          "mouse 0 down 30 30\n"   // upper left: both minus, but both are active already
+          "widgets\n"
+          "mouse 0 move -50 -50\n"
+          "block get 32812 i32\n"  // X speed at full deflection (minus side)
+          "mouse 0 up -50 -50\n"
+          "block get 32898 u8\n"  // Y stop request
+          "widgets\n"
+          "call AddJogPad 10 10 100 100\n"
+          "mouse 7 down 1 1\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output,
-            kCreated + "= true\n"
-            "0 JOG 300 10 124 104 horizontal=0 vertical=1 locked=0 delete=0 hotkeys=1 keys=38,0,0,40 dragging=0\n"
-            "= 1\n= 1\n= 1\n= 0\n"
-            "0 JOG 300 10 124 104 horizontal=0 vertical=1 locked=0 delete=0 hotkeys=1 keys=38,0,0,40 dragging=1\n"
-            "= 512000\n= 1\n"
-            "0 JOG 300 10 124 104 horizontal=0 vertical=1 locked=0 delete=0 hotkeys=1 keys=38,0,0,40 dragging=0\n"
-            "= true\n"
-            "error: no widget 7 (the control has 2 widgets) (line 19)\n");
+            kCreated +
+                "= true\n"
+                "0 JOG 300 10 124 104 horizontal=0 vertical=1 locked=0 delete=0 hotkeys=1 keys=38,0,0,40 dragging=0\n"
+                "= 1\n= 1\n= 1\n= 0\n"
+                "0 JOG 300 10 124 104 horizontal=0 vertical=1 locked=0 delete=0 hotkeys=1 keys=38,0,0,40 dragging=1\n"
+                "= 512000\n= 1\n"
+                "0 JOG 300 10 124 104 horizontal=0 vertical=1 locked=0 delete=0 hotkeys=1 keys=38,0,0,40 dragging=0\n"
+                "= true\n"
+                "error: no widget 7 (the control has 2 widgets) (line 19)\n");
 }
 
 }  // namespace

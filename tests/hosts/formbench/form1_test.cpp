@@ -10,8 +10,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -94,8 +94,8 @@ class Answers final : public ui::PromptHandler {
 
 int32_t Long(const Variant& v) { return v.Type() == VT_I2 ? v.AsI2() : v.AsI4(); }
 
-constexpr DISPID kInit = 1, kConfig = 2, kStart = 3, kStop = 4, kSave = 7, kDelete = 8, kAddEmergency = 9,
-                 kAddDro = 11, kLoad = 12, kSetAbs = 15;
+constexpr DISPID kInit = 1, kConfig = 2, kStart = 3, kStop = 4, kSave = 7, kDelete = 8, kAddEmergency = 9, kAddDro = 11,
+                 kLoad = 12, kSetAbs = 15;
 
 class FormbenchForm : public ::testing::Test {
  protected:
@@ -299,7 +299,7 @@ TEST_F(FormbenchForm, TheFormIsItsTwipsGeometryInPixels) {
   Form1& form = Open();
   const double dpi = form.logicalDpiX();
   // In the form's declared order.
-  const char* names[] = {"DeleteLayout", "SaveLayout", "Enc1_199",  "ConfigEngine", "StartEngine",
+  const char* names[] = {"DeleteLayout", "SaveLayout", "Enc1_199",     "ConfigEngine", "StartEngine",
                          "Enc0_199",     "LoadLayout", "AddEmergency", "AddDRO"};
   const auto buttons = form.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
   ASSERT_EQ(buttons.size(), 9);

@@ -48,9 +48,7 @@ class PanelbenchDialog : public ::testing::Test {
     QDir::setCurrent(Box());
   }
 
-  void UseExampleLayout() {
-    ASSERT_TRUE(QFile::copy(kSource + "/examples/default.lay", dir_ + "/default.lay"));
-  }
+  void UseExampleLayout() { ASSERT_TRUE(QFile::copy(kSource + "/examples/default.lay", dir_ + "/default.lay")); }
 
   PanelbenchDlg& Open() {
     dialog_ = std::make_unique<PanelbenchDlg>();
@@ -112,14 +110,10 @@ TEST_F(PanelbenchDialog, TheTemplateInDialogUnits) {
     DuRectTemplate rect;
   };
   const Row rows[] = {
-      {1, "ExitTest", {313, 193, 50, 14}},
-      {1001, "Start Engine", {7, 199, 50, 14}},
-      {1002, "Add Reset", {61, 199, 50, 14}},
-      {1003, "Add DRO", {117, 199, 50, 14}},
-      {1004, "Save Layout", {172, 199, 50, 14}},
-      {1005, "Load Layout", {227, 199, 50, 14}},
-      {1006, "Set 1 to 999.9", {307, 7, 50, 14}},
-      {1007, "Set 2 to 888.8", {307, 23, 50, 14}},
+      {1, "ExitTest", {313, 193, 50, 14}},         {1001, "Start Engine", {7, 199, 50, 14}},
+      {1002, "Add Reset", {61, 199, 50, 14}},      {1003, "Add DRO", {117, 199, 50, 14}},
+      {1004, "Save Layout", {172, 199, 50, 14}},   {1005, "Load Layout", {227, 199, 50, 14}},
+      {1006, "Set 1 to 999.9", {307, 7, 50, 14}},  {1007, "Set 2 to 888.8", {307, 23, 50, 14}},
       {1008, "Delete Layout", {201, 182, 50, 14}},
   };
   for (const Row& r : rows) {
@@ -173,8 +167,10 @@ TEST(PanelbenchAbout, DialogHundredInDialogUnits) {
   QLabel* title = nullptr;
   QLabel* second = nullptr;
   for (QLabel* label : about.findChildren<QLabel*>()) {
-    if (label->text() == "Panelbench Version 1.0") title = label;
-    else if (label != about.IconLabel()) second = label;
+    if (label->text() == "Panelbench Version 1.0")
+      title = label;
+    else if (label != about.IconLabel())
+      second = label;
   }
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->pos(), at(40, 10));

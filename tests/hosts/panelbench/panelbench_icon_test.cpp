@@ -13,13 +13,12 @@ TEST(PanelbenchIcon, CentredWithTheOddPixelRightAndBelow) {
     QPoint at;
   };
   const Row rows[] = {
-      {{160, 32}, {32, 32}, {64, 0}},
-      {{161, 33}, {32, 32}, {65, 1}},  // (161 - 32 + 1) / 2
-      {{160, 24}, {32, 32}, {64, -3}},  // (24 - 32 + 1) / 2 rounds toward 0
-      {{32, 32}, {32, 32}, {0, 0}},
-      {{0, 0}, {32, 32}, {-15, -15}},
+      {{160, 32}, {32, 32}, {64, 0}},  {{161, 33}, {32, 32}, {65, 1}},  // (161 - 32 + 1) / 2
+      {{160, 24}, {32, 32}, {64, -3}},                                  // (24 - 32 + 1) / 2 rounds toward 0
+      {{32, 32}, {32, 32}, {0, 0}},    {{0, 0}, {32, 32}, {-15, -15}},
   };
-  for (const Row& r : rows) EXPECT_EQ(CentredIconOrigin(r.client, r.icon), r.at) << r.client.width() << "x" << r.client.height();
+  for (const Row& r : rows)
+    EXPECT_EQ(CentredIconOrigin(r.client, r.icon), r.at) << r.client.width() << "x" << r.client.height();
 }
 
 TEST(PanelbenchIcon, DrawnAtEverySize) {

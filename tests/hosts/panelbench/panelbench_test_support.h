@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -18,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "platform/ui/control_id.h"
 #include "platform/ui/prompt.h"

@@ -29,15 +29,15 @@ TEST(BufferFields, RoundTripEveryType) {
     int64_t read;
   };
   const Case cases[] = {
-      {"33999", "u8", "1", 1},                       // the emergency flag
+      {"33999", "u8", "1", 1},  // the emergency flag
       {"0", "u8", "255", 255},
       {"1", "i8", "-128", -128},
-      {"32792", "u16", "0x378", 0x378},             // port 1 address
+      {"32792", "u16", "0x378", 0x378},  // port 1 address
       {"2", "i16", "-32768", -32768},
       {"33984", "u32", "4294967295", 4294967295LL},  // the heartbeat
       {"32776", "i32", "-2147483648", -2147483648LL},
-      {"34044", "i32", "0x7FFFFFFF", 0x7FFFFFFF},   // the last word
-      {"34047", "u8", "7", 7},                       // the last byte
+      {"34044", "i32", "0x7FFFFFFF", 0x7FFFFFFF},  // the last word
+      {"34047", "u8", "7", 7},                     // the last byte
   };
   Buffer b;
   for (const Case& c : cases) {
@@ -98,9 +98,9 @@ TEST(BufferFields, RefusesValuesThatDoNotFit) {
     const char* value;
   };
   const Case cases[] = {
-      {"u8", "256"},        {"u8", "-1"},          {"i8", "128"},         {"i8", "-129"},
-      {"u16", "65536"},     {"i16", "32768"},      {"u32", "4294967296"}, {"u32", "-1"},
-      {"i32", "0x80000000"}, {"i32", "-2147483649"}, {"u8", "1.0"},       {"u8", ""},
+      {"u8", "256"},         {"u8", "-1"},           {"i8", "128"},         {"i8", "-129"},
+      {"u16", "65536"},      {"i16", "32768"},       {"u32", "4294967296"}, {"u32", "-1"},
+      {"i32", "0x80000000"}, {"i32", "-2147483649"}, {"u8", "1.0"},         {"u8", ""},
   };
   Buffer b;
   b.bytes[0] = 0x5A;

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include <Qt>
 #include <gtest/gtest.h>
+#include <Qt>
 
 namespace quarn::quarnsh {
 namespace {
 
 TEST(InputActions, Parse) {
-  const std::vector<std::string> words{"key", "up", "down", "wait", "300", "key", "Up", "up",
-                                       "slide", "1226", "200", "key", "Return", "down", "slide", "0x4CA", "-5"};
+  const std::vector<std::string> words{"key",  "up",  "down", "wait",   "300",  "key",   "Up",    "up", "slide",
+                                       "1226", "200", "key",  "Return", "down", "slide", "0x4CA", "-5"};
   Result<std::vector<DialogAction>> got = ParseDialogActions(words);
   ASSERT_TRUE(got.ok()) << got.error();
   const std::vector<DialogAction>& a = got.value();

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -16,7 +17,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include "hosts/quarnsh/dialog_actions.h"
 #include "platform/ui/control_id.h"
@@ -53,7 +53,8 @@ class SampleDialog : public QDialog {
     disabled->setEnabled(false);
     nested = new QPushButton("More...", this);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
-    for (QWidget* w : std::initializer_list<QWidget*>{tabs, edit, check, radioA, radioB, combo, list, disabled, nested, box})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{tabs, edit, check, radioA, radioB, combo, list, disabled, nested, box})
       layout->addWidget(w);
     SetControlId(edit, 1236);
     SetControlId(check, 1039);
@@ -259,9 +260,9 @@ TEST_F(DialogAnswers, ActionsThatCannotBeDoneFailTheScript) {
 TEST_F(DialogAnswers, GetPrintsWhatAControlShowsAndWhetherItIsGreyed) {
   SampleDialog d;
   d.nested->setEnabled(false);
-  prompts.QueueDialog("Sample", Actions({"get", "1236", "set", "1236", "say \"hi\"", "get", "1236", "get", "1039",
-                                         "check", "1039", "1", "get", "1039", "get", "1084", "get", "1101", "get",
-                                         "1042", "get", "1200", "press", "1"}));
+  prompts.QueueDialog("Sample", Actions({"get",  "1236",  "set",  "1236", "say \"hi\"", "get",  "1236",  "get",
+                                         "1039", "check", "1039", "1",    "get",        "1039", "get",   "1084",
+                                         "get",  "1101",  "get",  "1042", "get",        "1200", "press", "1"}));
   EXPECT_EQ(ui::RunModal(d), ui::IDOK);
   EXPECT_EQ(prompts.TakeError(), std::nullopt);
   EXPECT_EQ(out.str(),

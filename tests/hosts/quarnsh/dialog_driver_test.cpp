@@ -3,6 +3,7 @@
 // a redraw at the new position and then the release.
 #include "hosts/quarnsh/dialog_driver.h"
 
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,7 +11,6 @@
 #include <QSlider>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -104,9 +104,9 @@ class DialogKeys : public ::testing::Test {
 
 TEST_F(DialogKeys, KeysGoToTheFocusWidget) {
   EXPECT_EQ(Do(dialog, {"key", "Up", "down", "key", "Up", "up", "key", "A", "down"}), std::nullopt);
-  EXPECT_EQ(dialog.log, (std::vector<std::string>{"press " + std::to_string(Qt::Key_Up),
-                                                  "release " + std::to_string(Qt::Key_Up),
-                                                  "press " + std::to_string(Qt::Key_A)}));
+  EXPECT_EQ(dialog.log,
+            (std::vector<std::string>{"press " + std::to_string(Qt::Key_Up), "release " + std::to_string(Qt::Key_Up),
+                                      "press " + std::to_string(Qt::Key_A)}));
   EXPECT_EQ(dialog.first->text(), "a") << "a key that types, types";
   EXPECT_EQ(Do(dialog, {"key", "Tab", "down", "key", "Tab", "up"}), std::nullopt);
   EXPECT_EQ(QApplication::focusWidget(), dialog.second);

@@ -4,9 +4,9 @@
 
 #include <chrono>
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace quarn::quarnsh {
 namespace {

@@ -96,8 +96,8 @@ TEST(CommandTable, LaterCommandsNeedNoParserChange) {
 }
 
 TEST(DialogActions, ParsesASequence) {
-  const std::vector<std::string> words{"tab", "2",   "set",   "1236", "2.5", "check", "1045", "0",
-                                       "select", "1042", "1", "press", "0x3021", "close", "get", "0x439"};
+  const std::vector<std::string> words{"tab",    "2",    "set", "1236",  "2.5",    "check", "1045", "0",
+                                       "select", "1042", "1",   "press", "0x3021", "close", "get",  "0x439"};
   Result<std::vector<DialogAction>> got = ParseDialogActions(words);
   ASSERT_TRUE(got.ok()) << got.error();
   const std::vector<DialogAction>& a = got.value();

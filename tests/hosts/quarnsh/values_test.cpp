@@ -16,8 +16,14 @@ TEST(ParseInteger, DecimalAndHex) {
     int64_t value;
   };
   const Case good[] = {
-      {"0", 0},           {"42", 42},        {"-7", -7},          {"+5", 5},
-      {"0x3021", 0x3021}, {"0XFF", 255},     {"-0x10", -16},      {"007", 7},
+      {"0", 0},
+      {"42", 42},
+      {"-7", -7},
+      {"+5", 5},
+      {"0x3021", 0x3021},
+      {"0XFF", 255},
+      {"-0x10", -16},
+      {"007", 7},
       {"9223372036854775807", std::numeric_limits<int64_t>::max()},
       {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
   };
@@ -117,8 +123,7 @@ TEST(BuildCallArguments, ConvertsInOrderAndNamesTheBadArgument) {
   EXPECT_TRUE(got.value().params.args[3] == Variant::I2(40));
 
   const std::vector<std::string> wide{"10", "20", "40000", "40"};
-  EXPECT_EQ(BuildCallArguments(&kAddDro, wide).error(),
-            "argument 3 (short width): \"40000\" does not fit a short");
+  EXPECT_EQ(BuildCallArguments(&kAddDro, wide).error(), "argument 3 (short width): \"40000\" does not fit a short");
 }
 
 TEST(BuildCallArguments, CountMustMatchTheTypeLibrary) {

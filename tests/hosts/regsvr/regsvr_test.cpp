@@ -95,6 +95,6 @@ TEST_F(Regsvr, ReportsARegistryThatCannotBeWritten) {
   setenv("QUARN_AUTOMATION_REGISTRY", (dir_ / "blocker/registry.ini").c_str(), 1);
   Outcome r = Run(kFixture);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quarn-regsvr: DllRegisterServer in " + kFixture +
-                       " could not register the type library (0x80040200)\n");
+  EXPECT_EQ(r.err,
+            "quarn-regsvr: DllRegisterServer in " + kFixture + " could not register the type library (0x80040200)\n");
 }

@@ -53,17 +53,39 @@ std::vector<Row> Rows() {
   using namespace calls;
   return {
       {"InitEngine", [](IDispatch* d) { return InitEngine(d); }, 1, {}, true},
-      {"ConfigEngine", [](IDispatch* d) { ConfigEngine(d); return true; }, 2, {}, false},
+      {"ConfigEngine",
+       [](IDispatch* d) {
+         ConfigEngine(d);
+         return true;
+       },
+       2,
+       {},
+       false},
       {"StartEngine", [](IDispatch* d) { return StartEngine(d); }, 3, {}, true},
       {"StopEngine", [](IDispatch* d) { return StopEngine(d); }, 4, {}, true},
       {"SaveLayout", [](IDispatch* d) { return SaveLayout(d); }, 7, {}, true},
       {"DeleteLayout", [](IDispatch* d) { return DeleteLayout(d); }, 8, {}, true},
-      {"AddEmergency", [](IDispatch* d) { return AddEmergency(d, 10, -10, 50, 20); }, 9,
-       {Variant::I2(10), Variant::I2(-10), Variant::I2(50), Variant::I2(20)}, true},
-      {"AddDRO", [](IDispatch* d) { AddDRO(d, 30, 30, 150, 25); return true; }, 11,
-       {Variant::I2(30), Variant::I2(30), Variant::I2(150), Variant::I2(25)}, false},
-      {"EncoderSetABSCount", [](IDispatch* d) { EncoderSetABSCount(d, 1, 888888); return true; }, 15,
-       {Variant::I2(1), Variant::I4(888888)}, false},
+      {"AddEmergency",
+       [](IDispatch* d) { return AddEmergency(d, 10, -10, 50, 20); },
+       9,
+       {Variant::I2(10), Variant::I2(-10), Variant::I2(50), Variant::I2(20)},
+       true},
+      {"AddDRO",
+       [](IDispatch* d) {
+         AddDRO(d, 30, 30, 150, 25);
+         return true;
+       },
+       11,
+       {Variant::I2(30), Variant::I2(30), Variant::I2(150), Variant::I2(25)},
+       false},
+      {"EncoderSetABSCount",
+       [](IDispatch* d) {
+         EncoderSetABSCount(d, 1, 888888);
+         return true;
+       },
+       15,
+       {Variant::I2(1), Variant::I4(888888)},
+       false},
   };
 }
 

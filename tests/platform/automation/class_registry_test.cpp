@@ -152,8 +152,8 @@ TEST_F(Registry, DefaultLocationAndPrivateDirectories) {
 
   ASSERT_EQ(RegisterClassEntry(Entry(kClsid, "Quarn.Test.1", "/a.so")), S_OK);
   EXPECT_TRUE(LookupClass(kClsid));
-  for (const char* d : {"home", "home/.local", "home/.local/share", "home/.local/share/quarn",
-                        "home/.local/share/quarn/automation"}) {
+  for (const char* d :
+       {"home", "home/.local", "home/.local/share", "home/.local/share/quarn", "home/.local/share/quarn/automation"}) {
     struct stat st;
     ASSERT_EQ(::stat((dir_ / d).c_str(), &st), 0) << d;
     EXPECT_EQ(st.st_mode & 0777, 0700u) << d;
@@ -161,7 +161,9 @@ TEST_F(Registry, DefaultLocationAndPrivateDirectories) {
 }
 
 TEST_F(Registry, GarbageIsNeitherTrustedNorOverwritten) {
-  const std::string junk = "\x7f" "ELF\x02\x01\x01 [CLSID\nnot a registry\n";
+  const std::string junk =
+      "\x7f"
+      "ELF\x02\x01\x01 [CLSID\nnot a registry\n";
   Spit(path_, junk);
   EXPECT_FALSE(LookupClass(kClsid));
   CLSID found;
@@ -176,11 +178,13 @@ TEST_F(Registry, GarbageIsNeitherTrustedNorOverwritten) {
 
 TEST_F(Registry, GarbageInsideAnEntry) {
   // Well-formed file, nonsense values: clear answers, no crash.
-  Spit(path_,
-       "[CLSID " + ToString(kClsid) + "]\nServer=relative/Test.so\nMiscStatus=lots\nTypeLib=nope\n"
-       "[CLSID " + ToString(kOther) + "]\nTypeName=no server\n"
-       "[ProgID Quarn.Broken.1]\nCLSID={not-a-guid}\n"
-       "[ProgID Quarn.Empty.1]\n");
+  Spit(path_, "[CLSID " + ToString(kClsid) +
+                  "]\nServer=relative/Test.so\nMiscStatus=lots\nTypeLib=nope\n"
+                  "[CLSID " +
+                  ToString(kOther) +
+                  "]\nTypeName=no server\n"
+                  "[ProgID Quarn.Broken.1]\nCLSID={not-a-guid}\n"
+                  "[ProgID Quarn.Empty.1]\n");
   auto e = LookupClass(kClsid);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->miscStatus, 0u);
@@ -250,8 +254,8 @@ TEST_F(Registry, AFifoInPlaceOfTheRegistryReadsAsMissingAtOnce) {
     alarm(10);
     ComPtr<IUnknown> obj;
     CLSID clsid;
-    const bool ok = !LookupClass(kClsid) && CoCreateInstance(kClsid, nullptr, IUnknown::kIID, obj.Out()) ==
-                                                REGDB_E_CLASSNOTREG &&
+    const bool ok = !LookupClass(kClsid) &&
+                    CoCreateInstance(kClsid, nullptr, IUnknown::kIID, obj.Out()) == REGDB_E_CLASSNOTREG &&
                     CLSIDFromProgID("Quarn.Test.1", &clsid) == CO_E_CLASSSTRING &&
                     RegisterClassEntry(Entry(kClsid, "Quarn.Test.1", "/a.so")) == REGDB_E_WRITEREGDB;
     _exit(ok ? 0 : 1);

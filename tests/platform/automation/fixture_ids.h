@@ -6,10 +6,8 @@ namespace fixture {
 
 inline constexpr quarn::automation::CLSID kClsid =
     quarn::automation::MakeGuid("{2D4F6A8C-1E3B-4D5F-8A7C-9B0D1F2E3A4C}");
-inline constexpr quarn::automation::GUID kLibId =
-    quarn::automation::MakeGuid("{7E9A1C3E-5B7D-4F91-A3C5-E7092B4D6F81}");
-inline constexpr quarn::automation::IID kIid =
-    quarn::automation::MakeGuid("{C1E3A5B7-9D0F-4213-8546-7A9BCDEF0123}");
+inline constexpr quarn::automation::GUID kLibId = quarn::automation::MakeGuid("{7E9A1C3E-5B7D-4F91-A3C5-E7092B4D6F81}");
+inline constexpr quarn::automation::IID kIid = quarn::automation::MakeGuid("{C1E3A5B7-9D0F-4213-8546-7A9BCDEF0123}");
 inline constexpr const char kProgId[] = "QuarnTest.Fixture.1";
 
 // Dispatch ids.

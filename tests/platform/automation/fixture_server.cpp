@@ -32,8 +32,8 @@ constexpr InterfaceInfo kDispatch{fixture::kIid, "_DFixture", "Dispatch interfac
 constexpr CoClassInfo kCoClass{fixture::kClsid, "Fixture", "Automation test fixture", &kDispatch, nullptr};
 constexpr const InterfaceInfo* kInterfaces[] = {&kDispatch};
 constexpr const CoClassInfo* kCoClasses[] = {&kCoClass};
-constexpr TypeLibInfo kLib{fixture::kLibId, "FIXTURELib", 1, 0, 0, "Automation test fixture", "",
-                           kInterfaces, kCoClasses};
+constexpr TypeLibInfo kLib{fixture::kLibId,           "FIXTURELib", 1,           0,         0,
+                           "Automation test fixture", "",           kInterfaces, kCoClasses};
 
 class Fixture final : public ComObject<IDispatch, IOleObject, IViewObject> {
  public:
@@ -44,8 +44,9 @@ class Fixture final : public ComObject<IDispatch, IOleObject, IViewObject> {
     return GetIDsOfNamesFrom(kDispatch, names, ids);
   }
   HRESULT Invoke(DISPID id, uint16_t, DispParams& params, Variant* result, uint32_t* argErr) override {
-    return InvokeFrom(kDispatch, id, params, result, argErr,
-                      [this](const MethodInfo& m, std::span<Variant> args, Variant& out) { return Call(m, args, out); });
+    return InvokeFrom(
+        kDispatch, id, params, result, argErr,
+        [this](const MethodInfo& m, std::span<Variant> args, Variant& out) { return Call(m, args, out); });
   }
 
   HRESULT SetClientSite(IOleClientSite* site) override {
@@ -107,9 +108,7 @@ class Fixture final : public ComObject<IDispatch, IOleObject, IViewObject> {
 
   HRESULT Call(const MethodInfo& m, std::span<Variant> args, Variant& out) {
     switch (m.id) {
-      case fixture::kAdd:
-        out = Variant::I4(args[0].AsI2() + args[1].AsI2());
-        return S_OK;
+      case fixture::kAdd: out = Variant::I4(args[0].AsI2() + args[1].AsI2()); return S_OK;
       case fixture::kUpper: {
         BSTR text = args[0].AsStr();
         for (char16_t& c : text)
@@ -118,9 +117,7 @@ class Fixture final : public ComObject<IDispatch, IOleObject, IViewObject> {
         out = Variant::Str(text);
         return S_OK;
       }
-      case fixture::kLiveObjects:
-        out = Variant::I4(liveObjects);
-        return S_OK;
+      case fixture::kLiveObjects: out = Variant::I4(liveObjects); return S_OK;
       case fixture::kUserMode: {
         auto s = InPlaceSite();
         out = Variant::Bool(s && s->UserMode());

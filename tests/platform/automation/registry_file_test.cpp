@@ -44,7 +44,9 @@ TEST(RegistryFile, RefusesGarbage) {
       {"short hex escape", "[A]\nk=\\x4\n"},
       {"trailing backslash", "[A]\nk=v\\\n"},
       {"NUL byte", std::string("[A]\nk=v\0w\n", 10)},
-      {"binary junk", "\x7f" "ELF\x02\x01\x01"},
+      {"binary junk",
+       "\x7f"
+       "ELF\x02\x01\x01"},
       {"too large", "[A]\n" + std::string(kMaxRegistryBytes, '#')},
   };
   for (const Row& r : rows) EXPECT_FALSE(ParseRegistry(r.text).has_value()) << r.label;

@@ -12,10 +12,10 @@
 #include <numeric>
 #include <thread>
 
-#include "tests/support/device_test_support.h"
 #include "platform/device/device.h"
 #include "platform/device/device_server.h"
 #include "platform/device/shared_region.h"
+#include "tests/support/device_test_support.h"
 
 using namespace quarn::device;
 using namespace quarn::device::testing;
@@ -45,15 +45,9 @@ struct Driver {
     ++calls;
     DeviceReply reply;
     switch (r.code) {
-      case kEcho:
-        reply.output.assign(r.input.rbegin(), r.input.rend());
-        break;
-      case kRefuse:
-        reply.disposition = Disposition::Fail;
-        break;
-      case kHold:
-        reply.disposition = Disposition::Pending;
-        break;
+      case kEcho: reply.output.assign(r.input.rbegin(), r.input.rend()); break;
+      case kRefuse: reply.disposition = Disposition::Fail; break;
+      case kHold: reply.disposition = Disposition::Pending; break;
       case kSlow:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         reply.output = {1, 2, 3, 4};
@@ -66,8 +60,7 @@ struct Driver {
         reply.returned = uint32_t(r.region->size());
         break;
       }
-      default:
-        reply.disposition = Disposition::Fail;
+      default: reply.disposition = Disposition::Fail;
     }
     return reply;
   }
@@ -267,7 +260,8 @@ TEST(DeviceIo, SignalsWhileWaitingDoNotFailTheCall) {
   Driver driver;
   ServerThread server(Handler(driver));
 
-  struct sigaction sa {}, old{};
+  struct sigaction sa {
+  }, old{};
   sa.sa_handler = CountSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: every wait comes back with EINTR
@@ -303,7 +297,8 @@ TEST(DeviceIo, SignalsDoNotStretchTheTimeout) {
   TimeoutScope timeout(100);
   Driver driver;
   ServerThread server(Handler(driver));
-  struct sigaction sa {}, old{};
+  struct sigaction sa {
+  }, old{};
   sa.sa_handler = CountSignal;
   sigemptyset(&sa.sa_mask);
   ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
@@ -351,9 +346,9 @@ TEST(SharedRegion, ContainingFindsOnlyWholeRanges) {
     size_t len;
     const SharedRegion* expected;
   } cases[] = {
-      {a.data(), 100, &a},          {a.data() + 99, 1, &a},     {a.data() + 100, 0, &a},
-      {a.data() + 99, 2, nullptr},  {a.data() + 101, 0, nullptr}, {a.data(), SIZE_MAX, nullptr},
-      {b.data() + 4999, 1, &b},     {nullptr, 0, nullptr},
+      {a.data(), 100, &a},         {a.data() + 99, 1, &a},       {a.data() + 100, 0, &a},
+      {a.data() + 99, 2, nullptr}, {a.data() + 101, 0, nullptr}, {a.data(), SIZE_MAX, nullptr},
+      {b.data() + 4999, 1, &b},    {nullptr, 0, nullptr},
   };
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(SharedRegion::Containing(cases[i].p, cases[i].len), cases[i].expected) << "case " << i;

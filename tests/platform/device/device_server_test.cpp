@@ -12,17 +12,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "tests/support/device_test_support.h"
 #include "platform/device/device.h"
 #include "platform/device/device_server.h"
 #include "platform/device/shared_region.h"
 #include "platform/device/wire.h"
+#include "tests/support/device_test_support.h"
 #include "tests/support/sandbox.h"
 
 using namespace quarn::device;

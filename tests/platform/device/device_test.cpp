@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/device_test_support.h"
 #include "platform/device/device.h"
 #include "platform/device/shared_region.h"
+#include "tests/support/device_test_support.h"
 
 using namespace quarn::device;
 using namespace quarn::device::testing;
@@ -49,7 +49,8 @@ TEST(DeviceReplies, BadRepliesFailOnlyTheirCall) {
   };
   std::vector<BadReply> cases = {
       {"empty packet", false, [](uint32_t) { return Bytes{}; }},
-      {"shorter than a reply header", false, [&](uint32_t s) {
+      {"shorter than a reply header", false,
+       [&](uint32_t s) {
          Bytes whole = reply(s, 0);
          return Bytes(whole.begin(), whole.begin() + 10);
        }},
@@ -59,7 +60,8 @@ TEST(DeviceReplies, BadRepliesFailOnlyTheirCall) {
       {"returned claims bytes that are not there", false, [&](uint32_t s) { return patched(reply(s, 0), 16, 16); }},
       {"unknown status", false, [&](uint32_t s) { return patched(reply(s, 4), 12, 9); }},
       {"bad magic", false, [&](uint32_t s) { return patched(reply(s, 4), 0, 0xDEADBEEF); }},
-      {"a greeting instead of a reply", false, [](uint32_t) {
+      {"a greeting instead of a reply", false,
+       [](uint32_t) {
          auto h = quarn::device::wire::EncodeHello({});
          return Bytes(h.begin(), h.end());
        }},

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
-#include <gtest/gtest.h>
 
 #include "../../support/files.h"
 
@@ -19,17 +19,18 @@ namespace {
 
 std::string Box() { return std::getenv("QUARN_TEST_BOX"); }
 
-const std::string kValues[] = {"1000.",       "5.e-002",     "",           "a, b",       "  padded  ", "quote\"d",
-                               "semi;colon=eq", "back\\slash", "@Variant(x)", "@@", "@",         "tab\there",
-                               "line\nbreak", "ctl\0011f", "caf\xC3\xA9", "\x7F", "trailing ", " leading",
-                               "x=1",         "comma,",      "\"",         "%41",        "[Section]", "\xE2\x82\xAC"};
+const std::string kValues[] = {
+    "1000.",       "5.e-002",  "",    "a, b",      "  padded  ",  "quote\"d",  "semi;colon=eq", "back\\slash",
+    "@Variant(x)", "@@",       "@",   "tab\there", "line\nbreak", "ctl\0011f", "caf\xC3\xA9",   "\x7F",
+    "trailing ",   " leading", "x=1", "comma,",    "\"",          "%41",       "[Section]",     "\xE2\x82\xAC"};
 
 TEST(IniText, ReadsWhatQSettingsWroteAndQSettingsReadsWhatWeWrote) {
   const QString qsPath = QString::fromStdString(Box() + "/qs.conf");
   {
     QSettings qs(qsPath, QSettings::IniFormat);
     int i = 0;
-    for (const std::string& v : kValues) qs.setValue(QStringLiteral("Preferences/K%1").arg(i++), QString::fromStdString(v));
+    for (const std::string& v : kValues)
+      qs.setValue(QStringLiteral("Preferences/K%1").arg(i++), QString::fromStdString(v));
     qs.setValue(QStringLiteral("Preferences/Steps[0]"), QStringLiteral("1000."));
     qs.setValue(QStringLiteral("Other/Units"), QStringLiteral("1"));
     qs.sync();
@@ -93,7 +94,8 @@ TEST(IniText, HandEditedLinesReadAsQSettingsReadsThem) {
     QSettings qs(QString::fromStdString(path), QSettings::IniFormat);
     const QVariant v = qs.value(QStringLiteral("S/K"));
     if (!c.value) continue;
-    const QString qt = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
+    const QString qt =
+        v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
     EXPECT_EQ(qt.toStdString(), *c.value) << c.line;
   }
 }
@@ -117,15 +119,20 @@ TEST(IniText, ChangesTouchOnlyTheirOwnLines) {
     std::vector<IniChange> changes;
     std::string expected;
   } cases[] = {
-      {"replace keeps the line's key and ending", {{"S/d", "40"}},
+      {"replace keeps the line's key and ending",
+       {{"S/d", "40"}},
        "; kept comment\r\n[S]\r\nb=2\r\njunk \"\r\nd=40\r\n\r\n[T]\r\nx=1"},
-      {"new key in key order", {{"S/c", "3"}, {"S/a", "1"}, {"S/e", "5"}},
+      {"new key in key order",
+       {{"S/c", "3"}, {"S/a", "1"}, {"S/e", "5"}},
        "; kept comment\r\n[S]\r\na=1\nb=2\r\njunk \"\r\nc=3\nd=4\r\ne=5\n\r\n[T]\r\nx=1"},
-      {"new key after a last line without newline", {{"T/y", "2"}},
+      {"new key after a last line without newline",
+       {{"T/y", "2"}},
        "; kept comment\r\n[S]\r\nb=2\r\njunk \"\r\nd=4\r\n\r\n[T]\r\nx=1\ny=2\n"},
-      {"new section at the end", {{"U/k", "v w"}},
+      {"new section at the end",
+       {{"U/k", "v w"}},
        "; kept comment\r\n[S]\r\nb=2\r\njunk \"\r\nd=4\r\n\r\n[T]\r\nx=1\n\n[U]\nk=v w\n"},
-      {"remove, last change wins", {{"S/b", std::nullopt}, {"T/x", "9"}, {"T/x", std::nullopt}},
+      {"remove, last change wins",
+       {{"S/b", std::nullopt}, {"T/x", "9"}, {"T/x", std::nullopt}},
        "; kept comment\r\n[S]\r\njunk \"\r\nd=4\r\n\r\n[T]\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(IniText(base).WithChanges(c.changes), c.expected) << c.name;

@@ -76,9 +76,15 @@ TEST(ProcessorClockParse, CpufreqKilohertz) {
     const char* text;
     std::optional<int64_t> mhz;
   } cases[] = {
-      {"2000000\n", 2000},  {"2399500", 2400},        {"2399499", 2399},       {" 3600000 ", 3600},
-      {"0", std::nullopt},  {"-2000000", std::nullopt}, {"", std::nullopt},    {"12abc", std::nullopt},
-      {"400", std::nullopt},  // rounds to 0 MHz
+      {"2000000\n", 2000},
+      {"2399500", 2400},
+      {"2399499", 2399},
+      {" 3600000 ", 3600},
+      {"0", std::nullopt},
+      {"-2000000", std::nullopt},
+      {"", std::nullopt},
+      {"12abc", std::nullopt},
+      {"400", std::nullopt},                  // rounds to 0 MHz
       {"9223372036854775807", std::nullopt},  // would overflow Hz
       {"99999999999999999999", std::nullopt},
   };
@@ -93,7 +99,7 @@ TEST(ProcessorClockParse, CpuinfoMegahertzOfProcessorZero) {
       {kCpuinfo2445, 2445},
       {"processor : 0\ncpu MHz : 1999.6\n", 2000},
       {"processor\t: 1\ncpu MHz\t: 3100.0\n\nprocessor\t: 0\ncpu MHz\t: 800.0\n", 800},  // block order
-      {"processor\t: 0\n\ncpu MHz\t: 800.0\n", std::nullopt},  // belongs to no processor
+      {"processor\t: 0\n\ncpu MHz\t: 800.0\n", std::nullopt},                            // belongs to no processor
       {"processor\t: 0\ncpu MHz\t: fast\n", std::nullopt},
       {"processor\t: 0\ncpu MHz\t: 0.2\n", std::nullopt},
       {"processor\t: 0\ncpu MHz\t: 1e300\n", std::nullopt},

@@ -1,5 +1,6 @@
 #include "platform/ui/ddx.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -8,7 +9,6 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "platform/ui/control_id.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -78,10 +78,8 @@ TEST(ParseDialogReal, AcceptsDecimalNumbersInAnyLocale) {
 
 TEST(FormatDialogReal, GeneralNotationWithFifteenDigits) {
   const std::pair<double, const char*> cases[] = {
-      {0.0, "0"},           {1000.0, "1000"},
-      {1000.5, "1000.5"},   {0.1, "0.1"},
-      {1.0 / 3.0, "0.333333333333333"},
-      {1e20, "1e+20"},      {-2.5e-7, "-2.5e-07"},
+      {0.0, "0"},      {1000.0, "1000"},      {1000.5, "1000.5"}, {0.1, "0.1"}, {1.0 / 3.0, "0.333333333333333"},
+      {1e20, "1e+20"}, {-2.5e-7, "-2.5e-07"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatDialogReal(value), QString::fromLatin1(text)) << text;
 }
@@ -94,8 +92,20 @@ TEST(RangeMessages, NameTheBounds) {
 // A small dialog with one control of each kind.
 class DdxFixture : public ::testing::Test {
  protected:
-  enum { kInt = 10, kRanged = 11, kReal = 12, kText = 13, kLabel = 14, kCheck = 20, kTri = 21, kCombo = 30,
-         kSlider = 40, kRadio0 = 50, kRadio1 = 51, kRadio2 = 52 };
+  enum {
+    kInt = 10,
+    kRanged = 11,
+    kReal = 12,
+    kText = 13,
+    kLabel = 14,
+    kCheck = 20,
+    kTri = 21,
+    kCombo = 30,
+    kSlider = 40,
+    kRadio0 = 50,
+    kRadio1 = 51,
+    kRadio2 = 52
+  };
 
   void SetUp() override {
     intEdit = Add<QLineEdit>(kInt);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "tests/support/qt_app.h"
 

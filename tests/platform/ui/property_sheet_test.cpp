@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "platform/ui/control_id.h"
 #include "platform/ui/ddx.h"
@@ -19,9 +19,9 @@
 namespace quarn::ui {
 namespace {
 
+using test::ScriptedPrompts;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::ScriptedPrompts;
 
 constexpr int kEdit = 1000;
 
@@ -296,11 +296,11 @@ TEST(TabWidthCap, SharesTheStripFairly) {
     int room;
     int cap;
   } cases[] = {
-      {{100, 50, 50}, 200, INT_MAX},         // everything fits
-      {{100, 50, 50}, 0, INT_MAX},           // no room known yet: as wanted
-      {{300, 60, 60}, 300, 180},             // one wide tab takes what is left
-      {{300, 200, 60}, 300, 120},            // two wide tabs share it equally
-      {{90, 90, 90}, 150, 50},               // all equal: an equal part each
+      {{100, 50, 50}, 200, INT_MAX},  // everything fits
+      {{100, 50, 50}, 0, INT_MAX},    // no room known yet: as wanted
+      {{300, 60, 60}, 300, 180},      // one wide tab takes what is left
+      {{300, 200, 60}, 300, 120},     // two wide tabs share it equally
+      {{90, 90, 90}, 150, 50},        // all equal: an equal part each
       {{230, 150, 160, 120, 130, 100}, 480, 80},
   };
   for (const auto& c : cases) {

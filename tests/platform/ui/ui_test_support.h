@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QString>
-#include <gtest/gtest.h>
 
 #include "platform/ui/prompt.h"
 #include "tests/support/qt_app.h"

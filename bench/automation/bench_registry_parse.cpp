@@ -50,10 +50,12 @@ void ScanLines(benchmark::State& state) {
   const std::string& text = Text(int(state.range(0)));
   for (auto _ : state) {
     size_t lines = 0;
-    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): memchr looks for a byte, not a string
-    for (const char* p = text.data();
-         (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))); ++p)
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p < end; ++p) {
+      p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+      if (!p) break;
       ++lines;
+    }
     benchmark::DoNotOptimize(lines);
   }
 }

@@ -304,10 +304,10 @@ void CQuarnocxCtrl::Sweep() {
   for (size_t i = 0; i < count; ++i) {
     const SweepTable::Entry& entry = sweepTable_.At(i);
     // Both fields read and compared without a branch between them.
-    const bool still = entry.value != SweepTable::kAlways &&
-                       ((static_cast<uint32_t>(engine::Load<int32_t>(block, entry.value)) ^
-                         static_cast<uint32_t>(entry.lastValue)) |
-                        (engine::Load<uint32_t>(block, entry.color) ^ entry.lastColor)) == 0;
+    const bool still =
+        entry.value != SweepTable::kAlways &&
+        ((static_cast<uint32_t>(engine::Load<int32_t>(block, entry.value)) ^ static_cast<uint32_t>(entry.lastValue)) |
+         (engine::Load<uint32_t>(block, entry.color) ^ entry.lastColor)) == 0;
     if (still && !lookForDeletes) continue;
     widgets::PanelWidget* widget = sweepTable_.Widget(i);
     if (!still) {

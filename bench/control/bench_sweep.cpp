@@ -22,6 +22,7 @@
 #include "control/quarnocx_ctrl.h"
 #include "engine/engine_block.h"
 #include "settings/memory_settings.h"
+#include "tests/support/blitter.h"
 #include "tests/support/malloc_counter.h"
 #include "widgets/dro_source.h"
 #include "widgets/led_display.h"
@@ -96,26 +97,7 @@ struct Panel {
   int step = 0;
 };
 
-// The repaint baseline: a child that blits a kept image, asked with a kept region.
-class Blitter : public QWidget {
- public:
-  explicit Blitter(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-  void Ask() {
-    if (whole_.boundingRect() != rect()) whole_ = QRegion(rect());
-    update(whole_);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
-  }
-
- private:
-  QImage image_;
-  QRegion whole_;
-};
+using quarn::test::Blitter;
 
 // Walks 64 MiB, so the next sweep finds nothing of its own in the caches.
 void Evict() {

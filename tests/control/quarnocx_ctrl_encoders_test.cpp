@@ -42,11 +42,7 @@ auto Answer(Act act) {
   };
 }
 
-void Click(QDialog& dialog, int id) {
-  auto* button = ui::FindControl<QAbstractButton>(&dialog, id);
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
+using testing::Click;
 
 class EncoderControl : public ::testing::Test {
  protected:

@@ -26,11 +26,7 @@ using testing::FakeSite;
 using testing::NewControl;
 using testing::ScriptedPrompt;
 
-void Click(QDialog& dialog, int id) {
-  auto* button = ui::FindControl<QAbstractButton>(&dialog, id);
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
+using testing::Click;
 
 class MotorControl : public ::testing::Test {
  protected:

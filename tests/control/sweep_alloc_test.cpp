@@ -16,6 +16,7 @@
 #include "engine/engine_block.h"
 #include "settings/memory_settings.h"
 #include "test_support.h"
+#include "tests/support/blitter.h"
 #include "tests/support/malloc_counter.h"
 #include "widgets/dro_source.h"
 #include "widgets/led_display.h"
@@ -27,27 +28,7 @@ using test::mallocs;
 
 constexpr int kReadOuts = 24;
 
-// The baseline: a child that blits a kept image of the same size, asked to
-// repaint with a kept region.
-class Blitter : public QWidget {
- public:
-  explicit Blitter(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-  void Ask() {
-    if (whole_.boundingRect() != rect()) whole_ = QRegion(rect());
-    update(whole_);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
-  }
-
- private:
-  QImage image_;
-  QRegion whole_;
-};
+using test::Blitter;
 
 class SweepAllocations : public ::testing::Test {
  protected:

@@ -4,14 +4,25 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QDialog>
 #include <QWidget>
 
 #include "control/quarnocx_ctrl.h"
 #include "platform/automation/com_ptr.h"
+#include "platform/ui/control_id.h"
 #include "qt_support.h"
 #include "widgets/panel_widget.h"
 
 namespace quarn::control::testing {
+
+// Clicks button `id` of a dialog the control opened, as its answer would.
+inline void Click(QDialog& dialog, int id) {
+  auto* button = ui::FindControl<QAbstractButton>(&dialog, id);
+  ASSERT_NE(button, nullptr) << id;
+  button->click();
+}
 
 // The control as a host holds it: one reference, released at the end.
 inline automation::ComPtr<CQuarnocxCtrl> NewControl() {

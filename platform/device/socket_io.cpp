@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,12 +20,17 @@ bool FillUnixAddress(const std::string& path, sockaddr_un* addr) {
   return true;
 }
 
+// A zero timeout is over from the start: no clock to read (a server's every
+// reply is sent that way).
 Deadline::Deadline(int timeoutMs)
     : endless_(timeoutMs < 0),
-      end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs)) {}
+      over_(timeoutMs == 0),
+      end_(timeoutMs > 0 ? std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)
+                         : std::chrono::steady_clock::time_point{}) {}
 
 int Deadline::RemainingMs() const {
   if (endless_) return -1;
+  if (over_) return 0;
   auto left = end_ - std::chrono::steady_clock::now();
   if (left <= std::chrono::steady_clock::duration::zero()) return 0;
   // Round up so that a wait never returns early just to spin.
@@ -34,6 +40,7 @@ int Deadline::RemainingMs() const {
 
 std::chrono::microseconds Deadline::Remaining() const {
   if (endless_) return std::chrono::microseconds::max();
+  if (over_) return std::chrono::microseconds::zero();
   auto left = end_ - std::chrono::steady_clock::now();
   if (left <= std::chrono::steady_clock::duration::zero()) return std::chrono::microseconds::zero();
   return std::chrono::ceil<std::chrono::microseconds>(left);
@@ -60,6 +67,15 @@ void ReceivedFds::CloseAll() {
 }
 
 namespace {
+
+// The packet calls straight to the kernel: libc's wrappers are cancellation
+// points, which in a process with threads costs two atomic updates around
+// every call, and no thread here is ever cancelled.
+ssize_t SendTo(int fd, const void* data, size_t size, int flags) {
+  return ssize_t(::syscall(SYS_sendto, fd, data, size, flags, nullptr, 0));
+}
+ssize_t SendMessage(int fd, const msghdr* msg, int flags) { return ssize_t(::syscall(SYS_sendmsg, fd, msg, flags)); }
+ssize_t ReceiveMessage(int fd, msghdr* msg, int flags) { return ssize_t(::syscall(SYS_recvmsg, fd, msg, flags)); }
 
 IoStatus WaitFor(int fd, short events, const Deadline& deadline) {
   for (;;) {
@@ -104,8 +120,12 @@ IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8
     c->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(c), &passFd, sizeof(int));
   }
+  // One buffer and no descriptor: send() spares the kernel reading a message
+  // header and an iovec array from us.
+  const bool plain = msg.msg_iovlen == 1 && passFd < 0;
   for (;;) {
-    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n = plain ? SendTo(fd, iov[0].iov_base, iov[0].iov_len, MSG_NOSIGNAL | MSG_DONTWAIT)
+                      : SendMessage(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0) return IoStatus::Ok;  // packets go whole or not at all
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -134,7 +154,7 @@ IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, Receiv
       msg.msg_control = control;
       msg.msg_controllen = sizeof control;
     }
-    ssize_t n = ::recvmsg(fd, &msg, (wait ? 0 : MSG_DONTWAIT) | MSG_CMSG_CLOEXEC);
+    ssize_t n = ReceiveMessage(fd, &msg, (wait ? 0 : MSG_DONTWAIT) | MSG_CMSG_CLOEXEC);
     if (n < 0) {
       // A waiting caller decides from its deadline whether to wait on.
       if (errno == EINTR && wait) return IoStatus::Timeout;

@@ -27,6 +27,7 @@ class Deadline {
 
  private:
   bool endless_;
+  bool over_;
   std::chrono::steady_clock::time_point end_;
 };
 

@@ -243,20 +243,20 @@ void CQuarnocxCtrl::AppendWidget(widgets::PanelWidget* widget) {
   sweepTableStale_ = true;
   widget->SetSweepFlags(&sweepTableStale_, &deletePending_);
   if (widget->DeleteRequested()) deletePending_ = true;
-  // Only the pointer value is used: by then the widget is half destroyed.
-  // A widget the control destroys itself has left the list already, so only
-  // one destroyed by someone else (its window's parent going) is looked for.
-  QObject::connect(widget, &QObject::destroyed, window_.get(), [this, widget] {
-    if (widget == destroying_) return;
-    widgets_.Remove(widget);
-    sweepTableStale_ = true;
-  });
+  // A hook, not a connection: no allocation per widget made or destroyed.
+  widget->SetOwner(&listedOwner_);
+}
+
+void CQuarnocxCtrl::ListedOwner::WidgetDestroyed(const widgets::PanelWidget* widget) {
+  // Destroyed by someone else (its window's parent going): the control
+  // clears the hook of the widgets it destroys itself.
+  ctrl_.widgets_.Remove(widget);
+  ctrl_.sweepTableStale_ = true;
 }
 
 void CQuarnocxCtrl::DestroyListed(widgets::PanelWidget* widget) {
-  destroying_ = widget;
-  delete widget;  // its window, and with it its sizer, go too
-  destroying_ = nullptr;
+  widget->SetOwner(nullptr);  // already off the list
+  delete widget;              // its window, and with it its sizer, go too
   sweepTableStale_ = true;
 }
 

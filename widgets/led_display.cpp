@@ -17,7 +17,8 @@
 
 namespace quarn::widgets {
 
-LedDisplay::LedDisplay(const settings::SettingsReader& settings) : settings_(settings) {
+LedDisplay::LedDisplay(const settings::SettingsReader& settings, QWidget* parent)
+    : PanelWidget(parent), settings_(settings) {
   setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
@@ -30,9 +31,10 @@ QRect LedDisplay::ClientRect() const { return InsideBorder(rect()); }
 
 bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId, bool select) {
   if (parent == nullptr) return false;
-  setParent(parent);
+  // Made as a child already, it skips a window's setup and a reparenting.
+  if (parentWidget() != parent) setParent(parent);
   setGeometry(rect);
-  ui::SetControlId(this, controlId);
+  HoldControlId(controlId);
   digits_ = new SegmentDisplay(this, ClientRect().adjusted(2, 2, -2, -2));
   displayMode_ = kDroInches;
   source_ = 0;

@@ -102,7 +102,6 @@ SegmentDisplay::SegmentDisplay(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setContextMenuPolicy(Qt::PreventContextMenu);
   text_.reserve(kTextRoom);
-  whole_ = QRegion(rect());
 }
 
 SegmentDisplay::SegmentDisplay(QWidget* parent, const QRect& rect) : SegmentDisplay(parent) {

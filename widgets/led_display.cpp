@@ -11,6 +11,7 @@
 #include "platform/ui/prompt.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_reader.h"
+#include "widgets/accessible_factory.h"
 #include "widgets/dro_options_dlg.h"
 #include "widgets/segment_display.h"
 #include "widgets/widget_paint.h"
@@ -19,6 +20,7 @@ namespace quarn::widgets {
 
 LedDisplay::LedDisplay(const settings::SettingsReader& settings, QWidget* parent)
     : PanelWidget(parent), settings_(settings) {
+  InstallAccessibleFactory();
   setContextMenuPolicy(Qt::PreventContextMenu);
 }
 

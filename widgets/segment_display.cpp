@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "widgets/accessible_factory.h"
 #include "widgets/widget_paint.h"
 
 namespace quarn::widgets {
@@ -98,6 +99,7 @@ QImage RenderSegments(std::string_view text, SegmentMetrics metrics, std::uint32
 }
 
 SegmentDisplay::SegmentDisplay(QWidget* parent) : QWidget(parent) {
+  InstallAccessibleFactory();
   // Every paint covers the whole client area itself.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setContextMenuPolicy(Qt::PreventContextMenu);

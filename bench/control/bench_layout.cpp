@@ -183,7 +183,7 @@ void BM_Layouts(benchmark::State& state) {
   using bench::Figure;
   for (auto _ : state) {
     Times small = Measure(host, 10, 30);
-    Times mid = Measure(host, 1000, 5);
+    Times mid = Measure(host, 1000, 9);
     Times large = Measure(host, 10000, 2);
     const double load = Times::Median(mid.load), bare = Times::Median(mid.bareMake);
     bench::ReportGoal("LoadLayout of 1000 DROs, no settings file", Figure(load, "ms"),
@@ -192,7 +192,7 @@ void BM_Layouts(benchmark::State& state) {
     bench::ReportGoal("LoadLayout of 1000 DROs vs their 2000 windows made bare", Figure(load, "ms"),
                       Figure(pair, "ms") + ", 1000 bare children with a child each", load / pair, "(figure)", true);
     FillSettings();
-    Times full = Measure(host, 1000, 5);
+    Times full = Measure(host, 1000, 9);
     const double loadFull = Times::Median(full.load), bareFull = Times::Median(full.bareMake);
     bench::ReportGoal("LoadLayout of 1000 DROs, full settings file", Figure(loadFull, "ms"),
                       Figure(bareFull, "ms, 1000 bare children"), loadFull / bareFull, "at most 2",

@@ -184,7 +184,7 @@ void BM_Layouts(benchmark::State& state) {
   for (auto _ : state) {
     Times small = Measure(host, 10, 30);
     Times mid = Measure(host, 1000, 9);
-    Times large = Measure(host, 10000, 2);
+    Times large = Measure(host, 10000, 4);
     const double load = Times::Median(mid.load), bare = Times::Median(mid.bareMake);
     bench::ReportGoal("LoadLayout of 1000 DROs, no settings file", Figure(load, "ms"),
                       Figure(bare, "ms, 1000 bare children"), load / bare, "at most 2", load / bare <= 2);

@@ -302,13 +302,12 @@ void CQuarnocxCtrl::Sweep() {
   // fields are still would do nothing in its Refresh, so it is not called.
   const size_t count = sweepTable_.Size();
   for (size_t i = 0; i < count; ++i) {
-    const SweepTable::Entry& entry = sweepTable_.At(i);
-    // Both fields read and compared without a branch between them.
-    const bool still =
-        entry.value != SweepTable::kAlways &&
-        ((static_cast<uint32_t>(engine::Load<int32_t>(block, entry.value)) ^ static_cast<uint32_t>(entry.lastValue)) |
-         (engine::Load<uint32_t>(block, entry.color) ^ entry.lastColor)) == 0;
-    if (still && !lookForDeletes) continue;
+    bool still = false;
+    if (lookForDeletes) {
+      still = sweepTable_.Still(i, block);  // every widget's flag is looked at
+    } else if ((i = sweepTable_.FirstMoved(i, block)) == count) {
+      break;  // the still ones up to the next with work passed over in one walk
+    }
     widgets::PanelWidget* widget = sweepTable_.Widget(i);
     if (!still) {
       widget->Refresh();

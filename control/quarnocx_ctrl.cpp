@@ -243,20 +243,20 @@ void CQuarnocxCtrl::AppendWidget(widgets::PanelWidget* widget) {
   sweepTableStale_ = true;
   widget->SetSweepFlags(&sweepTableStale_, &deletePending_);
   if (widget->DeleteRequested()) deletePending_ = true;
-  // Only the pointer value is used: by then the widget is half destroyed.
-  // A widget the control destroys itself has left the list already, so only
-  // one destroyed by someone else (its window's parent going) is looked for.
-  QObject::connect(widget, &QObject::destroyed, window_.get(), [this, widget] {
-    if (widget == destroying_) return;
-    widgets_.Remove(widget);
-    sweepTableStale_ = true;
-  });
+  // A hook, not a connection: no allocation per widget made or destroyed.
+  widget->SetOwner(&listedOwner_);
+}
+
+void CQuarnocxCtrl::ListedOwner::WidgetDestroyed(const widgets::PanelWidget* widget) {
+  // Destroyed by someone else (its window's parent going): the control
+  // clears the hook of the widgets it destroys itself.
+  ctrl_.widgets_.Remove(widget);
+  ctrl_.sweepTableStale_ = true;
 }
 
 void CQuarnocxCtrl::DestroyListed(widgets::PanelWidget* widget) {
-  destroying_ = widget;
-  delete widget;  // its window, and with it its sizer, go too
-  destroying_ = nullptr;
+  widget->SetOwner(nullptr);  // already off the list
+  delete widget;              // its window, and with it its sizer, go too
   sweepTableStale_ = true;
 }
 
@@ -302,13 +302,12 @@ void CQuarnocxCtrl::Sweep() {
   // fields are still would do nothing in its Refresh, so it is not called.
   const size_t count = sweepTable_.Size();
   for (size_t i = 0; i < count; ++i) {
-    const SweepTable::Entry& entry = sweepTable_.At(i);
-    // Both fields read and compared without a branch between them.
-    const bool still =
-        entry.value != SweepTable::kAlways &&
-        ((static_cast<uint32_t>(engine::Load<int32_t>(block, entry.value)) ^ static_cast<uint32_t>(entry.lastValue)) |
-         (engine::Load<uint32_t>(block, entry.color) ^ entry.lastColor)) == 0;
-    if (still && !lookForDeletes) continue;
+    bool still = false;
+    if (lookForDeletes) {
+      still = sweepTable_.Still(i, block);  // every widget's flag is looked at
+    } else if ((i = sweepTable_.FirstMoved(i, block)) == count) {
+      break;  // the still ones up to the next with work passed over in one walk
+    }
     widgets::PanelWidget* widget = sweepTable_.Widget(i);
     if (!still) {
       widget->Refresh();

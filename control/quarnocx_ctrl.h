@@ -34,6 +34,7 @@
 #include "platform/device/shared_region.h"
 #include "platform/sysinfo/processor_clock.h"
 #include "widgets/heartbeat_watch.h"
+#include "widgets/panel_widget.h"
 
 class QWidget;
 
@@ -236,8 +237,16 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   SweepTable sweepTable_;
   bool sweepTableStale_ = true;  // the list or a widget's still check changed
   bool deletePending_ = false;   // a widget asked to be deleted
-  // The widget being destroyed by the control itself, already off the list.
-  const widgets::PanelWidget* destroying_ = nullptr;
+  // Takes a listed widget off the list when someone else destroys it.
+  class ListedOwner final : public widgets::PanelWidget::Owner {
+   public:
+    explicit ListedOwner(CQuarnocxCtrl& ctrl) : ctrl_(ctrl) {}
+    void WidgetDestroyed(const widgets::PanelWidget* widget) override;
+
+   private:
+    CQuarnocxCtrl& ctrl_;
+  };
+  ListedOwner listedOwner_{*this};
   void DestroyListed(widgets::PanelWidget* widget);
   // Holds the host's repaints back for a scope that adds or removes many
   // widgets, then repaints it once.

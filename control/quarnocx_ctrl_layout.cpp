@@ -113,7 +113,8 @@ bool CQuarnocxCtrl::AddEmergency(int16_t x, int16_t y, int16_t width, int16_t he
 
 widgets::LedDisplay* CQuarnocxCtrl::PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height, bool select) {
   const int id = kFirstDroControlId + static_cast<int>(widgets_.Count());
-  return PlaceWidget(new widgets::LedDisplay(ModuleSettings()), x, y, width, height, id, kDroFailed, select);
+  return PlaceWidget(new widgets::LedDisplay(ModuleSettings(), HostWindow()), x, y, width, height, id, kDroFailed,
+                     select);
 }
 
 widgets::EmergButton* CQuarnocxCtrl::PlaceEmergency(int16_t x, int16_t y, int16_t width, int16_t height) {
@@ -193,7 +194,6 @@ bool CQuarnocxCtrl::LoadLayoutFile(const automation::BSTR& fileName, bool jogPad
   if (!read || !read->complete) return false;
 
   const settings::SettingsSnapshot snapshot(ModuleSettings());
-  const HostUpdatesPaused paused(HostWindow());
   for (const layout::LayoutRecord& record : read->records) {
     bool placed = false;
     if (const auto* d = std::get_if<layout::DroRecord>(&record)) {

@@ -15,6 +15,11 @@ void SweepTable::Reserve(size_t count) {
 SweepTable::Entry SweepTable::EntryFor(const widgets::PanelWidget& widget) {
   widgets::PanelWidget::StillCheck check;
   if (!widget.GetStillCheck(&check) || check.value == kAlways) return Entry{};
+  // Offsets the sweep reads unchecked: anything outside the block is
+  // refreshed every sweep instead.
+  if (!engine::FieldFits<int32_t>(check.value, engine::kEngineBlockSize) ||
+      !engine::FieldFits<uint32_t>(check.color, engine::kEngineBlockSize))
+    return Entry{};
   return Entry{check.value, check.color, check.lastValue, check.lastColor};
 }
 
@@ -32,5 +37,13 @@ void SweepTable::Rebuild(const WidgetList& list) {
 }
 
 void SweepTable::Resync(size_t i) { entries_[i] = EntryFor(*widgets_[i]); }
+
+size_t SweepTable::FirstMoved(size_t from, const uint8_t* block) const {
+  const Entry* const entries = entries_.data();
+  const size_t count = entries_.size();
+  for (size_t i = from; i < count; ++i)
+    if (!Still(entries[i], block)) return i;
+  return count;
+}
 
 }  // namespace quarn::control

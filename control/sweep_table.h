@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "control/widget_list.h"
+#include "engine/engine_block.h"
 #include "widgets/panel_widget.h"
 
 namespace quarn::control {
@@ -37,6 +38,13 @@ class SweepTable {
   // Entry `i` again from its widget, after a Refresh.
   void Resync(size_t i);
 
+  // The first entry from `from` on that has work: its fields no longer hold
+  // what it last saw, or it is refreshed every sweep. Size() when none has.
+  // A panel of still read-outs is one tight walk over the entries here.
+  size_t FirstMoved(size_t from, const uint8_t* block) const;
+  // Whether entry `i` has no work (see FirstMoved).
+  bool Still(size_t i, const uint8_t* block) const { return Still(entries_[i], block); }
+
   size_t Size() const { return entries_.size(); }
   Entry& At(size_t i) { return entries_[i]; }
   widgets::PanelWidget* Widget(size_t i) const { return widgets_[i]; }
@@ -44,6 +52,12 @@ class SweepTable {
 
  private:
   static Entry EntryFor(const widgets::PanelWidget& widget);
+  static bool Still(const Entry& e, const uint8_t* block) {
+    // Both fields read and compared without a branch between them.
+    return e.value != kAlways &&
+           ((static_cast<uint32_t>(engine::Load<int32_t>(block, e.value)) ^ static_cast<uint32_t>(e.lastValue)) |
+            (engine::Load<uint32_t>(block, e.color) ^ e.lastColor)) == 0;
+  }
 
   std::vector<Entry> entries_;                  // walked every sweep
   std::vector<widgets::PanelWidget*> widgets_;  // touched only to refresh

@@ -25,7 +25,7 @@ class SettingsReader {
 
   // A real: the stored text (or `fallbackText`) through ParseReal, so a stored
   // text that is not a number reads 0.0, not the default.
-  double GetReal(std::string_view key, std::string_view fallbackText) const;
+  virtual double GetReal(std::string_view key, std::string_view fallbackText) const;
   // A selection counts only when it holds exactly 1.
   bool IsSelected(std::string_view key, int32_t fallback) const { return GetInt(key, fallback) == 1; }
 };

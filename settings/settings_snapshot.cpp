@@ -18,4 +18,12 @@ std::string SettingsSnapshot::GetString(std::string_view key, std::string_view f
   return value;
 }
 
+double SettingsSnapshot::GetReal(std::string_view key, std::string_view fallbackText) const {
+  for (const RealAnswer& a : reals_)
+    if (a.key == key && a.fallback == fallbackText) return a.value;
+  const double value = SettingsReader::GetReal(key, fallbackText);  // through GetString: one question per key
+  reals_.push_back({std::string(key), std::string(fallbackText), value});
+  return value;
+}
+
 }  // namespace quarn::settings

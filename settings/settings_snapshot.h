@@ -20,6 +20,8 @@ class SettingsSnapshot final : public SettingsReader {
 
   int32_t GetInt(std::string_view key, int32_t fallback) const override;
   std::string GetString(std::string_view key, std::string_view fallback) const override;
+  // Parsed once too: every read-out of a layout asks its axis's steps.
+  double GetReal(std::string_view key, std::string_view fallbackText) const override;
 
  private:
   struct IntAnswer {
@@ -30,11 +32,16 @@ class SettingsSnapshot final : public SettingsReader {
   struct TextAnswer {
     std::string key, fallback, value;
   };
+  struct RealAnswer {
+    std::string key, fallback;
+    double value;
+  };
 
   const SettingsReader& source_;
   // A layout's read-outs ask a handful of keys; a list is quickest.
   mutable std::vector<IntAnswer> ints_;
   mutable std::vector<TextAnswer> texts_;
+  mutable std::vector<RealAnswer> reals_;
 };
 
 }  // namespace quarn::settings

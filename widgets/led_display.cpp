@@ -11,13 +11,16 @@
 #include "platform/ui/prompt.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_reader.h"
+#include "widgets/accessible_factory.h"
 #include "widgets/dro_options_dlg.h"
 #include "widgets/segment_display.h"
 #include "widgets/widget_paint.h"
 
 namespace quarn::widgets {
 
-LedDisplay::LedDisplay(const settings::SettingsReader& settings) : settings_(settings) {
+LedDisplay::LedDisplay(const settings::SettingsReader& settings, QWidget* parent)
+    : PanelWidget(parent), settings_(settings) {
+  InstallAccessibleFactory();
   setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
@@ -30,9 +33,10 @@ QRect LedDisplay::ClientRect() const { return InsideBorder(rect()); }
 
 bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId, bool select) {
   if (parent == nullptr) return false;
-  setParent(parent);
+  // Made as a child already, it skips a window's setup and a reparenting.
+  if (parentWidget() != parent) setParent(parent);
   setGeometry(rect);
-  ui::SetControlId(this, controlId);
+  HoldControlId(controlId);
   digits_ = new SegmentDisplay(this, ClientRect().adjusted(2, 2, -2, -2));
   displayMode_ = kDroInches;
   source_ = 0;

@@ -31,7 +31,8 @@ class LedDisplay : public PanelWidget {
 
  public:
   // `settings` gives the scales and units; it must outlive the widget.
-  explicit LedDisplay(const settings::SettingsReader& settings);
+  // Made on its host's window (`parent`), it is a hidden child until Create.
+  explicit LedDisplay(const settings::SettingsReader& settings, QWidget* parent = nullptr);
   ~LedDisplay() override;
 
   Kind kind() const override { return Kind::Dro; }

@@ -19,6 +19,9 @@
 //   SetSweepFlags  - the control, once, when it lists the widget: two flags
 //                    of the control the widget raises when its still check
 //                    changes or it asks to be deleted.
+//   SetOwner       - the control, when it lists the widget: told if the
+//                    widget is destroyed by anyone else (its window's parent
+//                    going); cleared before the control destroys it itself.
 //
 // Header-only and without Q_OBJECT, so nothing here needs moc; the concrete
 // widgets add Q_OBJECT themselves when they need it.
@@ -26,16 +29,20 @@
 
 #include <QWidget>
 
+#include "platform/ui/control_id.h"
+
 namespace quarn::widgets {
 
-class PanelWidget : public QWidget {
+class PanelWidget : public QWidget, public ui::ControlIdHolder {
  public:
   enum class Kind { Dro, Emergency, Jog };
 
   explicit PanelWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = {}) : QWidget(parent, flags) {}
   PanelWidget(const PanelWidget&) = delete;
   PanelWidget& operator=(const PanelWidget&) = delete;
-  ~PanelWidget() override = default;
+  ~PanelWidget() override {
+    if (owner_) owner_->WidgetDestroyed(this);
+  }
 
   virtual Kind kind() const = 0;
 
@@ -66,6 +73,16 @@ class PanelWidget : public QWidget {
     deletePending_ = deletePending;
   }
 
+  // Only the pointer value is used: the widget is half destroyed by then.
+  class Owner {
+   public:
+    virtual void WidgetDestroyed(const PanelWidget* widget) = 0;
+
+   protected:
+    ~Owner() = default;
+  };
+  void SetOwner(Owner* owner) { owner_ = owner; }
+
   uint8_t DeleteRequested() const { return deleteRequested_; }
   void SetDeleteRequested(uint8_t flag) {
     deleteRequested_ = flag;
@@ -86,6 +103,7 @@ class PanelWidget : public QWidget {
  private:
   bool* checkChanged_ = nullptr;  // the control's, which outlives its widgets
   bool* deletePending_ = nullptr;
+  Owner* owner_ = nullptr;
 };
 
 }  // namespace quarn::widgets

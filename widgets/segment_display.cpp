@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "widgets/accessible_factory.h"
 #include "widgets/widget_paint.h"
 
 namespace quarn::widgets {
@@ -98,11 +99,11 @@ QImage RenderSegments(std::string_view text, SegmentMetrics metrics, std::uint32
 }
 
 SegmentDisplay::SegmentDisplay(QWidget* parent) : QWidget(parent) {
+  InstallAccessibleFactory();
   // Every paint covers the whole client area itself.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setContextMenuPolicy(Qt::PreventContextMenu);
   text_.reserve(kTextRoom);
-  whole_ = QRegion(rect());
 }
 
 SegmentDisplay::SegmentDisplay(QWidget* parent, const QRect& rect) : SegmentDisplay(parent) {

@@ -1,10 +1,16 @@
-// Layouts at 10, 1000 and 10000 widgets against Qt's floor for the same
-// windows: LoadLayout of read-outs against making as many bare child
-// widgets on the host (placed and shown), DeleteLayout against deleting
-// them, SaveLayout per widget. Rounds interleave the control and the floor.
-// The settings store is the real one, in the sandbox's settings folder;
-// a second run of LoadLayout has a full settings file beside it.
+// Layouts at 10, 1000 and 10000 widgets against Qt's floor: LoadLayout of
+// read-outs against making as many bare child widgets on the host (placed
+// and shown), and beside it the windows of one read-out made bare (a child
+// with a child of its own that keeps an image); DeleteLayout per widget at 10 and 10000 against
+// deleting those bare pairs the same way (the host's repaints held back, as
+// DeleteLayout does); SaveLayout per widget. Rounds interleave the control
+// and the floors. Times are the calling thread's CPU time, so another
+// process on the core does not land in one side of a ratio. The settings
+// store is the real one, in the sandbox's settings folder; a second run of
+// LoadLayout has a full settings file beside it.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,11 +31,20 @@
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "tests/control/test_support.h"
+#include "tests/support/blitter.h"
 
 namespace {
 
 using namespace quarn;
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU time (user and system).
+struct Clock {
+  using time_point = std::chrono::steady_clock::time_point;
+  static time_point now() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+  }
+};
 
 double Ms(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -81,7 +96,7 @@ struct Host {
 };
 
 struct Times {
-  std::vector<double> load, bareMake, remove, bareDelete, save;
+  std::vector<double> load, bareMake, pairMake, remove, pairDelete, save;
   static double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -123,9 +138,29 @@ Times Measure(Host& host, int count, int rounds) {
     }
     t.bareMake.push_back(Ms(t0));
     Settle();
-    t0 = Clock::now();
     for (QWidget* w : bare) delete w;
-    t.bareDelete.push_back(Ms(t0));
+    bare.clear();
+    Settle();
+
+    // A read-out's two windows, bare: the digits keep an image of their
+    // size once painted, as the read-out's do.
+    t0 = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      auto* w = new QWidget(&host.window);
+      w->setGeometry((i % 10) * 60, (i / 10) % 40 * 20, 55, 18);
+      auto* digits = new test::Blitter(w);
+      digits->setGeometry(4, 5, 47, 8);
+      digits->show();
+      w->show();
+      bare.push_back(w);
+    }
+    t.pairMake.push_back(Ms(t0));
+    Settle();
+    t0 = Clock::now();
+    host.window.setUpdatesEnabled(false);
+    for (QWidget* w : bare) delete w;
+    host.window.setUpdatesEnabled(true);
+    t.pairDelete.push_back(Ms(t0));
     Settle();
   }
   return t;
@@ -148,13 +183,16 @@ void BM_Layouts(benchmark::State& state) {
   using bench::Figure;
   for (auto _ : state) {
     Times small = Measure(host, 10, 30);
-    Times mid = Measure(host, 1000, 5);
-    Times large = Measure(host, 10000, 2);
+    Times mid = Measure(host, 1000, 9);
+    Times large = Measure(host, 10000, 4);
     const double load = Times::Median(mid.load), bare = Times::Median(mid.bareMake);
     bench::ReportGoal("LoadLayout of 1000 DROs, no settings file", Figure(load, "ms"),
                       Figure(bare, "ms, 1000 bare children"), load / bare, "at most 2", load / bare <= 2);
+    const double pair = Times::Median(mid.pairMake);
+    bench::ReportGoal("LoadLayout of 1000 DROs vs their 2000 windows made bare", Figure(load, "ms"),
+                      Figure(pair, "ms") + ", 1000 bare children with a child each", load / pair, "(figure)", true);
     FillSettings();
-    Times full = Measure(host, 1000, 5);
+    Times full = Measure(host, 1000, 9);
     const double loadFull = Times::Median(full.load), bareFull = Times::Median(full.bareMake);
     bench::ReportGoal("LoadLayout of 1000 DROs, full settings file", Figure(loadFull, "ms"),
                       Figure(bareFull, "ms, 1000 bare children"), loadFull / bareFull, "at most 2",
@@ -167,14 +205,20 @@ void BM_Layouts(benchmark::State& state) {
       bench::ReportGoal("SaveLayout per DRO, " + std::to_string(n) + " DROs",
                         Figure(Times::Median(t->save) * 1000 / n, "us"), "-", 0, "(figure)", true);
     }
-    // Linear: the cost of one widget the same at 10 and at 10000.
-    const double del10 = Times::Median(small.remove) * 1000 / 10;
-    const double del10k = Times::Median(large.remove) * 1000 / 10000;
-    const double bare10 = Times::Median(small.bareDelete) * 1000 / 10;
-    const double bare10k = Times::Median(large.bareDelete) * 1000 / 10000;
-    bench::ReportGoal("DeleteLayout per widget, 10000 vs 10", Figure(del10k, "us") + " vs " + Figure(del10, "us"),
-                      "bare delete " + Figure(bare10k, "us") + " vs " + Figure(bare10, "us"), del10k / del10,
-                      "about 1 (linear)", del10k / del10 <= 1.5);
+    // Linear: the cost of one widget at 10000 against its cost at 10. The
+    // same windows made bare and deleted the same way show what the machine
+    // itself adds at 10000 (caches, the allocator), so the figure is the
+    // control's growth and the baseline Qt's own.
+    const auto perWidget = [](const std::vector<double>& ms, int n) { return Times::Median(ms) * 1000 / n; };
+    for (const auto& [n, t] : {std::pair{10, &small}, {1000, &mid}, {10000, &large}})
+      bench::ReportGoal("DeleteLayout per DRO, " + std::to_string(n) + " DROs", Figure(perWidget(t->remove, n), "us"),
+                        Figure(perWidget(t->pairDelete, n), "us") + " per bare pair",
+                        Times::Median(t->remove) / Times::Median(t->pairDelete), "(figure)", true);
+    const double growth = perWidget(large.remove, 10000) / perWidget(small.remove, 10);
+    const double bareGrowth = perWidget(large.pairDelete, 10000) / perWidget(small.pairDelete, 10);
+    bench::ReportGoal("DeleteLayout per DRO, 10000 vs 10", Figure(growth, "x"),
+                      Figure(bareGrowth, "x") + " for the bare pairs", growth / bareGrowth,
+                      "linear: grows no more than bare Qt's", growth <= bareGrowth);
   }
 }
 BENCHMARK(BM_Layouts)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -140,25 +140,36 @@ class FlatIndex {
   // The index stored for a name that `equal` accepts, or `index` stored
   // for it now.
   template <class Equal>
-  size_t FindOrAdd(size_t hash, size_t index, Equal equal) {
+  size_t FindOrAdd(size_t fullHash, size_t index, Equal equal) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
+    const uint32_t hash = Reduce(fullHash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
       if (slot.index == kEmpty) {
-        slot = Slot{hash, index};
+        slot = Slot{hash, static_cast<uint32_t>(index)};
         ++count_;
         return index;
       }
       if (slot.hash == hash && equal(slot.index)) return slot.index;
     }
   }
+  // Starts loading the first slot a later FindOrAdd of `fullHash` probes:
+  // with many names the index outgrows the caches, and a probe that waits
+  // for memory costs more than the rest of a line's parse.
+  // Whether the index is past what a core's own cache holds.
+  bool Large() const { return slots_.size() * sizeof(Slot) > (size_t{1} << 20); }
+  void Prefetch(size_t fullHash) const { __builtin_prefetch(&slots_[Reduce(fullHash) & (slots_.size() - 1)]); }
 
  private:
-  static constexpr size_t kEmpty = SIZE_MAX;
+  // Eight bytes a slot, so the index of the largest file stays within the
+  // caches; a file within the size limit has far fewer than 2^32 lines.
+  static_assert(kMaxRegistryBytes < UINT32_MAX);
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  static uint32_t Reduce(size_t fullHash) { return static_cast<uint32_t>(fullHash ^ (fullHash >> 32)); }
   struct Slot {
-    size_t hash = 0;
-    size_t index = kEmpty;
+    uint32_t hash = 0;
+    uint32_t index = kEmpty;
   };
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);
@@ -174,6 +185,15 @@ class FlatIndex {
   std::vector<Slot> slots_;
   size_t count_ = 0;
 };
+
+// The line starting at `pos` without its line end; `pos` moves past it.
+std::string_view NextLine(std::string_view text, size_t& pos) {
+  const size_t nl = text.find('\n', pos);
+  std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+  pos = nl == std::string_view::npos ? text.size() : nl + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
 
 }  // namespace
 
@@ -192,12 +212,21 @@ std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
   std::vector<std::pair<size_t, size_t>> keys;  // (section, value) of each key seen
   const std::hash<std::string_view> hash;
   size_t current = SIZE_MAX;
+  // In a large file a second reader runs a few lines ahead and asks for the
+  // index slots of the section names it passes, so they are in the cache
+  // when needed.
+  constexpr int kLookAhead = 16;
+  size_t ahead = sectionAt.Large() ? 0 : text.size();
+  const auto lookAhead = [&] {
+    if (ahead >= text.size()) return;
+    const std::string_view t = Trim(NextLine(text, ahead));
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']') sectionAt.Prefetch(hash(t.substr(1, t.size() - 2)));
+  };
+  for (int i = 0; i < kLookAhead; ++i) lookAhead();
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    pos = nl == std::string_view::npos ? text.size() : nl + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line = NextLine(text, pos);
+    lookAhead();
     std::string_view t = Trim(line);
     if (t.empty() || t.front() == '#' || t.front() == ';') continue;
     if (t.front() == '[') {

@@ -4,9 +4,15 @@
 
 namespace quarn::ui {
 
-void SetControlId(QWidget* widget, int id) { widget->setProperty(kControlIdProperty, id); }
+void SetControlId(QWidget* widget, int id) {
+  if (auto* holder = dynamic_cast<ControlIdHolder*>(widget))
+    holder->heldControlId_ = id;
+  else
+    widget->setProperty(kControlIdProperty, id);
+}
 
 int ControlId(const QObject* widget) {
+  if (const auto* holder = dynamic_cast<const ControlIdHolder*>(widget)) return holder->HeldControlId();
   const QVariant v = widget->property(kControlIdProperty);
   return v.isValid() ? v.toInt() : 0;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -131,6 +133,39 @@ TEST_F(SweepTableTest, DeleteRequestsAndListChangesAreNotMissed) {
   StillWidget* d = Add(3);
   Sweep();
   EXPECT_EQ(d->refreshes, 1);
+}
+
+// A still check naming fields past the block's end (or not aligned for an
+// atomic read): the sweep must not read there, so such a widget is
+// refreshed every sweep instead.
+class OutsideWidget : public DummyWidget {
+ public:
+  OutsideWidget(uint16_t value, uint16_t color) : DummyWidget(Kind::Dro, "outside", nullptr), check_{value, color} {}
+  bool GetStillCheck(StillCheck* check) const override {
+    *check = check_;
+    return true;
+  }
+
+ private:
+  StillCheck check_;
+};
+
+TEST_F(SweepTableTest, FieldsOutsideTheBlockAreNeverReadButRefreshedEverySweep) {
+  const uint16_t last = uint16_t(engine::kEngineBlockSize - 4);
+  const std::pair<uint16_t, uint16_t> cases[] = {{uint16_t(engine::kEngineBlockSize), 0},
+                                                 {0, uint16_t(engine::kEngineBlockSize - 2)},
+                                                 {0xFFFE, 0xFFFE},
+                                                 {1, 0}};
+  std::vector<DummyWidget*> outside;
+  for (const auto& [value, color] : cases) {
+    outside.push_back(new OutsideWidget(value, color));
+    ctrl->AppendWidget(outside.back());
+  }
+  auto* inside = new OutsideWidget(last, last);  // the last whole field: compared
+  ctrl->AppendWidget(inside);
+  Sweep(3);
+  for (size_t i = 0; i < outside.size(); ++i) EXPECT_EQ(outside[i]->refreshes, 3) << "case " << i;
+  EXPECT_EQ(inside->refreshes, 0) << "the last whole fields are compared, and hold what it saw";
 }
 
 TEST_F(SweepTableTest, ARealReadOutShowsEveryChangeThroughTheTable) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -48,6 +50,27 @@ TEST_F(DroFixture, CreationPicksInchesAndXAndPlacesTheDigits) {
   dro->resize(300, 104);
   EXPECT_EQ(dro->Digits()->geometry(), QRect(4, 5, 292, 94));
   EXPECT_EQ(dro->Digits()->Metrics(), (SegmentMetrics{5, 32})) << "geometry recomputed on resize";
+}
+
+TEST_F(DroFixture, ItsTwoWindowsHaveThePlainWidgetsAccessibleInterface) {
+  LedDisplay* dro = MakeDro();
+  QWidget bare(&host_);
+  bare.show();
+  const QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(&bare);
+  ASSERT_NE(plain, nullptr);
+  for (QWidget* w : {static_cast<QWidget*>(dro), static_cast<QWidget*>(dro->Digits())}) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_NE(dynamic_cast<QAccessibleWidget*>(iface), nullptr);
+    EXPECT_EQ(iface->object(), w);
+    EXPECT_EQ(iface->role(), plain->role());
+    EXPECT_EQ(iface->parent()->object(), w->parentWidget());
+    EXPECT_EQ(iface->rect(), QRect(w->mapToGlobal(QPoint()), w->size()));
+  }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(dro)->childCount(), 1);
+  // A read-out deleted (by the next one replacing it) leaves no stale answer.
+  LedDisplay* again = MakeDro();
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(again)->object(), again);
 }
 
 TEST_F(DroFixture, CreateWithoutAHostWindowFails) {

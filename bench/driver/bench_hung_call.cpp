@@ -2,11 +2,16 @@
 // quarn-engine that answers the start request and then nothing, against one
 // request left pending (a single bound, 250 ms), rounds alternating.
 // Goal: StartEngine returns within about 300 ms, i.e. at most 1.2 bounds.
+// Beside it, one pending request under a long bound (4 s): the kernel's
+// receive timeout may end that late by an eighth, so the bound is exact
+// only if the call's own end of the wait covers it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDialog>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "bench/support/engine_bench.h"
@@ -83,6 +88,17 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   ui::SetPromptHandler(nullptr);
 
+  constexpr int kLongBoundMs = 4000;
+  device::SetIoOptions({kLongBoundMs});
+  double longest = 0;
+  for (int i = 0; i < 2; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    (void)engine::SendTimeFill(nullptr, g_pending);
+    longest =
+        std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  device::SetIoOptions({});
+
   // Real times come in the unit set above: milliseconds.
   const double call = collector.Median("HungStartEngine"), bound = collector.Median("OneBound");
   std::printf(
@@ -95,5 +111,10 @@ int main(int argc, char** argv) {
   bench::ReportGoal("StartEngine against a hung engine", bench::Figure(call, "ms"),
                     bench::Figure(bound, "ms one pending request"), bound > 0 ? call / bound : 0.0, goal,
                     call > 0 && call <= kGoalMs);
+  char longText[32];
+  std::snprintf(longText, sizeof longText, "%.1f ms", longest);
+  bench::ReportGoal("one pending request, 4 s bound (the longer of two)", longText,
+                    bench::Figure(kLongBoundMs, "ms bound"), longest / kLongBoundMs, "at most the bound + 10 ms",
+                    longest <= kLongBoundMs + 10);
   return 0;
 }

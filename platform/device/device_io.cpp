@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -32,8 +33,13 @@ std::vector<uint8_t>& ReplyBuffer() {
   return buffer;
 }
 
-// The end of a wait left to poll: more than a kernel tick at 100 Hz.
-constexpr std::chrono::microseconds kPreciseTail{25000};
+// The end of a wait left to poll. The socket's receive timeout runs on the
+// kernel's timer wheel, which may end a wait late by up to an eighth of its
+// length and a tick; the tail covers both (ticks are 10 ms at the slowest),
+// so a long bound is as exact as the usual one.
+std::chrono::microseconds PreciseTail(std::chrono::microseconds left) {
+  return std::max(std::chrono::microseconds{25000}, left / 8 + std::chrono::microseconds{20000});
+}
 
 // Sequence numbers wrap; a reply at most half the space behind is an old one.
 bool IsEarlier(uint32_t reply, uint32_t current) { return reply != current && current - reply < 0x80000000u; }
@@ -128,8 +134,9 @@ bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32
     // stretch, reached only by a call that is about to fail, is waited for
     // with poll's finer clock: the bound stays exact.
     const std::chrono::microseconds left = deadline.Remaining();
-    const bool wait = left > kPreciseTail;
-    if (wait && !DeviceIo::ArmReceive(handle, left - kPreciseTail)) return finish(IoError::BadReply, 0);
+    const std::chrono::microseconds tail = PreciseTail(left);
+    const bool wait = left > tail;
+    if (wait && !DeviceIo::ArmReceive(handle, left - tail)) return finish(IoError::BadReply, 0);
     if (!wait) {
       switch (detail::WaitReadable(handle.fd(), deadline)) {
         case detail::IoStatus::Ok: break;

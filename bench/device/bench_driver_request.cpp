@@ -1,7 +1,8 @@
 // The driver request round trip: the control's 512-byte time-fill request
 // to the real quarn-engine, against a raw 512-byte SOCK_SEQPACKET ping-pong
 // between two processes, everything pinned to one core, rounds alternating.
-// Goal: at most 1.1 times the raw figure.
+// Goal: at most 1.1 times the raw figure, as the median of the rounds' own
+// ratios (the figures shown are the medians of each side).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -21,7 +22,7 @@ namespace {
 using namespace quarn;
 
 constexpr size_t kBytes = 512;
-constexpr int kRounds = 10;
+constexpr int kRounds = 20;
 constexpr double kGoal = 1.1;
 
 device::DeviceHandle g_engine;
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
   if (!g_engine.Valid() || echo < 0) return 1;
 
   bench::Interleave(kRounds, {{"RawPingPong", RawPingPong}, {"EngineRequest", EngineRequest}},
-                    [](benchmark::internal::Benchmark* b) { b->UseRealTime()->MinTime(0.2); });
+                    [](benchmark::internal::Benchmark* b) { b->UseRealTime()->MinTime(0.1); });
   bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
 
   const double raw = collector.Median("RawPingPong"), request = collector.Median("EngineRequest");
   if (raw > 0 && request > 0) {
-    const double ratio = request / raw;
+    const double ratio = collector.PairedRatio("EngineRequest", "RawPingPong");
     std::printf(
         "\ndriver request round trip (one core): %.0f ns, raw 512-byte ping-pong %.0f ns, ratio %.2f "
         "(goal <= %.2f): %s\n",

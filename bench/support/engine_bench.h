@@ -88,6 +88,17 @@ class Collector : public benchmark::ConsoleReporter {
     auto it = values_.find(name);
     return it == values_.end() ? 0 : MedianOf(it->second);
   }
+  // The median over the rounds of `a`'s value over `b`'s in the same round:
+  // with rounds interleaved, a drift of the machine's speed during the run
+  // (another guest on the host, a core's clock) cancels out of each pair.
+  double PairedRatio(const std::string& a, const std::string& b) const {
+    auto ia = values_.find(a), ib = values_.find(b);
+    if (ia == values_.end() || ib == values_.end()) return 0;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ia->second.size() && i < ib->second.size(); ++i)
+      if (ib->second[i] > 0) ratios.push_back(ia->second[i] / ib->second[i]);
+    return MedianOf(ratios);
+  }
   double Max(const std::string& name) const {
     auto it = values_.find(name);
     if (it == values_.end() || it->second.empty()) return 0;

@@ -34,6 +34,7 @@
 
 #include "bench/support/goal_table.h"
 #include "bench/support/proc_cpu.h"
+#include "bench/support/round_times.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ void BM_FirstFrame(benchmark::State& state) {
     return;
   }
   const std::vector<std::string> panelEnv = WithScript(box, "echo painted\nquit\n");
-  double bare = 0, panel = 0;
+  std::vector<double> bare, panel, ratios;
   for (auto _ : state) {
     auto t0 = Clock::now();
     {
@@ -188,7 +189,7 @@ void BM_FirstFrame(benchmark::State& state) {
         state.SkipWithError("panelbench-bare painted nothing");
         return;
       }
-      bare += Milliseconds(Clock::now() - t0);
+      bare.push_back(Milliseconds(Clock::now() - t0));
       child.Wait(10s);
     }
     t0 = Clock::now();
@@ -199,20 +200,23 @@ void BM_FirstFrame(benchmark::State& state) {
         return;
       }
       const double ms = Milliseconds(Clock::now() - t0);
-      panel += ms;
+      panel.push_back(ms);
+      ratios.push_back(ms / bare.back());
       state.SetIterationTime(ms / 1000.0);
       child.Wait(10s);
     }
   }
-  const double n = double(state.iterations());
-  state.counters["bare_ms"] = bare / n;
-  state.counters["panelbench_ms"] = panel / n;
-  state.counters["ratio"] = panel / bare;
-  quarn::bench::ReportGoal("panelbench start to first frame", quarn::bench::Figure(panel / n, "ms"),
-                           quarn::bench::Figure(bare / n, "ms, bare dialog"), panel / bare, "at most 1.2",
-                           panel / bare <= 1.2);
+  // Each start of panelbench against the bare start just before it: the
+  // median of those ratios, so the machine's drift cancels out of each pair.
+  const double bareMs = quarn::bench::MedianOf(bare), panelMs = quarn::bench::MedianOf(panel);
+  const double ratio = quarn::bench::MedianOf(ratios);
+  state.counters["bare_ms"] = bareMs;
+  state.counters["panelbench_ms"] = panelMs;
+  state.counters["ratio"] = ratio;
+  quarn::bench::ReportGoal("panelbench start to first frame", quarn::bench::Figure(panelMs, "ms"),
+                           quarn::bench::Figure(bareMs, "ms, bare dialog"), ratio, "at most 1.2", ratio <= 1.2);
 }
-BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_IdleCpu(benchmark::State& state) {
   constexpr auto kWindow = 30s;

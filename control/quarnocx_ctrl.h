@@ -200,10 +200,10 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   void InPlaceDeactivate();
   template <class Fn>
   auto WithEngine(Fn&& fn);
-  // Places a widget on the host's window and appends it; null (after the
-  // failure message) when it cannot be made.
+  // Places a widget on `host` (HostWindow(), asked once by the caller) and
+  // appends it; null (after the failure message) when it cannot be made.
   template <class Widget>
-  Widget* PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t width, int16_t height, int controlId,
+  Widget* PlaceWidget(Widget* widget, QWidget* host, int16_t x, int16_t y, int16_t width, int16_t height, int controlId,
                       const char* failure, bool select = true);
   // `select` false: the caller selects the source (once) itself.
   widgets::LedDisplay* PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height, bool select = true);
@@ -248,8 +248,8 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   };
   ListedOwner listedOwner_{*this};
   void DestroyListed(widgets::PanelWidget* widget);
-  // Holds the host's repaints back for a scope that adds or removes many
-  // widgets, then repaints it once.
+  // Holds the host's repaints back for a scope that removes many widgets,
+  // then repaints it once.
   class HostUpdatesPaused {
    public:
     explicit HostUpdatesPaused(QWidget* host);

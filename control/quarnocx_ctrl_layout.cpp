@@ -80,9 +80,8 @@ std::optional<QString> ChooseLayoutFile(bool save) {
 }  // namespace
 
 template <class Widget>
-Widget* CQuarnocxCtrl::PlaceWidget(Widget* widget, int16_t x, int16_t y, int16_t width, int16_t height, int controlId,
-                                   const char* failure, bool select) {
-  QWidget* host = HostWindow();
+Widget* CQuarnocxCtrl::PlaceWidget(Widget* widget, QWidget* host, int16_t x, int16_t y, int16_t width, int16_t height,
+                                   int controlId, const char* failure, bool select) {
   // Only a DRO or jog pad at the end of the list gives up its sizer.
   if (widgets::PanelWidget* last = widgets_.Tail(); last && last->kind() != widgets::PanelWidget::Kind::Emergency)
     last->CloseSizer();
@@ -113,7 +112,8 @@ bool CQuarnocxCtrl::AddEmergency(int16_t x, int16_t y, int16_t width, int16_t he
 
 widgets::LedDisplay* CQuarnocxCtrl::PlaceDro(int16_t x, int16_t y, int16_t width, int16_t height, bool select) {
   const int id = kFirstDroControlId + static_cast<int>(widgets_.Count());
-  return PlaceWidget(new widgets::LedDisplay(ModuleSettings(), HostWindow()), x, y, width, height, id, kDroFailed,
+  QWidget* host = HostWindow();
+  return PlaceWidget(new widgets::LedDisplay(ModuleSettings(), host), host, x, y, width, height, id, kDroFailed,
                      select);
 }
 
@@ -122,7 +122,7 @@ widgets::EmergButton* CQuarnocxCtrl::PlaceEmergency(int16_t x, int16_t y, int16_
   StartSweepTimer();
   auto* button = new widgets::EmergButton();
   button->SetHeartbeatWatch(&heartbeat_);
-  return PlaceWidget(button, x, y, width, height, kEmergencyControlId, kEmergencyFailed);
+  return PlaceWidget(button, HostWindow(), x, y, width, height, kEmergencyControlId, kEmergencyFailed);
 }
 
 widgets::VariJogDisplay* CQuarnocxCtrl::PlaceJogPad(int16_t x, int16_t y, int16_t width, int16_t height) {
@@ -131,7 +131,7 @@ widgets::VariJogDisplay* CQuarnocxCtrl::PlaceJogPad(int16_t x, int16_t y, int16_
     if (widgets_.GetNext(pos)->kind() == widgets::PanelWidget::Kind::Jog) ++pads;
   auto* pad = new widgets::VariJogDisplay(ModuleSettings());
   pad->ReadSpeedTables();
-  return PlaceWidget(pad, x, y, width, height, kFirstJogPadControlId + pads, kJogPadFailed);
+  return PlaceWidget(pad, HostWindow(), x, y, width, height, kFirstJogPadControlId + pads, kJogPadFailed);
 }
 
 bool CQuarnocxCtrl::DeleteLayout() { return DestroyWidgets(); }

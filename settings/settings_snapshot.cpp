@@ -3,27 +3,16 @@
 namespace quarn::settings {
 
 int32_t SettingsSnapshot::GetInt(std::string_view key, int32_t fallback) const {
-  for (const IntAnswer& a : ints_)
-    if (a.fallback == fallback && a.key == key) return a.value;
-  const int32_t value = source_.GetInt(key, fallback);
-  ints_.push_back({std::string(key), fallback, value});
-  return value;
+  return ints_.Recall(key, fallback, [&] { return source_.GetInt(key, fallback); });
 }
 
 std::string SettingsSnapshot::GetString(std::string_view key, std::string_view fallback) const {
-  for (const TextAnswer& a : texts_)
-    if (a.key == key && a.fallback == fallback) return a.value;
-  std::string value = source_.GetString(key, fallback);
-  texts_.push_back({std::string(key), std::string(fallback), value});
-  return value;
+  return texts_.Recall(key, fallback, [&] { return source_.GetString(key, fallback); });
 }
 
 double SettingsSnapshot::GetReal(std::string_view key, std::string_view fallbackText) const {
-  for (const RealAnswer& a : reals_)
-    if (a.key == key && a.fallback == fallbackText) return a.value;
-  const double value = SettingsReader::GetReal(key, fallbackText);  // through GetString: one question per key
-  reals_.push_back({std::string(key), std::string(fallbackText), value});
-  return value;
+  // Through GetString: one question to the store per key.
+  return reals_.Recall(key, fallbackText, [&] { return SettingsReader::GetReal(key, fallbackText); });
 }
 
 }  // namespace quarn::settings

@@ -24,24 +24,32 @@ class SettingsSnapshot final : public SettingsReader {
   double GetReal(std::string_view key, std::string_view fallbackText) const override;
 
  private:
-  struct IntAnswer {
-    std::string key;
-    int32_t fallback;
-    int32_t value;
-  };
-  struct TextAnswer {
-    std::string key, fallback, value;
-  };
-  struct RealAnswer {
-    std::string key, fallback;
-    double value;
+  // The answers to one kind of question. A layout's read-outs ask a handful
+  // of keys; a list is quickest.
+  template <class Fallback, class Value>
+  struct Answers {
+    struct Answer {
+      std::string key;
+      Fallback fallback;
+      Value value;
+    };
+    std::vector<Answer> list;
+
+    // The kept answer to (key, fallback), or what `ask` answers, kept.
+    template <class Ask>
+    Value Recall(std::string_view key, const auto& fallback, Ask ask) {
+      for (const Answer& a : list)
+        if (a.key == key && a.fallback == fallback) return a.value;
+      Value value = ask();
+      list.push_back({std::string(key), Fallback(fallback), value});
+      return value;
+    }
   };
 
   const SettingsReader& source_;
-  // A layout's read-outs ask a handful of keys; a list is quickest.
-  mutable std::vector<IntAnswer> ints_;
-  mutable std::vector<TextAnswer> texts_;
-  mutable std::vector<RealAnswer> reals_;
+  mutable Answers<int32_t, int32_t> ints_;
+  mutable Answers<std::string, std::string> texts_;
+  mutable Answers<std::string, double> reals_;
 };
 
 }  // namespace quarn::settings

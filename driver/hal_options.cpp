@@ -12,25 +12,26 @@ ParsedHalOptions ParseHalOptions(const std::vector<std::string_view>& args) {
   std::vector<std::string_view> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
+    // `--name VALUE` or `--name=VALUE`.
+    const auto is = [&](std::string_view name) {
+      return arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=');
+    };
+    // Its value: after '=' or the next argument; empty when there is none.
+    const auto value = [&](std::string_view name) -> std::string_view {
+      if (arg.size() > name.size()) return arg.substr(name.size() + 1);
+      return i + 1 < args.size() ? args[++i] : std::string_view{};
+    };
     if (arg == "--sim") {
       r.options.sim = true;
-    } else if (arg == "--write-hal" || arg.starts_with("--write-hal=")) {
-      std::string_view file;
-      if (arg.size() > 11)
-        file = arg.substr(12);
-      else if (i + 1 < args.size())
-        file = args[++i];
+    } else if (is("--write-hal")) {
+      const std::string_view file = value("--write-hal");
       if (file.empty()) {
         r.error = "--write-hal needs a file";
         return r;
       }
       r.options.writeHal = std::string(file);
-    } else if (arg == "--application" || arg.starts_with("--application=")) {
-      std::string_view name;
-      if (arg.size() > 13)
-        name = arg.substr(14);
-      else if (i + 1 < args.size())
-        name = args[++i];
+    } else if (is("--application")) {
+      const std::string_view name = value("--application");
       if (name.empty() || name.find('/') != std::string_view::npos) {
         r.error = "--application needs a module name";
         return r;

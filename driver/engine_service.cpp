@@ -13,12 +13,16 @@ bool Listed(const std::vector<uint32_t>& codes, uint32_t code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-// A buffered answer: up to `size` bytes (never more than the caller takes),
-// zero but for the first little-endian word.
-std::vector<uint8_t> BufferedAnswer(uint32_t outputLength, uint32_t size, uint32_t word) {
-  std::vector<uint8_t> out(std::min(outputLength, size), 0);
+// A buffered answer, written into the request's room: up to `size` bytes
+// (never more than the caller takes), zero but for the first little-endian
+// word.
+device::DeviceReply BufferedAnswer(const device::DeviceRequest& request, uint32_t size, uint32_t word) {
+  device::DeviceReply reply;
+  const std::span<uint8_t> out = request.output.first(std::min<size_t>(request.output.size(), size));
+  std::fill(out.begin(), out.end(), uint8_t(0));
   for (size_t i = 0; i < 4 && i < out.size(); ++i) out[i] = uint8_t(word >> (8 * i));
-  return out;
+  reply.returned = uint32_t(out.size());
+  return reply;
 }
 
 device::DeviceReply Failed() {
@@ -54,7 +58,7 @@ device::DeviceReply EngineService::Handle(const device::DeviceRequest& request) 
     e.result = reply.disposition == device::Disposition::Complete ? LogResult::Complete
                : reply.disposition == device::Disposition::Fail   ? LogResult::Fail
                                                                   : LogResult::Pending;
-    e.returned = request.region ? reply.returned : uint32_t(reply.output.size());
+    e.returned = reply.returned;
     e.reply = word;
     log_->Write(e);
   }
@@ -74,8 +78,7 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
       const bool refused = options_.refuseStart || heldByOther;
       if (!refused) holder_ = request.client;
       *word = refused ? 1 : 0;
-      reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, **word);
-      return reply;
+      return BufferedAnswer(request, engine::kInfoBytes, **word);
     }
     case kBlockRequest:
       if (heldByOther || !request.region || request.region->size() < engine::kEngineBlockSize) return Failed();
@@ -101,17 +104,15 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
       else
         holder_.reset();
       *word = running_ ? 0 : 1;
-      reply.output = BufferedAnswer(request.outputLength, engine::kRunReplyBytes, **word);
-      return reply;
+      return BufferedAnswer(request, engine::kRunReplyBytes, **word);
     case kStopRequest:
       if (!heldByOther) {
         running_ = false;
         holder_.reset();
         if (core_) core_->Halt();
       }
-      reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, 0);
-      return reply;
-    case kTimeFillRequest: reply.output = BufferedAnswer(request.outputLength, engine::kInfoBytes, 0); return reply;
+      return BufferedAnswer(request, engine::kInfoBytes, 0);
+    case kTimeFillRequest: return BufferedAnswer(request, engine::kInfoBytes, 0);
     default: return Failed();
   }
 }

@@ -128,13 +128,15 @@ struct DeviceServer::Impl {
   // False when the client is to be dropped.
   bool Greet(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
              const detail::ReceivedFds& fds);
-  bool Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info, detail::ReceivedFds& fds);
-  bool SendReply(Connection& c, const wire::Reply& reply);
-  bool Fail(Connection& c, uint32_t sequence) {
+  // `reply` is the connection's reply buffer (wire::kMaxReplySize bytes).
+  bool Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info, detail::ReceivedFds& fds,
+              std::span<uint8_t> reply);
+  bool SendReply(Connection& c, std::span<uint8_t> buffer, const wire::Reply& reply);
+  bool Fail(Connection& c, std::span<uint8_t> buffer, uint32_t sequence) {
     wire::Reply r;
     r.sequence = sequence;
     r.status = wire::ReplyStatus::Failed;
-    return SendReply(c, r);
+    return SendReply(c, buffer, r);
   }
 };
 
@@ -298,6 +300,9 @@ void DeviceServer::Impl::Accept() {
 
 void DeviceServer::Impl::RunConnection(Connection& c) {
   std::vector<uint8_t> buffer(wire::kMaxMessageSize);
+  // Replies are written in place: the handler's output goes straight behind
+  // the header, and the packet leaves from here without another copy.
+  std::vector<uint8_t> reply(wire::kMaxReplySize);
   bool greeted = false;
   for (;;) {
     detail::Received info;
@@ -306,7 +311,7 @@ void DeviceServer::Impl::RunConnection(Connection& c) {
     if (status == detail::IoStatus::Timeout) continue;  // a signal
     if (status != detail::IoStatus::Ok) break;
     const std::span<const uint8_t> message{buffer.data(), info.size};
-    const bool keep = greeted ? Handle(c, message, info, fds) : Greet(c, message, info, fds);
+    const bool keep = greeted ? Handle(c, message, info, fds, reply) : Greet(c, message, info, fds);
     if (!keep) break;
     greeted = true;
   }
@@ -334,30 +339,34 @@ bool DeviceServer::Impl::Greet(Connection& c, std::span<const uint8_t> message, 
 }
 
 bool DeviceServer::Impl::Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
-                                detail::ReceivedFds& fds) {
+                                detail::ReceivedFds& fds, std::span<uint8_t> buffer) {
   wire::Request request;
   wire::WireError error = info.truncated ? wire::WireError::TooLarge : wire::DecodeRequest(message, &request);
   if (error != wire::WireError::None) {
     // Answer what can be answered; drop a peer that does not speak requests.
     std::optional<uint32_t> sequence = wire::RequestSequence(message);
-    return sequence && Fail(c, *sequence);
+    return sequence && Fail(c, buffer, *sequence);
   }
-  if (info.controlTruncated) return Fail(c, request.sequence);
+  if (info.controlTruncated) return Fail(c, buffer, request.sequence);
 
+  const bool direct = wire::IsDirectOutput(request.code);
   DeviceRequest r;
   r.client = c.id;
   r.code = request.code;
   r.input = request.input;
   r.outputLength = request.outputLength;
-  if (wire::IsDirectOutput(request.code)) {
-    if (fds.count() != 1) return Fail(c, request.sequence);
+  if (direct) {
+    if (fds.count() != 1) return Fail(c, buffer, request.sequence);
     int regionFd = fds.Take();
     bool ok;
     r.region = MapRegion(regionFd, request.regionOffset, request.outputLength, &ok);
     ::close(regionFd);  // the mapping stays
-    if (!ok) return Fail(c, request.sequence);
+    if (!ok) return Fail(c, buffer, request.sequence);
   } else if (fds.count() != 0) {
-    return Fail(c, request.sequence);
+    return Fail(c, buffer, request.sequence);
+  } else {
+    // Decoding bounds a buffered output length by kMaxPayload: it fits.
+    r.output = buffer.subspan(wire::kReplyHeaderSize, request.outputLength);
   }
 
   DeviceReply answer;
@@ -367,29 +376,27 @@ bool DeviceServer::Impl::Handle(Connection& c, std::span<const uint8_t> message,
     answer = (*handler)(r);
   }
   r.region.reset();
-  wire::Reply reply;
-  reply.sequence = request.sequence;
   switch (answer.disposition) {
     case Disposition::Pending: return true;
-    case Disposition::Fail: return Fail(c, request.sequence);
+    case Disposition::Fail: return Fail(c, buffer, request.sequence);
     case Disposition::Complete: break;
   }
-  if (wire::IsDirectOutput(request.code)) {
-    reply.returned = answer.returned < request.outputLength ? answer.returned : request.outputLength;
-  } else {
-    size_t n = answer.output.size() < request.outputLength ? answer.output.size() : request.outputLength;
-    reply.payload = {answer.output.data(), n};
-    reply.returned = uint32_t(n);
-  }
-  return SendReply(c, reply);
+  wire::Reply reply;
+  reply.sequence = request.sequence;
+  reply.returned = answer.returned < request.outputLength ? answer.returned : request.outputLength;
+  if (!direct) reply.payload = buffer.subspan(wire::kReplyHeaderSize, reply.returned);
+  return SendReply(c, buffer, reply);
 }
 
-bool DeviceServer::Impl::SendReply(Connection& c, const wire::Reply& reply) {
-  auto head = wire::EncodeReplyHeader(reply);
+// `reply.payload` is empty or lies in `buffer` just behind the header.
+bool DeviceServer::Impl::SendReply(Connection& c, std::span<uint8_t> buffer, const wire::Reply& reply) {
+  const auto head = wire::EncodeReplyHeader(reply);
+  std::memcpy(buffer.data(), head.data(), head.size());
   // No waiting for room: a client that leaves its replies unread would stall
   // every other one. It is disconnected instead.
   detail::Deadline now(0);
-  return detail::SendPacket(c.fd, head, reply.payload, -1, now) == detail::IoStatus::Ok;
+  return detail::SendPacket(c.fd, buffer.first(head.size() + reply.payload.size()), {}, -1, now) ==
+         detail::IoStatus::Ok;
 }
 
 }  // namespace quarn::device

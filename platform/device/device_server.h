@@ -49,22 +49,28 @@ class MappedRegion {
 struct DeviceRequest {
   uint64_t client = 0;  // the connection it came on: never reused by a server
   uint32_t code = 0;
-  std::span<const uint8_t> input;        // buffered input bytes
-  uint32_t outputLength = 0;             // what the caller can take
+  std::span<const uint8_t> input;  // buffered input bytes
+  uint32_t outputLength = 0;       // what the caller can take
+  // Buffered requests: outputLength bytes of room for the reply, which the
+  // handler writes in place (the server sends them from there). It holds
+  // whatever was left in it before: the handler writes every byte it returns.
+  std::span<uint8_t> output;
   std::shared_ptr<MappedRegion> region;  // direct-output requests with a non-zero length only
 };
 
 // What a handler decides for a request.
 enum class Disposition {
-  Complete,  // success: `output` (up to outputLength bytes) is the reply
+  Complete,  // success: `returned` bytes are the reply
   Fail,      // the request fails
   Pending,   // never answered: the caller's call fails when its timeout runs out
 };
 
 struct DeviceReply {
   Disposition disposition = Disposition::Complete;
-  std::vector<uint8_t> output;  // buffered replies; cut to outputLength
-  uint32_t returned = 0;        // direct-output requests: bytes the driver produced (at most outputLength)
+  // The bytes the driver produced: the first `returned` bytes of the
+  // request's `output`, or of its region for direct output. Cut to
+  // outputLength.
+  uint32_t returned = 0;
 };
 
 using RequestHandler = std::function<DeviceReply(const DeviceRequest&)>;

@@ -46,7 +46,26 @@ DeviceRequest Direct(uint32_t code, std::shared_ptr<device::MappedRegion> region
   return r;
 }
 
-uint32_t FirstWord(const DeviceReply& r) {
+// A handler's answer with the bytes it wrote into the request's room.
+struct Answered {
+  Disposition disposition;
+  uint32_t returned;
+  std::vector<uint8_t> output;
+};
+
+// Calls the handler as the server does: a buffered request gets room for its
+// output, holding what a previous reply left there.
+Answered Ask(EngineService& s, DeviceRequest r) {
+  std::vector<uint8_t> room(r.region ? 0 : r.outputLength, 0xEE);
+  r.output = room;
+  const DeviceReply reply = s.Handle(r);
+  Answered a{reply.disposition, reply.returned, {}};
+  if (!r.region && reply.disposition == Disposition::Complete)
+    a.output.assign(room.begin(), room.begin() + std::min<size_t>(reply.returned, room.size()));
+  return a;
+}
+
+uint32_t FirstWord(const Answered& r) {
   uint32_t w = 0;
   for (size_t i = 0; i < 4 && i < r.output.size(); ++i) w |= uint32_t(r.output[i]) << (8 * i);
   return w;
@@ -61,11 +80,11 @@ class EngineServiceTest : public ::testing::Test {
   // The control's StartEngine sequence on connection `client`; true when
   // the engine runs. Stops at a refused start, as the control does.
   bool StartEngine(EngineService& s, uint64_t client = 0) {
-    const DeviceReply start = s.Handle(From(client, Buffered(kStartRequest, 512)));
+    const Answered start = Ask(s, From(client, Buffered(kStartRequest, 512)));
     if (start.disposition != Disposition::Complete || FirstWord(start) != 0) return false;
-    s.Handle(From(client, Direct(kBlockRequest, block_)));
-    s.Handle(From(client, Direct(kFillRequest, fill_)));
-    const DeviceReply run = s.Handle(From(client, Buffered(kRunRequest, 8, false)));
+    Ask(s, From(client, Direct(kBlockRequest, block_)));
+    Ask(s, From(client, Direct(kFillRequest, fill_)));
+    const Answered run = Ask(s, From(client, Buffered(kRunRequest, 8, false)));
     return run.disposition == Disposition::Complete && FirstWord(run) == 0;
   }
   static DeviceRequest From(uint64_t client, DeviceRequest r) {
@@ -80,20 +99,20 @@ TEST_F(EngineServiceTest, AnswersEveryRequest) {
     const char* name;
     DeviceRequest request;
     Disposition disposition;
-    size_t outputBytes;
+    size_t outputBytes;  // written into the room of a buffered request
     uint32_t returned;
     uint32_t firstWord;
   };
   const Row rows[] = {
-      {"start", Buffered(kStartRequest, 512), Disposition::Complete, 512, 0, 0},
+      {"start", Buffered(kStartRequest, 512), Disposition::Complete, 512, 512, 0},
       {"block", Direct(kBlockRequest, block_), Disposition::Complete, 0, eb::kEngineBlockSize, 0},
       {"fill", Direct(kFillRequest, fill_), Disposition::Complete, 0, eb::kTimeFillSize, 0},
-      {"run", Buffered(kRunRequest, 8, false), Disposition::Complete, 8, 0, 0},
-      {"time fill", Buffered(kTimeFillRequest, 512), Disposition::Complete, 512, 0, 0},
-      {"stop", Buffered(kStopRequest, 512), Disposition::Complete, 512, 0, 0},
+      {"run", Buffered(kRunRequest, 8, false), Disposition::Complete, 8, 8, 0},
+      {"time fill", Buffered(kTimeFillRequest, 512), Disposition::Complete, 512, 512, 0},
+      {"stop", Buffered(kStopRequest, 512), Disposition::Complete, 512, 512, 0},
       // Never more than the caller takes.
-      {"start, short output", Buffered(kStartRequest, 6), Disposition::Complete, 6, 0, 0},
-      {"run, long output", Buffered(kRunRequest, 64, false), Disposition::Complete, 8, 0, 0},
+      {"start, short output", Buffered(kStartRequest, 6), Disposition::Complete, 6, 6, 0},
+      {"run, long output", Buffered(kRunRequest, 64, false), Disposition::Complete, 8, 8, 0},
       {"stop, no output", Buffered(kStopRequest, 0), Disposition::Complete, 0, 0, 0},
       // Start and run answer with a word the caller must be able to take.
       {"start, no room for the word", Buffered(kStartRequest, 3), Disposition::Fail, 0, 0, 0},
@@ -105,10 +124,12 @@ TEST_F(EngineServiceTest, AnswersEveryRequest) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    const DeviceReply reply = s.Handle(r.request);
+    const Answered reply = Ask(s, r.request);
     EXPECT_EQ(reply.disposition, r.disposition);
     EXPECT_EQ(reply.output.size(), r.outputBytes);
     EXPECT_EQ(reply.returned, r.returned);
+    // Nothing a previous reply left in the room goes out.
+    for (size_t i = 4; i < reply.output.size(); ++i) ASSERT_EQ(reply.output[i], 0) << "byte " << i;
     EXPECT_EQ(FirstWord(reply), r.firstWord);
   }
 }
@@ -117,11 +138,11 @@ TEST_F(EngineServiceTest, RefusedStartAndRunWithoutBlock) {
   EngineOptions o;
   o.refuseStart = true;
   EngineService s(o, 1500000000, nullptr);
-  const DeviceReply start = s.Handle(Buffered(kStartRequest, 512));
+  const Answered start = Ask(s, Buffered(kStartRequest, 512));
   EXPECT_EQ(start.disposition, Disposition::Complete);  // the call succeeds; its word refuses
   EXPECT_NE(FirstWord(start), 0u);
 
-  const DeviceReply run = s.Handle(Buffered(kRunRequest, 8, false));
+  const Answered run = Ask(s, Buffered(kRunRequest, 8, false));
   EXPECT_EQ(run.disposition, Disposition::Complete);
   EXPECT_NE(FirstWord(run), 0u);  // nothing to run on
   EXPECT_FALSE(s.Running());
@@ -132,21 +153,21 @@ TEST_F(EngineServiceTest, FailAndPendingOptions) {
   o.fail = {kRunRequest, kBlockRequest};
   o.pending = {kStopRequest};
   EngineService s(o, 1500000000, nullptr);
-  EXPECT_EQ(s.Handle(Buffered(kStartRequest, 512)).disposition, Disposition::Complete);
-  EXPECT_EQ(s.Handle(Direct(kBlockRequest, block_)).disposition, Disposition::Fail);
+  EXPECT_EQ(Ask(s, Buffered(kStartRequest, 512)).disposition, Disposition::Complete);
+  EXPECT_EQ(Ask(s, Direct(kBlockRequest, block_)).disposition, Disposition::Fail);
   EXPECT_FALSE(s.HasBlock());  // a failed hand-over keeps nothing
-  EXPECT_EQ(s.Handle(Direct(kFillRequest, fill_)).disposition, Disposition::Complete);
-  EXPECT_EQ(s.Handle(Buffered(kRunRequest, 8, false)).disposition, Disposition::Fail);
+  EXPECT_EQ(Ask(s, Direct(kFillRequest, fill_)).disposition, Disposition::Complete);
+  EXPECT_EQ(Ask(s, Buffered(kRunRequest, 8, false)).disposition, Disposition::Fail);
   EXPECT_FALSE(s.Running());
-  EXPECT_EQ(s.Handle(Buffered(kStopRequest, 512)).disposition, Disposition::Pending);
-  EXPECT_EQ(s.Handle(Buffered(kTimeFillRequest, 512)).disposition, Disposition::Complete);
+  EXPECT_EQ(Ask(s, Buffered(kStopRequest, 512)).disposition, Disposition::Pending);
+  EXPECT_EQ(Ask(s, Buffered(kTimeFillRequest, 512)).disposition, Disposition::Complete);
 }
 
 TEST_F(EngineServiceTest, MachineRunsOnlyBetweenRunAndStop) {
   using Pace = EngineService::Pace;
   EngineService s(EngineOptions{}, 1500000000, nullptr);
   view_.SetByte(eb::AxisField(0, eb::axis::kOn), 1);
-  s.Handle(Direct(kBlockRequest, block_));
+  Ask(s, Direct(kBlockRequest, block_));
   EXPECT_EQ(s.Tick(10000), Pace::Stopped);
   EXPECT_EQ(view_.Heartbeat(), 0u);  // handed over, not yet running
 
@@ -159,7 +180,7 @@ TEST_F(EngineServiceTest, MachineRunsOnlyBetweenRunAndStop) {
   EXPECT_EQ(view_.AxisPosition(0), 10);
 
   // Stop ends the jog: a later run does not resume it.
-  EXPECT_EQ(s.Handle(Buffered(kStopRequest, 512)).disposition, Disposition::Complete);
+  EXPECT_EQ(Ask(s, Buffered(kStopRequest, 512)).disposition, Disposition::Complete);
   EXPECT_FALSE(s.Running());
   EXPECT_EQ(view_.Byte(eb::AxisField(0, eb::axis::kJogActive)), 0);
   view_.SetU32(eb::block::kHeartbeat, 0);
@@ -195,10 +216,10 @@ TEST_F(EngineServiceTest, AnyCoreIsSteppedWhileRunningAndIdledOtherwise) {
   EXPECT_EQ(s.Tick(1000), Pace::Stopped) << "no block, no core";
   ASSERT_TRUE(StartEngine(s));
   EXPECT_EQ(s.Tick(1000), Pace::Moving) << "a core that does not say keeps the short tick";
-  s.Handle(Buffered(kStopRequest, 512));
+  Ask(s, Buffered(kStopRequest, 512));
   EXPECT_EQ(s.Tick(1000), Pace::Stopped);
   // A new hand-over halts the old core and drops it before the new one runs.
-  s.Handle(Direct(kBlockRequest, block_));
+  Ask(s, Direct(kBlockRequest, block_));
   EXPECT_EQ(calls.seen, (std::vector<std::string>{"step 1000", "halt", "idle", "halt", "gone"}));
 }
 
@@ -208,15 +229,15 @@ TEST_F(EngineServiceTest, OneConnectionHoldsTheMachine) {
   ASSERT_TRUE(StartEngine(s, kFirst));
 
   // The second connection may not start, hand over, run or stop the first's machine.
-  const DeviceReply start = s.Handle(From(kSecond, Buffered(kStartRequest, 512)));
+  const Answered start = Ask(s, From(kSecond, Buffered(kStartRequest, 512)));
   EXPECT_EQ(start.disposition, Disposition::Complete);
   EXPECT_EQ(FirstWord(start), 1u) << "refused";
   auto other = MapAnonymous(eb::kEngineBlockSize);
-  EXPECT_EQ(s.Handle(From(kSecond, Direct(kBlockRequest, other))).disposition, Disposition::Fail);
-  EXPECT_EQ(s.Handle(From(kSecond, Direct(kFillRequest, fill_))).disposition, Disposition::Fail);
-  EXPECT_EQ(s.Handle(From(kSecond, Buffered(kRunRequest, 8, false))).disposition, Disposition::Fail);
-  EXPECT_EQ(s.Handle(From(kSecond, Buffered(kStopRequest, 512))).disposition, Disposition::Complete);
-  EXPECT_EQ(s.Handle(From(kSecond, Buffered(kTimeFillRequest, 512))).disposition, Disposition::Complete);
+  EXPECT_EQ(Ask(s, From(kSecond, Direct(kBlockRequest, other))).disposition, Disposition::Fail);
+  EXPECT_EQ(Ask(s, From(kSecond, Direct(kFillRequest, fill_))).disposition, Disposition::Fail);
+  EXPECT_EQ(Ask(s, From(kSecond, Buffered(kRunRequest, 8, false))).disposition, Disposition::Fail);
+  EXPECT_EQ(Ask(s, From(kSecond, Buffered(kStopRequest, 512))).disposition, Disposition::Complete);
+  EXPECT_EQ(Ask(s, From(kSecond, Buffered(kTimeFillRequest, 512))).disposition, Disposition::Complete);
   EXPECT_TRUE(s.Running()) << "the second's stop stopped the first's machine";
   view_.SetU32(eb::block::kHeartbeat, 0);
   s.Tick(1000);
@@ -225,7 +246,7 @@ TEST_F(EngineServiceTest, OneConnectionHoldsTheMachine) {
   EXPECT_FALSE(StartEngine(s, kSecond)) << "a connection that holds nothing going changes nothing";
 
   // Once the first has stopped, the second starts; once the second has gone, the first again.
-  EXPECT_EQ(s.Handle(From(kFirst, Buffered(kStopRequest, 512))).disposition, Disposition::Complete);
+  EXPECT_EQ(Ask(s, From(kFirst, Buffered(kStopRequest, 512))).disposition, Disposition::Complete);
   EXPECT_FALSE(s.Running());
   ASSERT_TRUE(StartEngine(s, kSecond));
   EXPECT_FALSE(StartEngine(s, kFirst));
@@ -264,9 +285,9 @@ TEST_F(EngineServiceTest, LogsEveryRequest) {
   o.fail = {kStopRequest};
   EngineService s(o, 1500000000, &log);
   ASSERT_TRUE(StartEngine(s));
-  s.Handle(Buffered(kTimeFillRequest, 512));
-  s.Handle(Buffered(kStopRequest, 512));
-  s.Handle(Buffered(0x12345678, 0, false));
+  Ask(s, Buffered(kTimeFillRequest, 512));
+  Ask(s, Buffered(kStopRequest, 512));
+  Ask(s, Buffered(0x12345678, 0, false));
 
   EXPECT_EQ(test::ReadFile(path),
             "code=0x222000 in=512 out=512 result=complete returned=512 reply=0\n"

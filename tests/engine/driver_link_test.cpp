@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -47,8 +48,13 @@ struct Recorder {
       seen.push_back(s);
       device::DeviceReply out;
       out.disposition = disposition;
-      out.output = reply;
-      out.returned = r.outputLength;
+      if (r.region) {
+        out.returned = r.outputLength;
+      } else {
+        const size_t n = std::min(reply.size(), r.output.size());
+        std::copy_n(reply.begin(), n, r.output.begin());
+        out.returned = uint32_t(n);
+      }
       return out;
     };
   }

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -45,15 +46,21 @@ struct Driver {
     ++calls;
     DeviceReply reply;
     switch (r.code) {
-      case kEcho: reply.output.assign(r.input.rbegin(), r.input.rend()); break;
+      case kEcho: {
+        const size_t n = std::min(r.input.size(), r.output.size());
+        std::copy_n(r.input.rbegin(), n, r.output.begin());
+        reply.returned = uint32_t(n);
+        break;
+      }
       case kRefuse: reply.disposition = Disposition::Fail; break;
       case kHold: reply.disposition = Disposition::Pending; break;
       case kSlow:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        reply.output = {1, 2, 3, 4};
+        for (size_t i = 0; i < 4 && i < r.output.size(); ++i) r.output[i] = uint8_t(i + 1);
+        reply.returned = 4;
         break;
       case kMapOut: {
-        if (!r.region) return {Disposition::Fail, {}, 0};
+        if (!r.region) return {Disposition::Fail, 0};
         for (size_t i = 0; i < r.region->size(); ++i) r.region->data()[i] = uint8_t(0xA0 + i);
         std::lock_guard g(lock);
         kept = r.region;
@@ -179,14 +186,14 @@ TEST(DeviceIo, DirectOutputReachesAnotherProcess) {
   ForkedServer server([&block](const DeviceRequest& r) -> DeviceReply {
     if (r.code == kMapOut) {
       block = r.region;
-      return {Disposition::Complete, {}, r.outputLength};
+      return {Disposition::Complete, r.outputLength};
     }
-    if (!block) return {Disposition::Fail, {}, 0};
+    if (!block) return {Disposition::Fail, 0};
     uint32_t beat = 0;
     std::memcpy(&beat, block->data() + 33984, 4);
     beat += 1;
     std::memcpy(block->data() + 33984, &beat, 4);
-    return {Disposition::Complete, {}, 0};
+    return {Disposition::Complete, 0};
   });
   DeviceHandle h = OpenDevice(server.Path());
   ASSERT_TRUE(h.Valid());
@@ -231,7 +238,7 @@ TEST(DeviceIo, DeadPeerFailsTheCallAtOnce) {
   // A long timeout: only the peer's death can end the call early.
   TimeoutScope timeout(60000);
   ForkedServer server([](const DeviceRequest& r) -> DeviceReply {
-    if (r.code == kHold) return {Disposition::Pending, {}, 0};
+    if (r.code == kHold) return {Disposition::Pending, 0};
     return {};
   });
   DeviceHandle h = OpenDevice(server.Path());

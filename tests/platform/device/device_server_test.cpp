@@ -93,7 +93,7 @@ TEST(DeviceServer, DirectRequestsWithoutAUsableRegionFail) {
   std::atomic<int> calls{0};
   ServerThread server([&](const DeviceRequest& r) -> DeviceReply {
     ++calls;
-    return {Disposition::Complete, {}, r.outputLength};
+    return {Disposition::Complete, r.outputLength};
   });
   int fd = Greeted(server.Path());
   ASSERT_GE(fd, 0);
@@ -297,9 +297,8 @@ TEST(DeviceAccess, ServerRefusesPeersOfAnotherUser) {
 
 TEST(DeviceServer, QueuedRequestsAreAllAnsweredInOrder) {
   ServerThread server([](const DeviceRequest& r) {
-    DeviceReply reply;
-    reply.output.assign(1, uint8_t(r.code >> 2));
-    return reply;
+    r.output[0] = uint8_t(r.code >> 2);
+    return DeviceReply{Disposition::Complete, 1};
   });
   int fd = Greeted(server.Path());
   ASSERT_GE(fd, 0);
@@ -317,11 +316,7 @@ TEST(DeviceServer, QueuedRequestsAreAllAnsweredInOrder) {
 }
 
 TEST(DeviceServer, AClientThatReadsNoRepliesIsDisconnected) {
-  ServerThread server([](const DeviceRequest&) {
-    DeviceReply reply;
-    reply.output.assign(512, 0);
-    return reply;
-  });
+  ServerThread server([](const DeviceRequest& r) { return DeviceReply{Disposition::Complete, r.outputLength}; });
   DeviceHandle normal = OpenDevice(server.Path());
   ASSERT_TRUE(normal.Valid());
   const int stalled = Greeted(server.Path());

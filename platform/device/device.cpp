@@ -145,8 +145,14 @@ bool Event::IsSet() const {
   return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
 }
 
+DeviceHandle::DeviceHandle(int fd) : fd_(fd), refusesDescriptors_(fd >= 0 && detail::RefusesDescriptors(fd)) {}
+
 DeviceHandle::DeviceHandle(DeviceHandle&& o) noexcept
-    : fd_(o.fd_), nextSequence_(o.nextSequence_), blocking_(o.blocking_), receiveTimeoutUs_(o.receiveTimeoutUs_) {
+    : fd_(o.fd_),
+      nextSequence_(o.nextSequence_),
+      blocking_(o.blocking_),
+      receiveTimeoutUs_(o.receiveTimeoutUs_),
+      refusesDescriptors_(o.refusesDescriptors_) {
   o.fd_ = -1;
 }
 
@@ -157,6 +163,7 @@ DeviceHandle& DeviceHandle::operator=(DeviceHandle&& o) noexcept {
     nextSequence_ = o.nextSequence_;
     blocking_ = o.blocking_;
     receiveTimeoutUs_ = o.receiveTimeoutUs_;
+    refusesDescriptors_ = o.refusesDescriptors_;
     o.fd_ = -1;
   }
   return *this;
@@ -171,6 +178,9 @@ DeviceHandle OpenDevice(const std::string& path) {
   if (::lstat(path.c_str(), &st) != 0 || !OwnSocket(st)) return {};
   int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return {};
+  // A driver has no descriptor to give us; where the kernel can, it is kept
+  // from sending any (older kernels: a reply with one is refused).
+  detail::RefuseDescriptors(fd);
   int rc;
   do rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   while (rc != 0 && errno == EINTR);

@@ -83,7 +83,7 @@ struct Overlapped {
 class DeviceHandle {
  public:
   DeviceHandle() = default;
-  explicit DeviceHandle(int fd) : fd_(fd) {}
+  explicit DeviceHandle(int fd);
   DeviceHandle(DeviceHandle&& o) noexcept;
   DeviceHandle& operator=(DeviceHandle&& o) noexcept;
   ~DeviceHandle();
@@ -98,6 +98,9 @@ class DeviceHandle {
   // timeout: set once and kept while the bound stays the same.
   bool blocking_ = false;
   int64_t receiveTimeoutUs_ = -1;
+  // The socket refuses descriptors (OpenDevice makes it so where the kernel
+  // can): a reply can carry none, and is received without a message header.
+  bool refusesDescriptors_ = false;
 };
 
 // Opens an interface path: connects to the socket after checking that it is

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/device/device.h"
@@ -25,6 +27,10 @@ thread_local IoError t_lastError = IoError::None;
 constexpr uint32_t kStatusSuccess = 0;
 constexpr uint32_t kStatusPending = 0x103;
 constexpr uint32_t kStatusUnsuccessful = 0xC0000001;
+
+// Replies of up to this much output are received on the stack: the usual
+// call never touches the thread's large buffer, nor the memory behind it.
+constexpr size_t kStackReplyOutput = 1024;
 
 std::vector<uint8_t>& ReplyBuffer() {
   // On the heap: a 64 KiB thread_local array would eat the static TLS that
@@ -54,6 +60,8 @@ IoError LastIoError() { return t_lastError; }
 
 class DeviceIo {
  public:
+  static bool RefusesDescriptors(const DeviceHandle& h) { return h.refusesDescriptors_; }
+
   static uint32_t NextSequence(DeviceHandle& h) {
     uint32_t s = h.nextSequence_++;
     if (h.nextSequence_ == 0) h.nextSequence_ = 1;
@@ -117,23 +125,33 @@ bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32
   request.sequence = DeviceIo::NextSequence(handle);
 
   // One deadline covers sending and waiting: the caller never waits longer.
-  detail::Deadline deadline(CurrentIoOptions().timeoutMs);
+  const int timeoutMs = CurrentIoOptions().timeoutMs;
+  detail::Deadline deadline(timeoutMs);
   auto head = wire::EncodeRequestHeader(request);
-  switch (detail::SendPacket(handle.fd(), head, request.input, regionFd, deadline)) {
+  bool waited = false;
+  switch (detail::SendPacket(handle.fd(), head, request.input, regionFd, deadline, &waited)) {
     case detail::IoStatus::Ok: break;
     case detail::IoStatus::Timeout: return finish(IoError::Pending, 0);
     case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
     case detail::IoStatus::Error: return finish(IoError::SendFailed, 0);
   }
 
-  std::vector<uint8_t>& buffer = ReplyBuffer();
+  // Room for exactly the longest reply this call can take: a longer one
+  // arrives cut short and is refused, unless it answers an earlier call.
+  const size_t room = wire::kReplyHeaderSize + (direct ? 0 : outLen);
+  alignas(8) uint8_t local[wire::kReplyHeaderSize + kStackReplyOutput];
+  const std::span<uint8_t> buffer =
+      room <= sizeof local ? std::span<uint8_t>(local, room) : std::span<uint8_t>(ReplyBuffer()).first(room);
   for (;;) {
     // A reply is awaited in one blocking receive bounded by the socket's
     // receive timeout, without a poll before it. That timeout counts in
     // kernel ticks, so it ends a little before the deadline and the last
     // stretch, reached only by a call that is about to fail, is waited for
-    // with poll's finer clock: the bound stays exact.
-    const std::chrono::microseconds left = deadline.Remaining();
+    // with poll's finer clock: the bound stays exact. When the request went
+    // out at once, the first wait counts from the start of the call: a send
+    // takes far less than that last stretch, so no clock need be read.
+    const std::chrono::microseconds left = waited ? deadline.Remaining() : std::chrono::milliseconds(timeoutMs);
+    waited = true;  // woken early: read what is left
     const std::chrono::microseconds tail = PreciseTail(left);
     const bool wait = left > tail;
     if (wait && !DeviceIo::ArmReceive(handle, left - tail)) return finish(IoError::BadReply, 0);
@@ -145,9 +163,13 @@ bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32
         case detail::IoStatus::Error: return finish(IoError::BadReply, 0);
       }
     }
-    // A reply has no business carrying descriptors: the kernel closes them.
+    // A reply has no business carrying descriptors: the socket refuses them,
+    // or the kernel closes them and the reply is refused.
     detail::Received info;
-    switch (detail::ReceivePacket(handle.fd(), buffer, &info, nullptr, wait)) {
+    const detail::IoStatus received = DeviceIo::RefusesDescriptors(handle)
+                                          ? detail::ReceivePlain(handle.fd(), buffer, &info, wait)
+                                          : detail::ReceivePacket(handle.fd(), buffer, &info, nullptr, wait);
+    switch (received) {
       case detail::IoStatus::Ok: break;
       case detail::IoStatus::Timeout:
         if (deadline.Expired()) return finish(IoError::Pending, 0);
@@ -155,9 +177,14 @@ bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32
       case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
       case detail::IoStatus::Error: return finish(IoError::BadReply, 0);
     }
-    wire::Reply reply;
-    if (info.truncated || wire::DecodeReply({buffer.data(), info.size}, &reply) != wire::WireError::None)
+    const std::span<const uint8_t> message{buffer.data(), info.size};
+    if (info.truncated) {
+      const std::optional<uint32_t> sequence = wire::ReplySequence(message);
+      if (sequence && IsEarlier(*sequence, request.sequence)) continue;
       return finish(IoError::BadReply, 0);
+    }
+    wire::Reply reply;
+    if (wire::DecodeReply(message, &reply) != wire::WireError::None) return finish(IoError::BadReply, 0);
     // The answer to a call that already failed as pending: not ours.
     if (IsEarlier(reply.sequence, request.sequence)) continue;
     if (reply.sequence != request.sequence || info.controlTruncated) return finish(IoError::BadReply, 0);

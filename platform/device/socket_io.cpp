@@ -76,6 +76,38 @@ ssize_t SendTo(int fd, const void* data, size_t size, int flags) {
 }
 ssize_t SendMessage(int fd, const msghdr* msg, int flags) { return ssize_t(::syscall(SYS_sendmsg, fd, msg, flags)); }
 ssize_t ReceiveMessage(int fd, msghdr* msg, int flags) { return ssize_t(::syscall(SYS_recvmsg, fd, msg, flags)); }
+ssize_t ReceiveFrom(int fd, void* data, size_t size, int flags) {
+  return ssize_t(::syscall(SYS_recvfrom, fd, data, size, flags, nullptr, nullptr));
+}
+
+// SO_PASSRIGHTS (Linux 6.16), which the C library's headers may not have
+// yet; its value differs on a few architectures, where it is left unused.
+#if defined(SO_PASSRIGHTS)
+constexpr int kPassRights = SO_PASSRIGHTS;
+#elif defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) || defined(__riscv)
+constexpr int kPassRights = 83;
+#else
+constexpr int kPassRights = -1;
+#endif
+
+// A receive that failed with errno. A waiting caller decides from its
+// deadline whether to wait on after a signal.
+IoStatus ReceiveFailed(bool wait) {
+  if (errno == EINTR && wait) return IoStatus::Timeout;
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return IoStatus::Timeout;
+  if (errno == ECONNRESET || errno == ENOTCONN) return IoStatus::Closed;
+  return IoStatus::Error;
+}
+
+// A packet received: both the end of the stream and an empty packet read as
+// 0 bytes; a hang-up tells them apart.
+IoStatus PacketOrEnd(int fd, const Received& info, bool anyControl) {
+  if (info.size == 0 && !anyControl && !info.truncated) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR))) return IoStatus::Closed;
+  }
+  return IoStatus::Ok;
+}
 
 IoStatus WaitFor(int fd, short events, const Deadline& deadline) {
   for (;;) {
@@ -96,7 +128,7 @@ IoStatus WaitFor(int fd, short events, const Deadline& deadline) {
 }  // namespace
 
 IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8_t> body, int passFd,
-                    const Deadline& deadline) {
+                    const Deadline& deadline, bool* waited) {
   iovec iov[2] = {{const_cast<uint8_t*>(head.data()), head.size()}, {const_cast<uint8_t*>(body.data()), body.size()}};
   msghdr msg{};
   msg.msg_iov = iov;
@@ -129,6 +161,7 @@ IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8
     if (n >= 0) return IoStatus::Ok;  // packets go whole or not at all
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (waited) *waited = true;
       IoStatus s = WaitFor(fd, POLLOUT, deadline);
       if (s != IoStatus::Ok) return s;
       continue;
@@ -139,6 +172,17 @@ IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8
 }
 
 IoStatus WaitReadable(int fd, const Deadline& deadline) { return WaitFor(fd, POLLIN, deadline); }
+
+bool RefuseDescriptors(int fd) {
+  const int off = 0;
+  return kPassRights >= 0 && ::setsockopt(fd, SOL_SOCKET, kPassRights, &off, sizeof off) == 0;
+}
+
+bool RefusesDescriptors(int fd) {
+  int value = 1;
+  socklen_t size = sizeof value;
+  return kPassRights >= 0 && ::getsockopt(fd, SOL_SOCKET, kPassRights, &value, &size) == 0 && value == 0;
+}
 
 IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds, bool wait) {
   *info = Received{};
@@ -156,12 +200,8 @@ IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, Receiv
     }
     ssize_t n = ReceiveMessage(fd, &msg, (wait ? 0 : MSG_DONTWAIT) | MSG_CMSG_CLOEXEC);
     if (n < 0) {
-      // A waiting caller decides from its deadline whether to wait on.
-      if (errno == EINTR && wait) return IoStatus::Timeout;
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return IoStatus::Timeout;
-      if (errno == ECONNRESET || errno == ENOTCONN) return IoStatus::Closed;
-      return IoStatus::Error;
+      if (errno == EINTR && !wait) continue;
+      return ReceiveFailed(wait);
     }
     bool anyControl = false;
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
@@ -177,13 +217,22 @@ IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, Receiv
     info->size = size_t(n) < buffer.size() ? size_t(n) : buffer.size();
     info->truncated = (msg.msg_flags & MSG_TRUNC) != 0;
     info->controlTruncated = (msg.msg_flags & MSG_CTRUNC) != 0;
-    if (n == 0 && !anyControl && !info->truncated) {
-      // Both the end of the stream and an empty packet read as 0 bytes; a
-      // hang-up tells them apart.
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR))) return IoStatus::Closed;
+    return PacketOrEnd(fd, *info, anyControl);
+  }
+}
+
+IoStatus ReceivePlain(int fd, std::span<uint8_t> buffer, Received* info, bool wait) {
+  *info = Received{};
+  for (;;) {
+    // MSG_TRUNC: the packet's whole length, so a cut one is told apart.
+    ssize_t n = ReceiveFrom(fd, buffer.data(), buffer.size(), (wait ? 0 : MSG_DONTWAIT) | MSG_TRUNC);
+    if (n < 0) {
+      if (errno == EINTR && !wait) continue;
+      return ReceiveFailed(wait);
     }
-    return IoStatus::Ok;
+    info->truncated = size_t(n) > buffer.size();
+    info->size = info->truncated ? buffer.size() : size_t(n);
+    return PacketOrEnd(fd, *info, false);
   }
 }
 

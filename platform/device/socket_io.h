@@ -58,12 +58,19 @@ struct Received {
 };
 
 // Sends head + body as one packet, with `passFd` when it is not -1, waiting
-// for room until the deadline. Closed when the peer has gone.
+// for room until the deadline. Closed when the peer has gone. `*waited`
+// (when given) is set once the send had to wait for room.
 IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8_t> body, int passFd,
-                    const Deadline& deadline);
+                    const Deadline& deadline, bool* waited = nullptr);
 
 // Waits until the socket is readable or has hung up.
 IoStatus WaitReadable(int fd, const Deadline& deadline);
+
+// Makes the socket refuse descriptors: a peer's send that carries any fails
+// (SO_PASSRIGHTS off). False where the kernel cannot (before Linux 6.16).
+bool RefuseDescriptors(int fd);
+// Whether the socket refuses them (set by RefuseDescriptors).
+bool RefusesDescriptors(int fd);
 
 // Receives one packet if one is queued (Timeout when none is). Closed at the
 // end of the stream; a zero-length packet from a live peer is Ok with size 0.
@@ -73,5 +80,8 @@ IoStatus WaitReadable(int fd, const Deadline& deadline);
 // `fds` may be null when no descriptor is wanted: any that came are closed
 // and the packet is marked controlTruncated.
 IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds, bool wait = false);
+// The same for a socket that refuses descriptors: a plain recv(), no message
+// header to read and write back (controlTruncated is never set).
+IoStatus ReceivePlain(int fd, std::span<uint8_t> buffer, Received* info, bool wait = false);
 
 }  // namespace quarn::device::detail

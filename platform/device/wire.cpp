@@ -57,6 +57,11 @@ std::optional<uint32_t> RequestSequence(std::span<const uint8_t> m) {
   return Get32(m, 8);
 }
 
+std::optional<uint32_t> ReplySequence(std::span<const uint8_t> m) {
+  if (m.size() < 12 || KindOf(m) != Kind::Reply) return std::nullopt;
+  return Get32(m, 8);
+}
+
 std::array<uint8_t, kHelloSize> EncodeHello(const Hello& h) {
   std::array<uint8_t, kHelloSize> b{};
   PutCommon(b.data(), h.kind == Kind::HelloAck ? Kind::HelloAck : Kind::Hello);

@@ -85,6 +85,8 @@ std::optional<Kind> KindOf(std::span<const uint8_t> message);
 // The sequence of something that starts like a request, so that a malformed
 // request can still be answered with a failure.
 std::optional<uint32_t> RequestSequence(std::span<const uint8_t> message);
+// The same for a reply, read from its first bytes (it may be cut short).
+std::optional<uint32_t> ReplySequence(std::span<const uint8_t> message);
 
 std::array<uint8_t, kHelloSize> EncodeHello(const Hello& hello);
 // Headers alone, for sending the body from the caller's buffer.

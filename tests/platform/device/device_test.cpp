@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "platform/device/device.h"
 #include "platform/device/shared_region.h"
+#include "platform/device/socket_io.h"
+#include "platform/device/wire.h"
 #include "tests/support/device_test_support.h"
 
 using namespace quarn::device;
@@ -35,7 +38,6 @@ struct BadReply {
   const char* name;
   bool direct;
   std::function<Bytes(uint32_t seq)> make;
-  bool withFd = false;
 };
 
 }  // namespace
@@ -68,7 +70,6 @@ TEST(DeviceReplies, BadRepliesFailOnlyTheirCall) {
       {"garbage", false, [](uint32_t) { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}; }},
       {"larger than any reply", false, [&](uint32_t s) { return reply(s, 70000); }},
       {"a reply to a request not yet made", false, [&](uint32_t s) { return reply(s + 5, 4); }},
-      {"a valid reply carrying a descriptor", false, [&](uint32_t s) { return reply(s, 4); }, true},
       {"direct output: more returned than handed over", true,
        [&](uint32_t s) {
          quarn::device::wire::Reply r;
@@ -85,9 +86,7 @@ TEST(DeviceReplies, BadRepliesFailOnlyTheirCall) {
     FakeServer server([&](int conn) {
       auto first = FakeServer::ReadRequest(conn);
       if (!first.ok) return;
-      int extra = c.withFd ? ::eventfd(0, EFD_CLOEXEC) : -1;
-      FakeServer::SendBytes(conn, c.make(first.request.sequence), extra);
-      if (extra >= 0) ::close(extra);
+      FakeServer::SendBytes(conn, c.make(first.request.sequence));
       auto second = FakeServer::ReadRequest(conn);
       if (second.ok) FakeServer::SendBytes(conn, FakeServer::ReplyFor(second.request.sequence, {1, 2, 3, 4}));
     });
@@ -109,6 +108,63 @@ TEST(DeviceReplies, BadRepliesFailOnlyTheirCall) {
     EXPECT_TRUE(DeviceIoControl(h, kAsk, nullptr, 0, next, 4, &returned, nullptr)) << "the next call failed too";
     EXPECT_EQ(next[3], 4);
   }
+  EXPECT_EQ(OpenFdCount(), fdsBefore) << "a bad reply left a descriptor open";
+}
+
+// Whether this kernel lets a socket refuse descriptors.
+bool KernelRefusesDescriptors() {
+  int sv[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return false;
+  const bool can = quarn::device::detail::RefuseDescriptors(sv[0]);
+  ::close(sv[0]);
+  ::close(sv[1]);
+  return can;
+}
+
+// A reply has no business carrying a descriptor. An opened handle's socket
+// refuses one where the kernel can (the driver's send fails, so the call
+// runs out as pending); on a socket that takes them the reply is refused.
+// Either way no descriptor is kept and the next call works.
+TEST(DeviceReplies, ADescriptorInAReplyIsNeverTaken) {
+  TimeoutScope timeout(200);
+  const int fdsBefore = OpenFdCount();
+  for (const bool opened : {true, false}) {
+    SCOPED_TRACE(opened ? "a handle from OpenDevice" : "a handle on a plain connected socket");
+    std::atomic<bool> sent{false};
+    FakeServer server([&](int conn) {
+      auto first = FakeServer::ReadRequest(conn);
+      if (!first.ok) return;
+      const int extra = ::eventfd(0, EFD_CLOEXEC);
+      sent = RawSend(conn, FakeServer::ReplyFor(first.request.sequence, Bytes(4, 0x77)), extra);
+      ::close(extra);
+      auto second = FakeServer::ReadRequest(conn);
+      if (second.ok) FakeServer::SendBytes(conn, FakeServer::ReplyFor(second.request.sequence, {1, 2, 3, 4}));
+    });
+    DeviceHandle h;
+    if (opened) {
+      h = OpenDevice(server.Path());
+    } else {
+      const int fd = RawConnect(server.Path());
+      const auto hello = quarn::device::wire::EncodeHello({});
+      if (fd >= 0 && RawSend(fd, Bytes(hello.begin(), hello.end())) && RawReceive(fd).got) h = DeviceHandle(fd);
+    }
+    ASSERT_TRUE(h.Valid());
+
+    uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    uint32_t returned = 1234;
+    EXPECT_FALSE(DeviceIoControl(h, kAsk, nullptr, 0, out, 4, &returned, nullptr));
+    const IoError error = LastIoError();
+    EXPECT_EQ(returned, 0u);
+    EXPECT_EQ(out[0], 0xEE) << "a refused reply was written";
+    uint8_t next[4] = {};
+    EXPECT_TRUE(DeviceIoControl(h, kAsk, nullptr, 0, next, 4, &returned, nullptr)) << "the next call failed too";
+    EXPECT_EQ(next[3], 4);
+
+    // Read only now: the server set it before it took the second request.
+    const bool refusedAtSend = !sent;
+    EXPECT_EQ(refusedAtSend, opened && KernelRefusesDescriptors());
+    EXPECT_EQ(error, refusedAtSend ? IoError::Pending : IoError::BadReply);
+  }
   EXPECT_EQ(OpenFdCount(), fdsBefore) << "a descriptor that came with a reply was kept";
 }
 
@@ -119,14 +175,15 @@ TEST(DeviceReplies, LateReplyIsDiscardedBySequence) {
     // Answer the first only once the second has come: the caller has given up on it.
     auto second = FakeServer::ReadRequest(conn);
     if (!first.ok || !second.ok) return;
-    FakeServer::SendBytes(conn, FakeServer::ReplyFor(first.request.sequence, {'L', 'A', 'T', 'E'}));
+    // Longer than the second call takes: still told apart by its sequence.
+    FakeServer::SendBytes(conn, FakeServer::ReplyFor(first.request.sequence, {'L', 'A', 'T', 'E', 'L', 'A', 'T', 'E'}));
     FakeServer::SendBytes(conn, FakeServer::ReplyFor(second.request.sequence, {'G', 'O', 'O', 'D'}));
   });
   DeviceHandle h = OpenDevice(server.Path());
   ASSERT_TRUE(h.Valid());
-  char out[4] = {};
+  char out[8] = {};
   uint32_t returned;
-  EXPECT_FALSE(DeviceIoControl(h, kAsk, nullptr, 0, out, 4, &returned, nullptr));
+  EXPECT_FALSE(DeviceIoControl(h, kAsk, nullptr, 0, out, 8, &returned, nullptr));
   EXPECT_EQ(LastIoError(), IoError::Pending);
   SetIoOptions({2000});
   ASSERT_TRUE(DeviceIoControl(h, kAsk, nullptr, 0, out, 4, &returned, nullptr));

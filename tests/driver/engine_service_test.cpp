@@ -61,7 +61,7 @@ Answered Ask(EngineService& s, DeviceRequest r) {
   const DeviceReply reply = s.Handle(r);
   Answered a{reply.disposition, reply.returned, {}};
   if (!r.region && reply.disposition == Disposition::Complete)
-    a.output.assign(room.begin(), room.begin() + std::min<size_t>(reply.returned, room.size()));
+    a.output.assign(room.begin(), room.begin() + std::min<std::ptrdiff_t>(reply.returned, std::ssize(room)));
   return a;
 }
 

@@ -181,33 +181,34 @@ void BM_FirstFrame(benchmark::State& state) {
   }
   const std::vector<std::string> panelEnv = WithScript(box, "echo painted\nquit\n");
   std::vector<double> bare, panel, ratios;
+  // Start to the "painted" line; 0 when nothing was painted.
+  auto firstFrame = [&](const std::string& program, const std::vector<std::string>& args,
+                        const std::vector<std::string>& env) {
+    const auto t0 = Clock::now();
+    Child child(program, args, env, box.run);
+    if (!child.WaitForLine("painted")) return 0.0;
+    const double ms = Milliseconds(Clock::now() - t0);
+    child.Wait(10s);
+    return ms;
+  };
+  bool bareFirst = true;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    {
-      Child child(kBin + "/panelbench-bare", {"--first-frame"}, box.env, box.run);
-      if (!child.WaitForLine("painted")) {
-        state.SkipWithError("panelbench-bare painted nothing");
-        return;
-      }
-      bare.push_back(Milliseconds(Clock::now() - t0));
-      child.Wait(10s);
-    }
-    t0 = Clock::now();
-    {
-      Child child(kBin + "/panelbench", {}, panelEnv, box.run);
-      if (!child.WaitForLine("painted")) {
-        state.SkipWithError("panelbench painted nothing");
-        return;
-      }
-      const double ms = Milliseconds(Clock::now() - t0);
-      panel.push_back(ms);
-      ratios.push_back(ms / bare.back());
-      state.SetIterationTime(ms / 1000.0);
-      child.Wait(10s);
-    }
+    // The pair's order alternates: whatever the start just after another
+    // process's exit pays falls on both sides alike.
+    double b = 0, p = 0;
+    if (bareFirst) b = firstFrame(kBin + "/panelbench-bare", {"--first-frame"}, box.env);
+    p = firstFrame(kBin + "/panelbench", {}, panelEnv);
+    if (!bareFirst) b = firstFrame(kBin + "/panelbench-bare", {"--first-frame"}, box.env);
+    bareFirst = !bareFirst;
+    if (b <= 0) return state.SkipWithError("panelbench-bare painted nothing");
+    if (p <= 0) return state.SkipWithError("panelbench painted nothing");
+    bare.push_back(b);
+    panel.push_back(p);
+    ratios.push_back(p / b);
+    state.SetIterationTime(p / 1000.0);
   }
-  // Each start of panelbench against the bare start just before it: the
-  // median of those ratios, so the machine's drift cancels out of each pair.
+  // Each start of panelbench against the bare start beside it: the median
+  // of those ratios, so the machine's drift cancels out of each pair.
   const double bareMs = quarn::bench::MedianOf(bare), panelMs = quarn::bench::MedianOf(panel);
   const double ratio = quarn::bench::MedianOf(ratios);
   state.counters["bare_ms"] = bareMs;

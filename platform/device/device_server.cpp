@@ -128,9 +128,9 @@ struct DeviceServer::Impl {
   // False when the client is to be dropped.
   bool Greet(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
              const detail::ReceivedFds& fds);
-  // `reply` is the connection's reply buffer (wire::kMaxReplySize bytes).
+  // `buffer` is the connection's reply buffer (wire::kMaxReplySize bytes).
   bool Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info, detail::ReceivedFds& fds,
-              std::span<uint8_t> reply);
+              std::span<uint8_t> buffer);
   bool SendReply(Connection& c, std::span<uint8_t> buffer, const wire::Reply& reply);
   bool Fail(Connection& c, std::span<uint8_t> buffer, uint32_t sequence) {
     wire::Reply r;

@@ -52,15 +52,19 @@ std::optional<Kind> KindOf(std::span<const uint8_t> m) {
   return Kind(k);
 }
 
-std::optional<uint32_t> RequestSequence(std::span<const uint8_t> m) {
-  if (m.size() < 12 || KindOf(m) != Kind::Request) return std::nullopt;
+namespace {
+
+// Requests and replies both carry their sequence right after the kind.
+std::optional<uint32_t> SequenceOf(std::span<const uint8_t> m, Kind kind) {
+  if (m.size() < 12 || KindOf(m) != kind) return std::nullopt;
   return Get32(m, 8);
 }
 
-std::optional<uint32_t> ReplySequence(std::span<const uint8_t> m) {
-  if (m.size() < 12 || KindOf(m) != Kind::Reply) return std::nullopt;
-  return Get32(m, 8);
-}
+}  // namespace
+
+std::optional<uint32_t> RequestSequence(std::span<const uint8_t> m) { return SequenceOf(m, Kind::Request); }
+
+std::optional<uint32_t> ReplySequence(std::span<const uint8_t> m) { return SequenceOf(m, Kind::Reply); }
 
 std::array<uint8_t, kHelloSize> EncodeHello(const Hello& h) {
   std::array<uint8_t, kHelloSize> b{};

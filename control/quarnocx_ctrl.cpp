@@ -1,7 +1,5 @@
 #include "control/quarnocx_ctrl.h"
 
-#include <cstring>
-
 #include <QPainter>
 #include <QRect>
 #include <QWidget>
@@ -32,9 +30,9 @@ CQuarnocxCtrl::CQuarnocxCtrl()
     : window_(std::make_unique<ControlWindow>(*this)),
       engineBlock_(engine::kEngineBlockSize, "quarn-engine-block"),
       timeFill_(engine::kTimeFillSize, "quarn-time-fill") {
-  // Nothing has a meaning before the first InitEngine; start from zero.
-  if (engineBlock_.data()) std::memset(engineBlock_.data(), 0, engineBlock_.size());
-  if (timeFill_.data()) std::memset(timeFill_.data(), 0, timeFill_.size());
+  // Nothing has a meaning before the first InitEngine. Both regions are new
+  // memfd pages and read zero already: clearing them would fault in all 40
+  // pages at the control's creation for nothing.
   // The conversions need the calibrations and the units they count in
   // before any InitEngine, which reloads both once the driver is found.
   const settings::SettingsStore& store = ModuleSettings();

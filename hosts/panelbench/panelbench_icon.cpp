@@ -1,5 +1,6 @@
 #include "hosts/panelbench/panelbench_icon.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -33,10 +34,60 @@ QImage PanelbenchIconImage(int size) {
   return img;
 }
 
-QIcon PanelbenchIcon() {
+namespace {
+
+QIcon DrawnIcon() {
   QIcon icon;
   for (int size : {16, 32, 48}) icon.addPixmap(QPixmap::fromImage(PanelbenchIconImage(size)));
   return icon;
 }
+
+// The icon drawn when something first asks for a picture of it (a window
+// system showing it in the caption, the minimised paint), not when the
+// dialog is made: most starts never need it before their first frame.
+// Every question goes to the drawn icon, so it answers as that one would.
+class DrawnOnDemand final : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return Icon().pixmap(size, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
+    Icon().addPixmap(pixmap, mode, state);
+  }
+  void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    Icon().addFile(fileName, size, mode, state);
+  }
+  bool isNull() override { return false; }
+  QString key() const override { return QStringLiteral("quarn-panelbench"); }
+  QIconEngine* clone() const override { return new DrawnOnDemand(*this); }
+
+ private:
+  QIcon& Icon() {
+    if (!drawn_) {
+      icon_ = DrawnIcon();
+      drawn_ = true;
+    }
+    return icon_;
+  }
+
+  QIcon icon_;
+  bool drawn_ = false;
+};
+
+}  // namespace
+
+QIcon PanelbenchIcon() { return QIcon(new DrawnOnDemand); }
 
 }  // namespace quarn::panelbench

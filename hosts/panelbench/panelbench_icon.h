@@ -9,7 +9,7 @@ namespace quarn::panelbench {
 
 // A square picture `size` pixels wide; empty for a size below 1.
 QImage PanelbenchIconImage(int size);
-// The icon at the usual small and large sizes.
+// The icon at the usual small and large sizes, drawn at its first use.
 QIcon PanelbenchIcon();
 
 // Where a minimised window draws its icon: centred, the odd pixel to the

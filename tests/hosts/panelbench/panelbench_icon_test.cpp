@@ -1,8 +1,11 @@
 // Where the minimised dialog draws its icon, and that the icon is drawn at
-// the sizes asked for.
+// the sizes asked for, on demand.
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+
 #include "hosts/panelbench/panelbench_icon.h"
+#include "tests/support/qt_app.h"
 
 namespace quarn::panelbench {
 namespace {
@@ -29,6 +32,24 @@ TEST(PanelbenchIcon, DrawnAtEverySize) {
     EXPECT_GT(qAlpha(img.pixel(size / 2, size / 2)), 0);
   }
   EXPECT_TRUE(PanelbenchIconImage(0).isNull());
+}
+
+// The icon is drawn at its first use; it must answer every size as an icon
+// holding the three drawn pictures does.
+TEST(PanelbenchIcon, AnswersAsTheThreePicturesWould) {
+  quarn::test::App();  // pixmaps need the GUI application
+  QIcon reference;
+  for (int size : {16, 32, 48}) reference.addPixmap(QPixmap::fromImage(PanelbenchIconImage(size)));
+  const QIcon icon = PanelbenchIcon();
+  EXPECT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes(), reference.availableSizes());
+  for (int size : {8, 16, 20, 32, 40, 48, 64}) {
+    const QSize asked(size, size);
+    EXPECT_EQ(icon.actualSize(asked), reference.actualSize(asked)) << size;
+    EXPECT_EQ(icon.pixmap(asked).toImage(), reference.pixmap(asked).toImage()) << size;
+    EXPECT_EQ(icon.pixmap(asked, QIcon::Disabled).toImage(), reference.pixmap(asked, QIcon::Disabled).toImage())
+        << size;
+  }
 }
 
 }  // namespace

@@ -1,54 +1,33 @@
 #include "widgets/emerg_pictures.h"
 
-#include <cmath>
+#include <cstdint>
 
-#include <QColor>
-#include <QFont>
 #include <QImage>
-#include <QPainter>
-#include <QString>
+
+#include "widgets/bitmap24.h"
 
 namespace quarn::widgets {
 
 namespace {
 
-QColor Mix(QColor from, QColor to, double t) {
-  auto lerp = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
-  return QColor(lerp(from.red(), to.red()), lerp(from.green(), to.green()), lerp(from.blue(), to.blue()));
-}
-
-// A horizontal gradient computed per column, so the artwork comes out the
-// same with every paint engine, and the word centred on it in black.
-QImage Draw(const char* word, QColor left, QColor right) {
-  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB888);
-  QPainter p(&image);
-  for (int x = 0; x < kPictureWidth; ++x) {
-    const double t = (x + 0.5) / kPictureWidth;
-    p.fillRect(x, 0, 1, kPictureHeight, Mix(left, right, t));
-  }
-  QFont font(QStringLiteral("Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setBold(true);
-  font.setPixelSize(22);
-  p.setFont(font);
-  p.setPen(Qt::black);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  p.drawText(image.rect(), Qt::AlignCenter, QString::fromLatin1(word));
-  p.end();
-  return image;
-}
-
-const QColor kGreen(0, 255, 0);
-const QColor kYellow(255, 255, 0);
-const QColor kBlack(0, 0, 0);
+// The bitmaps in art/, as built into the library.
+constexpr uint8_t kEStopFile[] = {
+#include "widgets/art/emerg_estop.bmp.inc"
+};
+constexpr uint8_t kResetLightToDarkFile[] = {
+#include "widgets/art/emerg_reset_light_to_dark.bmp.inc"
+};
+constexpr uint8_t kResetDarkToLightFile[] = {
+#include "widgets/art/emerg_reset_dark_to_light.bmp.inc"
+};
 
 }  // namespace
 
 const QImage* EmergPicture(int resource) {
-  // Drawn once, on the user-interface thread, at the first button's creation.
-  static const QImage eStop = Draw("E-Stop", kGreen, kYellow);
-  static const QImage resetLightToDark = Draw("Reset", kYellow, kBlack);
-  static const QImage resetDarkToLight = Draw("Reset", kBlack, kYellow);
+  // Loaded once, at the first button's creation.
+  static const QImage eStop = DecodeBitmap24(kEStopFile);
+  static const QImage resetLightToDark = DecodeBitmap24(kResetLightToDarkFile);
+  static const QImage resetDarkToLight = DecodeBitmap24(kResetDarkToLightFile);
   switch (resource) {
     case kPictureEStop: return &eStop;
     case kPictureResetLightToDark: return &resetLightToDark;

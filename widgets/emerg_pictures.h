@@ -1,8 +1,9 @@
 #pragma once
 // The emergency button's three pictures and the order the Reset pair flashes
-// in. The pictures are our own artwork, drawn once by code into 128 x 32
-// images of 24-bit colour and kept for the life of the process; they are
-// known by their resource numbers, which the button and tests name them by.
+// in. The pictures are our own artwork: 128 x 32 bitmaps of 24-bit colour
+// in art/ (drawn by art/draw_emerg_pictures.cpp), built into the library and
+// loaded once for the life of the process. They are known by their resource
+// numbers, which the button and tests name them by.
 //
 // This header needs no Qt: the blink sequence is plain logic.
 #include <cstdint>
@@ -18,8 +19,8 @@ inline constexpr int kPictureResetDarkToLight = 147;  // "Reset", black to yello
 inline constexpr int kPictureWidth = 128;
 inline constexpr int kPictureHeight = 32;
 
-// The picture for a resource number, drawn at the first call (a Qt GUI
-// application must exist by then); null for a number that is not ours.
+// The picture for a resource number, loaded at the first call; null for a
+// number that is not ours.
 const QImage* EmergPicture(int resource);
 
 // One blink: the phase walks 1, 2, 3, 2, 1, 0, 1, ... from phase 0 and step 1,

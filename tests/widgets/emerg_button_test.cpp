@@ -1,5 +1,7 @@
 #include "widgets/emerg_button.h"
 
+#include <cmath>
+
 #include <QImage>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -35,7 +37,7 @@ void FillOutputs(std::array<uint8_t, engine::kEngineBlockSize>& block) {
 TEST(EmergPictures, ThreeTwentyFourBitPicturesOfTheirGradients) {
   struct Row {
     int resource;
-    QRgb left, right;  // the outer columns, away from the word
+    QRgb left, right;  // the ends of the gradient
   };
   const Row rows[] = {
       {145, qRgb(0, 255, 0), qRgb(255, 255, 0)},
@@ -48,13 +50,16 @@ TEST(EmergPictures, ThreeTwentyFourBitPicturesOfTheirGradients) {
     EXPECT_EQ(image->size(), QSize(128, 32)) << r.resource;
     EXPECT_EQ(image->format(), QImage::Format_RGB888) << r.resource;
     EXPECT_EQ(image->depth(), 24) << r.resource;
-    // Colour channels within one step of the ends of the gradient.
-    auto near = [](QRgb a, QRgb b) {
-      return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
-             std::abs(qBlue(a) - qBlue(b)) <= 2;
-    };
-    EXPECT_TRUE(near(image->pixel(0, 0), r.left)) << r.resource;
-    EXPECT_TRUE(near(image->pixel(127, 31), r.right)) << r.resource;
+    // Above and below the word, each column is its step of the gradient,
+    // taken at the column's centre.
+    auto step = [](int from, int to, int x) { return int(std::lround(from + (to - from) * ((x + 0.5) / 128))); };
+    int off = 0;
+    for (int y : {0, 1, 30, 31})
+      for (int x = 0; x < 128; ++x)
+        off +=
+            image->pixel(x, y) != qRgb(step(qRed(r.left), qRed(r.right), x), step(qGreen(r.left), qGreen(r.right), x),
+                                       step(qBlue(r.left), qBlue(r.right), x));
+    EXPECT_EQ(off, 0) << r.resource;
     // The word is there: some black pixels in the middle of a light background.
     if (r.resource == 145) {
       int dark = 0;
@@ -63,7 +68,7 @@ TEST(EmergPictures, ThreeTwentyFourBitPicturesOfTheirGradients) {
       EXPECT_GT(dark, 50);
     }
   }
-  EXPECT_EQ(EmergPicture(145), EmergPicture(145)) << "drawn once";
+  EXPECT_EQ(EmergPicture(145), EmergPicture(145)) << "loaded once";
   EXPECT_EQ(EmergPicture(144), nullptr);
   EXPECT_NE(*EmergPicture(146), *EmergPicture(147));
 }

@@ -1,12 +1,13 @@
 #include "hosts/shared/demo_runner.h"
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
+#include <string_view>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QByteArray>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -41,14 +42,15 @@ DemoRunner::~DemoRunner() {
 std::unique_ptr<DemoRunner> DemoRunner::FromEnvironment(ScriptHost& host, std::ostream& out, std::string* error) {
   const QString path = qEnvironmentVariable(kEnvironment);
   if (path.isEmpty()) return nullptr;
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  if (!in) {
+  // Through Qt, which is warm by now: a first file stream would set up the
+  // C++ library's locale machinery just for these few lines.
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) {
     if (error) *error = "cannot read the demo script \"" + path.toStdString() + "\"";
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  DemoScript script = ParseDemoScript(text.str());
+  const QByteArray text = in.readAll();
+  DemoScript script = ParseDemoScript(std::string_view(text.constData(), size_t(text.size())));
   if (script.error) {
     if (error)
       *error = "demo script \"" + path.toStdString() + "\" line " + std::to_string(script.error->line) + ": " +

@@ -355,6 +355,17 @@ TEST_F(FormbenchProgram, ABadScriptIsRefusedBeforeTheForm) {
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.err.contains("formbench: demo script")) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("line 2: click: \"0\" is not a control id")) << r.err.toStdString();
+
+  // A script that cannot be read, missing or a folder, is refused alike.
+  for (const QString& path : {Box() + "/no-such.script", Box()}) {
+    test::RunOptions options;
+    options.dir = dir_;
+    options.env = {{"QUARN_DEMO_SCRIPT", path}};
+    const test::RunResult missing = test::RunProgram(test::kBin + "/formbench", {}, options);
+    EXPECT_EQ(missing.status, 2) << path.toStdString();
+    EXPECT_TRUE(missing.err.contains("formbench: cannot read the demo script \"" + path + "\""))
+        << missing.err.toStdString();
+  }
 }
 
 }  // namespace

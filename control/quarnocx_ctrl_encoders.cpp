@@ -5,9 +5,9 @@
 #include "engine/encoder_methods.h"
 #include "engine/engine_lifecycle.h"
 #include "platform/ui/prompt.h"
-#include "settings/encoder_cal_dlg.h"
+#include "settings/dialogs/encoder_cal_dlg.h"
 #include "settings/settings_keys.h"
-#include "settings/units_dlg.h"
+#include "settings/dialogs/units_dlg.h"
 #include "widgets/led_display.h"
 
 namespace quarn::control {

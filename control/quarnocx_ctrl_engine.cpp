@@ -6,7 +6,7 @@
 #include "control/module_settings.h"
 #include "engine/engine_lifecycle.h"
 #include "platform/ui/prompt.h"
-#include "settings/my_conf_sheet.h"
+#include "settings/dialogs/my_conf_sheet.h"
 
 namespace quarn::control {
 

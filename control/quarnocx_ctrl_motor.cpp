@@ -3,7 +3,7 @@
 
 #include "control/module_settings.h"
 #include "platform/ui/prompt.h"
-#include "settings/motor_setup_dlg.h"
+#include "settings/dialogs/motor_setup_dlg.h"
 
 namespace quarn::control {
 

@@ -118,12 +118,68 @@ inline constexpr size_t kActiveMemory = 96;  // i32
 inline constexpr size_t kColor = 100;
 }  // namespace encoder
 
+// The extension area: the last 4096 bytes of the work area, what our engines
+// do beyond the original driver. Every configuration load zeroes it; zero
+// means off, so an engine or a front end that knows none of it behaves as
+// before. Who writes each field is said beside it.
+namespace ext {
+inline constexpr size_t kBase = 28672;
+inline constexpr size_t kSize = 4096;
+inline constexpr size_t kEngineKind = 28672;   // u32, engine: every period
+inline constexpr size_t kLease = 28676;        // u32, control: 0 none, else advanced while its motion runs
+inline constexpr size_t kDoorbell = 28680;     // u32, control: +1 and a futex wake after a motion change
+inline constexpr size_t kEngineFlags = 28684;  // u32, engine: kFlag* below
+inline constexpr size_t kAxes = 28688;         // 7 axis extension records
+inline constexpr size_t kAxisSize = 32;
+
+// Engine kinds.
+inline constexpr uint32_t kKindUnknown = 0;
+inline constexpr uint32_t kKindSimulation = 1;  // quarn-engine
+inline constexpr uint32_t kKindHalSim = 2;      // quarn-hal on sim_parport
+inline constexpr uint32_t kKindHalReal = 3;     // quarn-hal on a real port
+
+// Engine flags.
+inline constexpr uint32_t kFlagLimitActive = 1u << 0;
+inline constexpr uint32_t kFlagEstopInput = 1u << 1;
+inline constexpr uint32_t kFlagHoming = 1u << 2;
+
+// Axis extension record.
+inline constexpr size_t kStepDistance = 0;    // s32, control: steps (> 0); home: search bound
+inline constexpr size_t kStepRequest = 4;     // u8, control sets (release), engine clears
+inline constexpr size_t kHomeRequest = 5;     // u8, control sets (release), engine clears
+inline constexpr size_t kMotionState = 6;     // u8, engine: MotionState
+inline constexpr size_t kHomed = 7;           // u8, engine
+inline constexpr size_t kSoftMin = 8;         // s32 steps, control after each load
+inline constexpr size_t kSoftMax = 12;        // s32 steps; both 0: none
+inline constexpr size_t kHomeSearchVel = 16;  // s32 jog speed units
+inline constexpr size_t kHomeLatchVel = 20;   // s32 jog speed units
+inline constexpr size_t kHomePosition = 24;   // s32 steps
+inline constexpr size_t kHomeDir = 28;        // u8, 0 "--", 1 "++"
+inline constexpr size_t kStopReason = 29;     // u8, engine: StopReason
+
+// What an axis does, as the engine reports it.
+enum MotionState : uint8_t { kStill = 0, kJog = 1, kStepMove = 2, kHomingSearch = 3, kHomingLatch = 4 };
+
+// Why the last motion of an axis ended early.
+enum StopReason : uint8_t {
+  kNotEarly = 0,
+  kPlusLimit = 1,
+  kMinusLimit = 2,
+  kSoftLimit = 3,
+  kHomeNotFound = 4,
+  kLeaseLapsed = 5,
+  kHostGone = 6,
+  kEstop = 7,
+};
+}  // namespace ext
+
 constexpr size_t AxisField(int a, size_t field) { return block::kAxes + axis::kSize * size_t(a) + field; }
 constexpr size_t InputField(int n, size_t field) { return block::kInputs + input::kSize * size_t(n) + field; }
 constexpr size_t OutputField(int n, size_t field) { return block::kOutputs + output::kSize * size_t(n) + field; }
 constexpr size_t EncoderField(int e, size_t field) { return block::kEncoders + encoder::kSize * size_t(e) + field; }
 constexpr size_t AxisMemory(int a, int m) { return AxisField(a, axis::kMemories + 4 * size_t(m)); }
 constexpr size_t EncoderMemory(int e, int m) { return EncoderField(e, encoder::kMemories + 4 * size_t(m)); }
+constexpr size_t AxisExtField(int a, size_t field) { return ext::kAxes + ext::kAxisSize * size_t(a) + field; }
 
 // Layout checks: tables meet where the map says, and every wide field is aligned.
 static_assert(AxisField(axis::kCount, 0) == block::kInputs);
@@ -205,6 +261,17 @@ static_assert(EncoderField(0, encoder::kColor) == 33764);         // encoder 1 c
 static_assert(EncoderField(2, encoder::kAbs) == 33896);           // encoder 3 ABS
 static_assert(EncoderField(2, encoder::kColor) == 33972);         // encoder 3 colour
 static_assert(kEngineBlockSize == 34048 && kTimeFillSize == 128000);
+// The extension area, the end of the work area.
+static_assert(ext::kBase + ext::kSize == block::kWorkArea + block::kWorkAreaSize);
+static_assert(ext::kEngineKind == 28672);                                 // engine kind
+static_assert(ext::kLease == 28676);                                      // jog lease
+static_assert(ext::kDoorbell == 28680);                                   // doorbell
+static_assert(ext::kEngineFlags == 28684);                                // engine flags
+static_assert(AxisExtField(0, 0) == 28688);                               // X extension record
+static_assert(AxisExtField(axis::kCount, 0) <= ext::kBase + ext::kSize);  // all seven fit
+static_assert(ext::kAxes % 4 == 0 && ext::kAxisSize % 4 == 0);
+static_assert(ext::kSoftMin % 4 == 0 && ext::kHomePosition % 4 == 0 && ext::kStepDistance % 4 == 0);
+static_assert(ext::kHomeDir == 28 && ext::kStopReason == 29);
 
 // The one way to touch a field: a single relaxed atomic access.
 template <class T>

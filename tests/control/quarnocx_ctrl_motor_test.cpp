@@ -11,7 +11,7 @@
 #include "control/module_settings.h"
 #include "engine/engine_block.h"
 #include "platform/ui/control_id.h"
-#include "settings/motor_setup_dlg.h"
+#include "settings/dialogs/motor_setup_dlg.h"
 #include "tests/control/test_support.h"
 #include "widgets/led_display.h"
 #include "widgets/segment_display.h"

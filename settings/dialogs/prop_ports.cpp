@@ -1,0 +1,146 @@
+#include "settings/dialogs/prop_ports.h"
+
+#include <iterator>
+#include <span>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include "platform/ui/ddx.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/prompt.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_reader.h"
+
+namespace quarn::settings {
+
+static_assert(std::size(PropPorts::kAddresses) == kPortAddresses.size(), "one list entry per base address");
+
+// The nine check boxes in member order, which is also the order they are
+// saved in.
+struct PropPorts::Flag {
+  int id;
+  const char* caption;
+  const char* key;
+  int32_t fallback;
+  int32_t PropPorts::*member;
+  int x, y, width;  // place in the dialog, in dialog units
+};
+
+std::span<const PropPorts::Flag> PropPorts::Flags() {
+  static const Flag flags[] = {
+      {kIdAAxis, "A Axis Enabled", kAxisSignals[3].on, kAxisSignals[3].pages.on, &PropPorts::aAxis_, 128, 84, 100},
+      {kIdBAxis, "B Axis Enabled", kAxisSignals[4].on, kAxisSignals[4].pages.on, &PropPorts::bAxis_, 128, 98, 100},
+      {kIdCAxis, "C Axis Enabled", kAxisSignals[5].on, kAxisSignals[5].pages.on, &PropPorts::cAxis_, 128, 112, 100},
+      {kIdXAxis, "X Axis Enabled", kAxisSignals[0].on, kAxisSignals[0].pages.on, &PropPorts::xAxis_, 15, 84, 100},
+      {kIdYAxis, "Y Axis Enabled", kAxisSignals[1].on, kAxisSignals[1].pages.on, &PropPorts::yAxis_, 15, 98, 100},
+      {kIdZAxis, "Z Axis Enabled", kAxisSignals[2].on, kAxisSignals[2].pages.on, &PropPorts::zAxis_, 15, 112, 100},
+      {kIdSpindle, "Spindle Axis Enabled (Step / Direction)", kAxisSignals[kSpindleRow].on,
+       kAxisSignals[kSpindleRow].pages.on, &PropPorts::spindle_, 15, 128, 180},
+      {kIdPort2On, "Port Enabled", kPorts[1].on, kPorts[1].pageOn, &PropPorts::port2On_, 136, 19, 70},
+      {kIdPort1On, "Port Enabled", kPorts[0].on, kPorts[0].pageOn, &PropPorts::port1On_, 15, 19, 70},
+  };
+  return flags;
+}
+
+PropPorts::PropPorts(Settings& settings)
+    : ui::PropertyPage(kDialogId, QString::fromLatin1(kCaption)), settings_(settings) {
+  SetTemplateSize(250, 146);
+}
+
+void PropPorts::CreateControls() {
+  auto makeList = [&](int id, int x) {
+    auto* list = new QComboBox(this);  // a drop-down list: not editable, not sorted
+    ui::PlaceControl(list, id, x, 34, 52, 13);
+    connect(list, &QComboBox::activated, this, [this] { OnAddressChanged(); });
+  };
+  auto makeCheck = [&](const Flag& flag) {
+    QCheckBox* box = ui::AddCheckBox(this, QString::fromLatin1(flag.caption), flag.id, flag.x, flag.y, flag.width, 10);
+    connect(box, &QCheckBox::clicked, this, [this] { SetModified(); });
+  };
+  const std::span<const Flag> flags = Flags();
+  auto flag = [&](int id) -> const Flag& {
+    for (const Flag& f : flags)
+      if (f.id == id) return f;
+    return flags.front();
+  };
+
+  // Tab order follows creation: port 1, port 2, then the axes.
+  ui::AddGroupBox(this, QStringLiteral("Printer Port # 1"), 0, 7, 7, 115, 48);
+  makeCheck(flag(kIdPort1On));
+  ui::AddStatic(this, QStringLiteral("Port Address"), 0, 15, 36, 45, 8);
+  makeList(kIdPort1Address, 62);
+  ui::AddGroupBox(this, QStringLiteral("Printer Port # 2"), 0, 128, 7, 115, 48);
+  makeCheck(flag(kIdPort2On));
+  ui::AddStatic(this, QStringLiteral("Port Address"), 0, 136, 36, 45, 8);
+  makeList(kIdPort2Address, 183);
+
+  QLabel* note = ui::AddStatic(
+      this, QStringLiteral("Pins 2 - 9 and  1,14,16,17 are ouputs while pins 10 - 15 are inputs on each port"), 0, 7,
+      60, 236, 18);
+  note->setWordWrap(true);
+
+  for (int id : {kIdXAxis, kIdYAxis, kIdZAxis, kIdAAxis, kIdBAxis, kIdCAxis, kIdSpindle}) makeCheck(flag(id));
+}
+
+bool PropPorts::DoDataExchange(bool save) {
+  ui::DataExchange dx(this, save);
+  dx.Control(kIdPort2Address, port2List_);
+  dx.Control(kIdPort1Address, port1List_);
+  for (const Flag& flag : Flags()) dx.Check(flag.id, this->*flag.member);
+  return dx.ok();
+}
+
+bool PropPorts::OnInitDialog() {
+  ui::PropertyPage::OnInitDialog();
+  for (const Flag& flag : Flags()) this->*flag.member = settings_.IsSelected(flag.key, flag.fallback) ? 1 : 0;
+
+  for (QComboBox* list : {port1List_, port2List_}) {
+    list->clear();
+    for (const char* address : kAddresses) list->addItem(QString::fromLatin1(address));
+  }
+  port1Address_ = settings_.GetInt(kPorts[0].address, kPorts[0].address0);
+  port2Address_ = settings_.GetInt(kPorts[1].address, kPorts[1].address0);
+  // Whatever the store holds, only an index with an entry is selected.
+  auto select = [](QComboBox* list, int32_t index) {
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+  };
+  select(port1List_, port1Address_);
+  select(port2List_, port2Address_);
+
+  UpdateData(false);
+  return true;
+}
+
+bool PropPorts::SameAddresses() {
+  port1Address_ = port1List_ ? port1List_->currentIndex() : -1;
+  port2Address_ = port2List_ ? port2List_->currentIndex() : -1;
+  return port1Address_ == port2Address_;
+}
+
+void PropPorts::OnAddressChanged() {
+  if (SameAddresses()) ui::MessageBox(QString::fromLatin1(kMsgSameAddress), {}, ui::MB_OK);
+  SetModified();
+}
+
+void PropPorts::OnOK() {
+  UpdateData(true);
+  // The other pages still save and OK still closes; only this page keeps
+  // its old values.
+  if (SameAddresses()) {
+    ui::MessageBox(QString::fromLatin1(kMsgSameAddress), {}, ui::MB_OK);
+    return;
+  }
+  SettingsBatch batch(settings_);
+  for (const Flag& flag : Flags()) settings_.WriteInt(flag.key, this->*flag.member);
+  settings_.WriteInt(kPorts[0].address, port1Address_);
+  settings_.WriteInt(kPorts[1].address, port2Address_);
+}
+
+bool PropPorts::OnSetActive() {
+  if (ui::PropertySheet* sheet = Sheet()) sheet->PostWizardButtons(ui::PSWIZB_NEXT);
+  return ui::PropertyPage::OnSetActive();
+}
+
+}  // namespace quarn::settings

@@ -1,0 +1,257 @@
+// The sheet with its six real pages: tabs, size, and what the operator can
+// read on each page.
+#include "settings/dialogs/my_conf_sheet.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStyle>
+
+#include "tests/settings/dialogs/config_sheet_fixture.h"
+
+namespace quarn::settings::test {
+namespace {
+
+// Where a grab of `w` differs from its background: the text's and the
+// indicator's ink. Empty when nothing is drawn.
+QRect InkBounds(QWidget* w) {
+  const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor background = w->palette().color(w->backgroundRole());
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = QColor::fromRgb(image.pixel(x, y));
+      const int diff = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                       std::abs(c.blue() - background.blue());
+      if (diff > 96) ink = ink.united(QRect(x, y, 1, 1));
+    }
+  }
+  return ink;
+}
+
+TEST_F(ConfigSheetTest, EveryTextOnEveryPageIsDrawnWhole) {
+  Show([&](ui::PropertySheet& sheet) {
+    for (int page = 0; page < sheet.GetPageCount(); ++page) {
+      Tab(sheet, page);
+      ASSERT_EQ(sheet.GetActiveIndex(), page);
+      QWidget* p = sheet.GetPage(page);
+      int texts = 0;
+      for (QWidget* w : p->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* b = qobject_cast<QCheckBox*>(w))
+          text = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+          text = l->text();
+        if (text.trimmed().isEmpty()) continue;
+        ++texts;
+        // Ink that reaches an edge of the control is text cut off there.
+        const QRect ink = InkBounds(w);
+        ASSERT_FALSE(ink.isEmpty()) << text.toStdString();
+        EXPECT_LT(ink.right(), w->width() - 1)
+            << "page " << page << ": \"" << text.toStdString() << "\" is cut on the right (" << ink.right() << " of "
+            << w->width() << ", wants " << w->sizeHint().width() << ")";
+        EXPECT_LT(ink.bottom(), w->height() - 1)
+            << "page " << page << ": \"" << text.toStdString() << "\" is cut below";
+        EXPECT_GT(ink.top(), 0) << "page " << page << ": \"" << text.toStdString() << "\" is cut above";
+        // Only text that is not aligned left starts with a margin.
+        if (auto* l = qobject_cast<QLabel*>(w); l && !(l->alignment() & Qt::AlignLeft)) {
+          EXPECT_GT(ink.left(), 0) << "page " << page << ": \"" << text.toStdString() << "\" is cut on the left";
+        }
+        // Nothing sits outside the page, where the sheet would clip it.
+        EXPECT_TRUE(p->rect().contains(w->geometry())) << text.toStdString();
+      }
+      EXPECT_GT(texts, 5) << page;
+      for (auto* g : p->findChildren<QGroupBox*>()) {
+        const int titleWidth = g->fontMetrics().horizontalAdvance(g->title());
+        EXPECT_LT(titleWidth + 16, g->width()) << g->title().toStdString();
+      }
+    }
+    Press(sheet, ui::IDCANCEL);
+  });
+}
+
+TEST_F(ConfigSheetTest, SheetIsAsWideAsItsWidestPageAndShowsEveryTab) {
+  Show([&](ui::PropertySheet& sheet) {
+    int widest = 0;
+    for (int i = 0; i < sheet.GetPageCount(); ++i) widest = std::max(widest, sheet.GetPage(i)->minimumWidth());
+    const int frame = sheet.width() - sheet.findChild<QStackedWidget*>()->contentsRect().width();
+    EXPECT_GE(sheet.findChild<QStackedWidget*>()->contentsRect().width(), widest);
+    EXPECT_LE(sheet.width(), widest + frame);
+    EXPECT_LE(frame, 40) << "the sheet's margins and the page frame only";
+
+    // Every tab lies inside the strip, so a click reaches it without scrolling.
+    QTabBar* tabs = sheet.TabBar();
+    for (int i = 0; i < tabs->count(); ++i) {
+      EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << i;
+      EXPECT_EQ(tabs->tabToolTip(i), tabs->tabText(i)) << "the whole caption on an elided tab";
+    }
+    for (int i : {5, 2, 4, 1, 3, 0}) {
+      Tab(sheet, i);
+      EXPECT_EQ(sheet.GetActiveIndex(), i);
+    }
+    Press(sheet, ui::IDCANCEL);
+  });
+}
+
+// What pages 2 to 6 do across tab changes, Apply and OK. Each case starts
+// from its own store, works the sheet, and names the messages it must
+// raise and the values stored afterwards.
+struct EdgeCase {
+  const char* name;
+  std::vector<std::pair<const char*, int32_t>> stored;
+  std::function<void(ui::PropertySheet&)> operate;
+  std::vector<QString> messages;
+  std::vector<std::pair<const char*, int32_t>> after;  // -99: absent
+};
+
+TEST_F(ConfigSheetTest, EdgeCasesAcrossThePages) {
+  const QString kPortRange = "Please enter an integer between 1 and 2.";
+  const QString kInteger = "Please enter an integer.";
+  auto freePins = [](ui::PropertySheet& sheet, int page, int id) {
+    Tab(sheet, page);
+    return Text(sheet, page, id);
+  };
+  const std::pair<const char*, int32_t> everyAxis[] = {{"XAxisOn", 1},       {"YAxisOn", 1}, {"ZAxisOn", 1},
+                                                       {"AAxisOn", 1},       {"BAxisOn", 1}, {"CAxisOn", 1},
+                                                       {"SpindleControl", 1}};
+  std::vector<std::pair<const char*, int32_t>> bothPortsEveryAxis(std::begin(everyAxis), std::end(everyAxis));
+  bothPortsEveryAxis.insert(bothPortsEveryAxis.end(), {{"Port1On", 1}, {"Port2On", 1}});
+
+  const EdgeCase cases[] = {
+      {"free pins count what the ports page applied, not what it shows",
+       {},
+       [&](ui::PropertySheet& sheet) {
+         EXPECT_EQ(freePins(sheet, kInputs, 1081), "0");
+         EXPECT_EQ(freePins(sheet, kOutputs, 1095), "0");
+         Tab(sheet, kPorts);
+         Box(sheet, kPorts, 1045)->click();  // X off and on again: port 1, X, Y, Z
+         Box(sheet, kPorts, 1045)->click();
+         Press(sheet, ui::kIdApplyNow);
+         EXPECT_EQ(freePins(sheet, kInputs, 1081), "5");
+         EXPECT_EQ(freePins(sheet, kOutputs, 1095), "6");
+         Press(sheet, ui::IDCANCEL);
+       },
+       {},
+       {{"Port1On", 1}, {"XAxisOn", 1}}},
+      {"both ports with every axis and the spindle leave ten output pins",
+       bothPortsEveryAxis,
+       [&](ui::PropertySheet& sheet) {
+         EXPECT_EQ(freePins(sheet, kInputs, 1081), "10");
+         EXPECT_EQ(freePins(sheet, kOutputs, 1095), "10");
+         Press(sheet, ui::IDCANCEL);
+       },
+       {},
+       {}},
+      {"axes without a port leave a negative count",
+       {{"XAxisOn", 1}, {"YAxisOn", 1}, {"ZAxisOn", 1}},
+       [&](ui::PropertySheet& sheet) {
+         EXPECT_EQ(freePins(sheet, kOutputs, 1095), "-6");
+         Press(sheet, ui::IDCANCEL);
+       },
+       {},
+       {}},
+      {"a box ticked and left without Apply returns to its stored state",
+       {},
+       [&](ui::PropertySheet& sheet) {
+         Tab(sheet, kInputs);
+         Box(sheet, kInputs, 1073)->click();  // Encoder #1
+         Box(sheet, kInputs, 1072)->click();  // the emergency stop, off
+         Tab(sheet, kOutputs);
+         Box(sheet, kOutputs, 1091)->click();  // Enable Line 6
+         Tab(sheet, kInputs);
+         EXPECT_FALSE(Box(sheet, kInputs, 1073)->isChecked());
+         EXPECT_TRUE(Box(sheet, kInputs, 1072)->isChecked()) << "ticked again at every load";
+         Press(sheet, ui::IDOK);
+       },
+       {},
+       {{"Encoder1", 0}, {"Enable6", 0}, {"LimitXMinus", 1}}},
+      {"Apply and OK with only the ports page visited write nothing of the others",
+       {},
+       [&](ui::PropertySheet& sheet) {
+         Box(sheet, kPorts, 1084)->click();
+         Press(sheet, ui::kIdApplyNow);
+         EXPECT_EQ(PagesWritten(), std::vector<std::string>{});
+         settings.ClearWriteLog();
+         Press(sheet, ui::IDOK);
+         EXPECT_EQ(PagesWritten(), std::vector<std::string>{});
+       },
+       {},
+       {{"AAxisOn", 1}, {"LimitXMinus", -99}, {"Enable1", -99}, {"Encoder1PinA", -99}}},
+      {"port 3 on the input pins page keeps the page with the range message",
+       {},
+       [&](ui::PropertySheet& sheet) {
+         Tab(sheet, kInputPins);
+         Type(sheet, kInputPins, 1177, "3");  // the index input's port
+         Tab(sheet, kEncoderPins);
+         EXPECT_EQ(sheet.GetActiveIndex(), kInputPins);
+         Press(sheet, ui::kIdApplyNow);
+         EXPECT_EQ(sheet.GetActiveIndex(), kInputPins);
+         Press(sheet, ui::IDOK);
+         EXPECT_TRUE(sheet.isVisible());
+         EXPECT_EQ(WrittenKeys(), std::vector<std::string>{});
+         Type(sheet, kInputPins, 1177, "2");
+         Press(sheet, ui::IDOK);
+       },
+       {kPortRange, kPortRange, kPortRange},
+       {{"IndexPort", 2}}},
+      {"letters in an output pin field keep the sheet open at OK",
+       {},
+       [&](ui::PropertySheet& sheet) {
+         Tab(sheet, kOutputPins);
+         Type(sheet, kOutputPins, 1165, "x1");  // enable line 1's pin
+         Press(sheet, ui::IDOK);
+         EXPECT_TRUE(sheet.isVisible());
+         EXPECT_EQ(sheet.GetActiveIndex(), kOutputPins);
+         EXPECT_EQ(WrittenKeys(), std::vector<std::string>{});
+         Press(sheet, ui::IDCANCEL);
+       },
+       {kInteger},
+       {{"Enable1Pin", -99}}},
+      {"values typed on the encoder page are lost on a tab change",
+       {{"Encoder1PortA", 1}, {"Encoder1PinA", 13}},
+       [&](ui::PropertySheet& sheet) {
+         Tab(sheet, kEncoderPins);
+         Type(sheet, kEncoderPins, 1163, "2");
+         Type(sheet, kEncoderPins, 1165, "12");
+         Tab(sheet, kInputs);
+         Press(sheet, ui::IDOK);
+       },
+       {},
+       {{"Encoder1PortA", 1}, {"Encoder1PinA", 13}}},
+      {"a greyed row's stored polarity is written back unchanged",
+       {{"LimitAPlusNeg", 1}, {"Enable2Neg", 1}, {"BDirNeg", 1}},
+       [&](ui::PropertySheet& sheet) {
+         Tab(sheet, kInputPins);
+         EXPECT_FALSE(Box(sheet, kInputPins, 1102)->isEnabled());
+         EXPECT_TRUE(Box(sheet, kInputPins, 1102)->isChecked());
+         Tab(sheet, kOutputPins);
+         EXPECT_FALSE(Box(sheet, kOutputPins, 1154)->isEnabled());
+         EXPECT_TRUE(Box(sheet, kOutputPins, 1191)->isChecked());
+         Press(sheet, ui::kIdApplyNow);
+         Press(sheet, ui::IDCANCEL);
+       },
+       {},
+       {{"LimitAPlusNeg", 1}, {"Enable2Neg", 1}, {"BDirNeg", 1}, {"LimitXPlusNeg", 0}}},
+  };
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings = MemorySettings();
+    prompts.messages.clear();
+    Store(c.stored);
+    Show(c.operate);
+    EXPECT_EQ(prompts.Texts(), c.messages);
+    for (const auto& [key, value] : c.after) EXPECT_EQ(Stored(key), value) << key;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::settings::test

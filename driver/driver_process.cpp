@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "driver/engine_service.h"
+#include "engine/engine_block.h"
 #include "platform/device/device.h"
 #include "platform/device/device_server.h"
+#include "platform/device/futex_word.h"
 
 namespace quarn::driver {
 
@@ -40,12 +42,14 @@ void InstallSignals() {
 
 // Ticks the service on a thread of its own, so that the heartbeat keeps its
 // pace whatever the clients do. Paced (idleTick set), it ticks at `tick`
-// while a jog runs, at idleTick while the engine runs still, and sleeps
-// while it does not run until a run request wakes it.
+// while something moves; while the engine runs still it sleeps on the
+// block's doorbell for up to idleTick, so a jog begins as soon as the front
+// end rings; while it does not run it ticks at stoppedTick, or sleeps until
+// a run request wakes it.
 class EngineLoop {
  public:
-  EngineLoop(EngineService& service, std::chrono::microseconds tick, std::optional<std::chrono::microseconds> idleTick)
-      : service_(service), tick_(tick), idleTick_(idleTick) {
+  EngineLoop(EngineService& service, const DriverProcess& process)
+      : service_(service), tick_(process.tick), idleTick_(process.idleTick), stoppedTick_(process.stoppedTick) {
     service_.SetRunStarted([this] { Wake(); });
     thread_ = std::thread([this] { Run(); });
   }
@@ -68,28 +72,51 @@ class EngineLoop {
     wake_.notify_all();
   }
 
+  static uint32_t* Doorbell(const std::shared_ptr<device::MappedRegion>& block) {
+    return reinterpret_cast<uint32_t*>(block->data() + engine::ext::kDoorbell);
+  }
+
+  // Sleeps until the next tick is due; false when the loop is to end.
+  bool Sleep(Pace pace, const std::shared_ptr<device::MappedRegion>& block, uint32_t rung) {
+    if (idleTick_ && pace == Pace::Idle && block) {
+      // Bounded by the period, so a quit is seen within it too.
+      device::WaitFutexWord(Doorbell(block), rung, idleTick_->count());
+      std::lock_guard lock(mutex_);
+      return !quit_;
+    }
+    std::unique_lock lock(mutex_);
+    const auto woken = [this] { return quit_ || woken_; };
+    if (!idleTick_ || pace == Pace::Moving)
+      wake_.wait_for(lock, tick_, woken);
+    else if (pace == Pace::Idle)
+      wake_.wait_for(lock, *idleTick_, woken);
+    else if (stoppedTick_)
+      wake_.wait_for(lock, *stoppedTick_, woken);
+    else
+      wake_.wait(lock, woken);
+    woken_ = false;
+    return !quit_;
+  }
+
   void Run() {
     auto last = Clock::now();
     Pace pace = idleTick_ ? Pace::Stopped : Pace::Moving;
+    std::shared_ptr<device::MappedRegion> block;
+    uint32_t rung = 0;
     for (;;) {
-      {
-        std::unique_lock lock(mutex_);
-        const auto woken = [this] { return quit_ || woken_; };
-        if (!idleTick_)
-          wake_.wait_for(lock, tick_, woken);
-        else if (pace == Pace::Stopped)
-          wake_.wait(lock, woken);
-        else
-          wake_.wait_for(lock, pace == Pace::Moving ? tick_ : *idleTick_, woken);
-        if (quit_) return;
-        woken_ = false;
-      }
+      if (!Sleep(pace, block, rung)) return;
       const auto now = Clock::now();
       auto elapsed = now - last;
       // Nothing moved while the loop slept: a jog started meanwhile begins at
       // most one short tick back, as it did when the loop never slept.
       if (idleTick_ && pace != Pace::Moving) elapsed = std::min<Clock::duration>(elapsed, tick_);
-      pace = service_.Tick(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+      // The doorbell is read before the tick: a ring after it ends the next sleep at once.
+      block = service_.Block();
+      rung = block ? engine::Load<uint32_t>(block->data(), engine::ext::kDoorbell) : 0;
+      const auto micros = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+      };
+      pace = service_.Tick(micros(elapsed), micros(now.time_since_epoch()));
       last = now;
     }
   }
@@ -97,6 +124,7 @@ class EngineLoop {
   EngineService& service_;
   const std::chrono::microseconds tick_;
   const std::optional<std::chrono::microseconds> idleTick_;
+  const std::optional<std::chrono::microseconds> stoppedTick_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool quit_ = false;
@@ -154,7 +182,7 @@ int RunDriverProcess(const DriverProcess& process, const EngineOptions& options)
   service.SetClientConnected([&server](uint64_t client) { return server.Connected(client); });
   int status = 0;
   {
-    EngineLoop loop(service, process.tick, process.idleTick);
+    EngineLoop loop(service, process);
     const auto started = Clock::now();
     const auto deadline = options.exitAfterSeconds
                               ? started + std::chrono::duration_cast<Clock::duration>(

@@ -15,12 +15,15 @@ namespace quarn::driver {
 struct DriverProcess {
   const char* program;  // prefixes the messages on standard error
   CoreFactory core;
-  // The engine thread's period; while a jog runs, when idleTick is set.
+  // The engine thread's period while something moves.
   std::chrono::microseconds tick{2000};
-  // Set: the loop slows to this period while the engine runs with no jog,
-  // and sleeps while it does not run until a run request wakes it. Unset:
-  // the core is ticked at every period, running or not.
+  // Set: the loop slows to this period while the engine runs with nothing
+  // moving, and wakes early when the front end rings the block's doorbell
+  // (it does after it starts or stops motion). Unset: `tick` always.
   std::optional<std::chrono::microseconds> idleTick;
+  // With idleTick: the period while the engine does not run. Unset: the loop
+  // sleeps until a run request wakes it.
+  std::optional<std::chrono::microseconds> stoppedTick;
   // Runs once the socket listens, before the first request is served;
   // false ends the process with status 1.
   std::function<bool()> onListening;

@@ -11,12 +11,17 @@ namespace quarn::driver {
 class EngineCore {
  public:
   virtual ~EngineCore() = default;
-  // Between a run and a stop request: advances by `micros` of real time.
-  virtual void Step(int64_t micros) = 0;
+  // Between a run and a stop request: advances by `micros` of machine time;
+  // `nowMicros` is the engine's monotonic clock, for the rules that watch the
+  // front end in real time (the lease), whatever the loop did to `micros`.
+  virtual void Step(int64_t micros, int64_t nowMicros) = 0;
   // Any other time the engine's thread ticks (handed a block, not running).
   virtual void Idle() {}
   // The engine stopped or is handed a new block: every jog ends.
   virtual void Halt() = 0;
+  // The connection that held the machine closed while it ran: every motion
+  // under way ends as a stop request would end it, and is reported so.
+  virtual void HostGone() = 0;
   // A jog ran in the last Step: the engine loop keeps its short tick. A core
   // that does not say keeps it always.
   virtual bool Moving() const { return true; }

@@ -69,7 +69,7 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
   std::lock_guard lock(mutex_);
   device::DeviceReply reply;
   // Another connection's machine: this one may not touch it.
-  if (holder_ && *holder_ != request.client && connected_ && !connected_(*holder_)) holder_.reset();
+  if (holder_ && *holder_ != request.client && connected_ && !connected_(*holder_)) HolderGone();
   const bool heldByOther = holder_ && *holder_ != request.client;
   switch (request.code) {
     case kStartRequest: {
@@ -119,18 +119,28 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
 
 void EngineService::ClientGone(uint64_t client) {
   std::lock_guard lock(mutex_);
-  if (holder_ == client) holder_.reset();
+  if (holder_ == client) HolderGone();
 }
 
-EngineService::Pace EngineService::Tick(int64_t micros) {
+void EngineService::HolderGone() {
+  holder_.reset();
+  if (core_ && running_) core_->HostGone();
+}
+
+EngineService::Pace EngineService::Tick(int64_t micros, int64_t nowMicros) {
   std::lock_guard lock(mutex_);
   if (!core_) return Pace::Stopped;
   if (!running_) {
     core_->Idle();
     return Pace::Stopped;
   }
-  core_->Step(micros);
+  core_->Step(micros, nowMicros);
   return core_->Moving() ? Pace::Moving : Pace::Idle;
+}
+
+std::shared_ptr<device::MappedRegion> EngineService::Block() const {
+  std::lock_guard lock(mutex_);
+  return block_;
 }
 
 bool EngineService::Running() const {

@@ -9,7 +9,9 @@
 // accepted, until it stops the engine, its run leaves the machine stopped,
 // or it goes. While it does, another connection's start is refused (first
 // word 1), its hand-overs and run fail, and its stop is answered but leaves
-// the machine alone.
+// the machine alone. When the holder goes while the engine runs, every
+// motion ends (the host died: nobody holds a jog any more); the block stays
+// mapped until the next hand-over, so what the machine did can still be read.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,7 +45,8 @@ class EngineService {
   EngineService(const EngineOptions& options, int64_t clockHz, RequestLog* log);
 
   device::DeviceReply Handle(const device::DeviceRequest& request);
-  // The connection has gone: it no longer holds the machine (which runs on).
+  // The connection has gone: it no longer holds the machine, and the
+  // motion it left running ends.
   void ClientGone(uint64_t client);
 
   // How soon the engine loop should tick again.
@@ -52,9 +55,13 @@ class EngineService {
     Idle,     // running, no jog: only the heartbeat and the outputs to keep
     Moving,   // a jog runs
   };
-  // Runs the core for `micros` of real time while the engine runs; lets it
-  // idle otherwise (a block handed over, not running).
-  Pace Tick(int64_t micros);
+  // Runs the core for `micros` of machine time while the engine runs; lets
+  // it idle otherwise (a block handed over, not running). `nowMicros` is the
+  // engine's monotonic clock.
+  Pace Tick(int64_t micros, int64_t nowMicros);
+  // The block's doorbell word, for the engine loop to sleep on (kept mapped
+  // while the caller holds it); null without a block.
+  std::shared_ptr<device::MappedRegion> Block() const;
   // Called after a run request has set the machine running (not under the lock).
   void SetRunStarted(std::function<void()> started) { runStarted_ = std::move(started); }
   // Asked before a start is refused: a holder that has hung up but whose
@@ -66,6 +73,8 @@ class EngineService {
 
  private:
   device::DeviceReply Answer(const device::DeviceRequest& request, std::optional<uint32_t>* reply);
+  // Under the lock: the holder has gone.
+  void HolderGone();
 
   EngineOptions options_;
   CoreFactory makeCore_;

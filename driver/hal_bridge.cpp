@@ -57,8 +57,9 @@ void HalBridge::Follow(bool addToBlock) {
   }
 }
 
-void HalBridge::Step(int64_t) {
+void HalBridge::Step(int64_t, int64_t nowMicros) {
   const eb::EngineBlock b(block_);
+  guard_.Watch(b.U32(eb::ext::kLease), nowMicros);
   **pins_.watchdog = !**pins_.watchdog;
   // A stopped or starved real-time side leaves the heartbeat alone, so the
   // control's watchdog latches the emergency as for a dead engine.
@@ -94,21 +95,25 @@ void HalBridge::Step(int64_t) {
     double velocity = 0.0;
     if (!active) {
       ax.running = false;
+      guard_.Ended(a);
     } else if (emergency || !on) {
       // Dropped, not held: releasing the emergency never starts motion by itself.
-      EndJog(a);
+      EndJog(a, emergency ? eb::ext::kEstop : eb::ext::kNotEarly);
     } else {
       if (!ax.running) {
         ax.running = true;
         ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
+        ReportMotionStart(b, a, eb::ext::kJog);
       }
-      const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0;
+      // A lapsed lease or a vanished host ends the jog as its own stop would.
+      const eb::ext::StopReason early = guard_.Verdict(a);
+      const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly;
       const int32_t command = b.I32(eb::AxisField(a, eb::axis::kJogSpeed));
       const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
       const int32_t speed = stop ? 0 : std::clamp<int32_t>(command, 0, std::max<int32_t>(target, 0));
       velocity = JogSpeedStepsPerSecond(ax.positive ? speed : -speed);
       // Carried out once the ramp that stepgen follows has come down to 0.
-      if (stop && **pin.velocityFb == 0.0) EndJog(a);
+      if (stop && **pin.velocityFb == 0.0) EndJog(a, early);
     }
     const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
     **pin.velocityCmd = velocity;
@@ -124,17 +129,34 @@ void HalBridge::Idle() {
   alive_ = **pins_.alive;
 }
 
-void HalBridge::EndJog(int a) {
+void HalBridge::EndJog(int a, eb::ext::StopReason reason) {
   axes_[size_t(a)].running = false;
+  guard_.Ended(a);
+  ReportMotionEnd(eb::EngineBlock(block_), a, reason);
   eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
 }
 
 void HalBridge::Halt() {
   const eb::EngineBlock b(block_);
   for (int a = 0; a < eb::axis::kCount; ++a) {
-    if (axes_[size_t(a)].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0) EndJog(a);
+    if (axes_[size_t(a)].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0) EndJog(a, eb::ext::kNotEarly);
   }
   SafeOutputs(pins_);
+}
+
+void HalBridge::HostGone() {
+  const eb::EngineBlock b(block_);
+  std::array<bool, eb::axis::kCount> moving{};
+  for (int a = 0; a < eb::axis::kCount; ++a)
+    moving[size_t(a)] = axes_[size_t(a)].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0;
+  guard_.HostGone(moving);
+}
+
+bool HalBridge::Moving() const {
+  for (size_t a = 0; a < axes_.size(); ++a) {
+    if (axes_[a].running || **pins_.axes[a].velocityFb != 0.0) return true;
+  }
+  return false;
 }
 
 }  // namespace quarn::driver

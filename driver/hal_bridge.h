@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "driver/engine_core.h"
+#include "driver/motion_rules.h"
 
 namespace quarn::driver {
 
@@ -52,10 +53,15 @@ class HalBridge final : public EngineCore {
  public:
   HalBridge(uint8_t* block, const BridgePins& pins);
 
-  void Step(int64_t micros) override;
+  void Step(int64_t micros, int64_t nowMicros) override;
+  // The same on a clock of its own that `micros` advances (tests, benchmarks).
+  void Step(int64_t micros) { Step(micros, ownClock_ += micros); }
   // Not running: outputs safe, counts taken as they are so nothing jumps later.
   void Idle() override;
   void Halt() override;
+  void HostGone() override;
+  // A jog runs, or stepgen still ramps down from one.
+  bool Moving() const override;
 
  private:
   struct Axis {
@@ -65,7 +71,7 @@ class HalBridge final : public EngineCore {
   };
 
   void Follow(bool addToBlock);
-  void EndJog(int a);
+  void EndJog(int a, engine::ext::StopReason reason);
 
   uint8_t* block_;
   BridgePins pins_;
@@ -73,6 +79,8 @@ class HalBridge final : public EngineCore {
   std::array<int32_t, 3> encoderCounts_{};
   double alive_ = 0;
   uint32_t beat_ = 0;
+  MotionGuard guard_;
+  int64_t ownClock_ = 0;
 };
 
 }  // namespace quarn::driver

@@ -93,8 +93,13 @@ int main(int argc, char** argv) {
   }
   driver::DriverProcess process;
   process.program = "quarn-hal";
-  // The servo thread's period: one bridge pass per real-time command.
+  // The servo thread's period while something moves: one bridge pass per
+  // real-time command. At rest a pass every 20 ms still toggles the watchdog
+  // well inside the real-time guard's 0.1 s and samples the inputs; the
+  // doorbell brings a jog's first pass at once.
   process.tick = std::chrono::milliseconds(1);
+  process.idleTick = std::chrono::milliseconds(20);
+  process.stoppedTick = std::chrono::milliseconds(20);
   const driver::BridgePins pins = component->pins();
   process.core = [pins](uint8_t* block) -> std::unique_ptr<driver::EngineCore> {
     return std::make_unique<driver::HalBridge>(block, pins);

@@ -36,6 +36,7 @@ int64_t TicksToPeriods(int64_t ticks, int64_t clockHz) {
 Machine::Machine(uint8_t* block, MachineOptions options) : block_(block), options_(options) {
   // Keeps clockHz * kPeriodMicros far inside 64 bits.
   options_.clockHz = std::clamp<int64_t>(options_.clockHz, 0, int64_t(1) << 40);
+  eb::EngineBlock(block_).SetU32(eb::ext::kEngineKind, eb::ext::kKindSimulation);
 }
 
 int64_t Machine::PeriodsPerStep() const {
@@ -50,8 +51,11 @@ int64_t Machine::DirSetupPeriods() const {
   return std::min(TicksToPeriods(b.I32(eb::block::kDirPulse), options_.clockHz), kMaxWaitPeriods);
 }
 
-void Machine::Step(int64_t micros) {
+void Machine::Step(int64_t micros, int64_t nowMicros) {
   const eb::EngineBlock b(block_);
+  // A configuration load zeroes the extension area: say again who we are.
+  b.SetU32(eb::ext::kEngineKind, eb::ext::kKindSimulation);
+  guard_.Watch(b.U32(eb::ext::kLease), nowMicros);
   micros = std::clamp<int64_t>(micros, 0, kMaxPeriodsPerStep * kPeriodMicros);
   carryMicros_ += micros;
   int64_t periods = carryMicros_ / kPeriodMicros;
@@ -90,12 +94,13 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
     // Never started, ended by us, or cleared by a configuration load.
     if (ax.running || ax.speed != 0) b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
     ax = Axis{};
+    guard_.Ended(a);
     return 0;
   }
   // An emergency or an axis that is off drops the jog instead of holding it,
   // so that releasing the emergency never starts motion by itself.
   if (emergency || b.Byte(eb::AxisField(a, eb::axis::kOn)) == 0) {
-    EndJog(a);
+    EndJog(a, emergency ? eb::ext::kEstop : eb::ext::kNotEarly);
     return 0;
   }
   if (!ax.running) {
@@ -103,9 +108,12 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
     ax.running = true;
     ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
     ax.holdoff = dirPeriods;
+    ReportMotionStart(b, a, eb::ext::kJog);
   }
 
-  const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0;
+  // A lapsed lease or a vanished host ends the jog as its own stop would.
+  const eb::ext::StopReason early = guard_.Verdict(a);
+  const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly;
   const int32_t command = b.I32(eb::AxisField(a, eb::axis::kJogSpeed));
   const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
   const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
@@ -124,7 +132,7 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
       speed = std::max<int64_t>(goal, speed - accel);
     if (stop && speed == 0) {
       const bool positive = ax.positive;
-      EndJog(a);
+      EndJog(a, early);
       return positive ? steps : -steps;
     }
     ax.phase += speed;
@@ -143,18 +151,28 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
   return ax.positive ? steps : -steps;
 }
 
-void Machine::EndJog(int a) {
+void Machine::EndJog(int a, eb::ext::StopReason reason) {
   const eb::EngineBlock b(block_);
   axes_[a] = Axis{};
+  guard_.Ended(a);
   b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
+  ReportMotionEnd(b, a, reason);
   eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
 }
 
 void Machine::Halt() {
   const eb::EngineBlock b(block_);
   for (int a = 0; a < eb::axis::kCount; ++a) {
-    if (axes_[a].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0) EndJog(a);
+    if (axes_[a].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0) EndJog(a, eb::ext::kNotEarly);
   }
+}
+
+void Machine::HostGone() {
+  const eb::EngineBlock b(block_);
+  std::array<bool, eb::axis::kCount> moving{};
+  for (int a = 0; a < eb::axis::kCount; ++a)
+    moving[size_t(a)] = axes_[size_t(a)].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0;
+  guard_.HostGone(moving);
 }
 
 bool Machine::Moving() const {

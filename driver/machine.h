@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "driver/engine_core.h"
+#include "driver/motion_rules.h"
 
 namespace quarn::driver {
 
@@ -41,9 +42,12 @@ class Machine final : public EngineCore {
   explicit Machine(uint8_t* block, MachineOptions options = {});
 
   // Advances the machine by `micros` of real time.
-  void Step(int64_t micros) override;
+  void Step(int64_t micros, int64_t nowMicros) override;
+  // The same on a clock of its own that `micros` advances (tests, benchmarks).
+  void Step(int64_t micros) { Step(micros, ownClock_ += micros); }
   // The engine stopped: drops every jog so that nothing resumes on its own.
   void Halt() override;
+  void HostGone() override;
   // A jog ran in the last Step (one started since is seen by the next).
   bool Moving() const override;
 
@@ -64,7 +68,7 @@ class Machine final : public EngineCore {
   };
 
   int32_t RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods);
-  void EndJog(int a);
+  void EndJog(int a, engine::ext::StopReason reason);
   void PublishPorts();
 
   uint8_t* block_;
@@ -72,6 +76,8 @@ class Machine final : public EngineCore {
   int64_t carryMicros_ = 0;
   uint32_t beat_ = 0;
   std::array<Axis, 7> axes_{};
+  MotionGuard guard_;
+  int64_t ownClock_ = 0;
 };
 
 // quarn-engine's core: a Machine on each block handed over.

@@ -15,6 +15,8 @@ void RingFutexWord(uint32_t* word) {
   syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
+void WakeFutexWord(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
+
 void WaitFutexWord(const uint32_t* word, uint32_t seen, int64_t timeoutMicros) {
   if (timeoutMicros <= 0) return;
   if (std::atomic_ref<uint32_t>(*const_cast<uint32_t*>(word)).load(std::memory_order_acquire) != seen) return;

@@ -9,6 +9,9 @@ namespace quarn::device {
 // Adds 1 to the word and wakes every process sleeping on it.
 void RingFutexWord(uint32_t* word);
 
+// Wakes every process sleeping on the word, leaving it as it is.
+void WakeFutexWord(uint32_t* word);
+
 // Sleeps while the word still holds `seen`, at most `timeoutMicros`; returns
 // at once when it already differs. Spurious and early wake-ups are allowed:
 // the caller rereads the word and its clock.

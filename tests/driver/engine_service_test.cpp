@@ -168,14 +168,14 @@ TEST_F(EngineServiceTest, MachineRunsOnlyBetweenRunAndStop) {
   EngineService s(EngineOptions{}, 1500000000, nullptr);
   view_.SetByte(eb::AxisField(0, eb::axis::kOn), 1);
   Ask(s, Direct(kBlockRequest, block_));
-  EXPECT_EQ(s.Tick(10000), Pace::Stopped);
+  EXPECT_EQ(s.Tick(10000, 0), Pace::Stopped);
   EXPECT_EQ(view_.Heartbeat(), 0u);  // handed over, not yet running
 
   ASSERT_TRUE(StartEngine(s));
   EXPECT_TRUE(s.Running());
-  EXPECT_EQ(s.Tick(0), Pace::Idle) << "running, nothing moves: the loop may sleep";
+  EXPECT_EQ(s.Tick(0, 0), Pace::Idle) << "running, nothing moves: the loop may sleep";
   view_.StartJog(0, 256 * 1000, 256 * 1000, 0, 1);
-  EXPECT_EQ(s.Tick(10000), Pace::Moving);
+  EXPECT_EQ(s.Tick(10000, 0), Pace::Moving);
   EXPECT_NE(view_.Heartbeat(), 0u);
   EXPECT_EQ(view_.AxisPosition(0), 10);
 
@@ -184,10 +184,10 @@ TEST_F(EngineServiceTest, MachineRunsOnlyBetweenRunAndStop) {
   EXPECT_FALSE(s.Running());
   EXPECT_EQ(view_.Byte(eb::AxisField(0, eb::axis::kJogActive)), 0);
   view_.SetU32(eb::block::kHeartbeat, 0);
-  EXPECT_EQ(s.Tick(10000), Pace::Stopped);
+  EXPECT_EQ(s.Tick(10000, 0), Pace::Stopped);
   EXPECT_EQ(view_.Heartbeat(), 0u);
   ASSERT_TRUE(StartEngine(s));
-  EXPECT_EQ(s.Tick(10000), Pace::Idle);
+  EXPECT_EQ(s.Tick(10000, 0), Pace::Idle);
   EXPECT_EQ(view_.AxisPosition(0), 10);
 }
 
@@ -202,9 +202,10 @@ TEST_F(EngineServiceTest, AnyCoreIsSteppedWhileRunningAndIdledOtherwise) {
    public:
     explicit Recording(Calls* calls) : calls_(calls) {}
     ~Recording() override { calls_->seen.push_back("gone"); }
-    void Step(int64_t micros) override { calls_->seen.push_back("step " + std::to_string(micros)); }
+    void Step(int64_t micros, int64_t) override { calls_->seen.push_back("step " + std::to_string(micros)); }
     void Idle() override { calls_->seen.push_back("idle"); }
     void Halt() override { calls_->seen.push_back("halt"); }
+    void HostGone() override { calls_->seen.push_back("host gone"); }
 
    private:
     Calls* calls_;
@@ -213,11 +214,11 @@ TEST_F(EngineServiceTest, AnyCoreIsSteppedWhileRunningAndIdledOtherwise) {
       EngineOptions{},
       [&calls](uint8_t*) -> std::unique_ptr<EngineCore> { return std::make_unique<Recording>(&calls); }, nullptr);
 
-  EXPECT_EQ(s.Tick(1000), Pace::Stopped) << "no block, no core";
+  EXPECT_EQ(s.Tick(1000, 0), Pace::Stopped) << "no block, no core";
   ASSERT_TRUE(StartEngine(s));
-  EXPECT_EQ(s.Tick(1000), Pace::Moving) << "a core that does not say keeps the short tick";
+  EXPECT_EQ(s.Tick(1000, 0), Pace::Moving) << "a core that does not say keeps the short tick";
   Ask(s, Buffered(kStopRequest, 512));
-  EXPECT_EQ(s.Tick(1000), Pace::Stopped);
+  EXPECT_EQ(s.Tick(1000, 0), Pace::Stopped);
   // A new hand-over halts the old core and drops it before the new one runs.
   Ask(s, Direct(kBlockRequest, block_));
   EXPECT_EQ(calls.seen, (std::vector<std::string>{"step 1000", "halt", "idle", "halt", "gone"}));
@@ -240,7 +241,7 @@ TEST_F(EngineServiceTest, OneConnectionHoldsTheMachine) {
   EXPECT_EQ(Ask(s, From(kSecond, Buffered(kTimeFillRequest, 512))).disposition, Disposition::Complete);
   EXPECT_TRUE(s.Running()) << "the second's stop stopped the first's machine";
   view_.SetU32(eb::block::kHeartbeat, 0);
-  s.Tick(1000);
+  s.Tick(1000, 0);
   EXPECT_NE(view_.Heartbeat(), 0u) << "the first's block is still the machine's";
   s.ClientGone(kSecond);
   EXPECT_FALSE(StartEngine(s, kSecond)) << "a connection that holds nothing going changes nothing";
@@ -270,7 +271,7 @@ TEST_F(EngineServiceTest, NoHeartbeatOption) {
   ASSERT_TRUE(StartEngine(s));
   view_.SetByte(eb::AxisField(1, eb::axis::kOn), 1);
   view_.StartJog(1, 256 * 1000, 256 * 1000, 0, 0);
-  s.Tick(10000);
+  s.Tick(10000, 0);
   EXPECT_EQ(view_.Heartbeat(), 0u);
   EXPECT_EQ(view_.AxisPosition(1), -10);  // the machine runs all the same
 }

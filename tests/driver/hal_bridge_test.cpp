@@ -296,5 +296,36 @@ TEST_F(HalBridgeTest, IdleAndHaltLeaveEverythingAtRest) {
   EXPECT_EQ(block_.AxisPosition(X), 0);
 }
 
+// A frozen or vanished host ends the jog as a stop request does: velocity
+// command 0 at once, and jog active cleared once stepgen has ramped down.
+TEST_F(HalBridgeTest, LapsedLeaseAndVanishedHostEndTheJog) {
+  struct Case {
+    const char* what;
+    bool hostGone;
+    uint8_t reason;
+  } cases[] = {{"lease lapsed", false, eb::ext::kLeaseLapsed}, {"host gone", true, eb::ext::kHostGone}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    block_.SetU32(eb::ext::kLease, c.hostGone ? 0 : 41);
+    block_.StartJog(X, k2000StepsPerSecond, k2000StepsPerSecond, 40, 1);
+    pins_.axes[X].velocityFb = 2000;
+    for (int ms = 0; ms < 200; ++ms) Tick();
+    ASSERT_DOUBLE_EQ(pins_.axes[X].velocityCmd, 2000) << "within the bound the jog runs";
+    EXPECT_TRUE(bridge_.Moving());
+    if (c.hostGone) bridge_.HostGone();
+    for (int ms = 0; ms < 60; ++ms) Tick();
+    EXPECT_EQ(pins_.axes[X].velocityCmd, 0.0);
+    EXPECT_EQ(JogActive(X), 1) << "stepgen still ramps down";
+    pins_.axes[X].velocityFb = 0;
+    Tick();
+    EXPECT_EQ(JogActive(X), 0);
+    EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kStopReason)), c.reason);
+    EXPECT_FALSE(bridge_.Moving());
+    EXPECT_FALSE(block_.Emergency()) << "the operator's e-stop stays theirs";
+    block_.SetU32(eb::ext::kLease, 0);
+    Tick();
+  }
+}
+
 }  // namespace
 }  // namespace quarn::driver

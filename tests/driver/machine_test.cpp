@@ -367,5 +367,92 @@ TEST(MachinePorts, EmergencyClickSwitchesPinsOff) {
   EXPECT_EQ(m.PortPins(3), 0u);
 }
 
+// Faults that end a jog by themselves, each as a stop request would: ramped
+// at the jog's acceleration (40 ms and about 20 steps from 1000 steps/s),
+// jog active cleared, the reason in the axis's extension record.
+struct EarlyEndCase {
+  const char* name;
+  bool lease;       // the host leases at all
+  bool renew;       // and advances the lease every 50 ms
+  bool hostGone;    // the host's connection closes at 100 ms
+  bool stopAt100;   // the host's own stop request at 100 ms
+  int activeUntil;  // ms: still running here
+  int stoppedBy;    // ms: at rest here (0: never within the run)
+  uint8_t reason;
+};
+
+void PrintTo(const EarlyEndCase& c, std::ostream* os) { *os << c.name; }
+
+class EarlyEndTable : public MachineTest, public ::testing::WithParamInterface<EarlyEndCase> {};
+
+TEST_P(EarlyEndTable, JogEndsWhenItShould) {
+  const EarlyEndCase& c = GetParam();
+  AxisOn(kX);
+  Machine m(block_.data());
+  uint32_t lease = c.lease ? 1 : 0;
+  block_.SetU32(eb::ext::kLease, lease);
+  block_.StartJog(kX, k1000, k1000, 256, 1);
+  const auto reason = [&] { return block_.Byte(eb::AxisExtField(kX, eb::ext::kStopReason)); };
+  int32_t atFault = 0;
+  for (int ms = 1; ms <= 1000; ++ms) {
+    if (c.renew && ms % 50 == 0) block_.SetU32(eb::ext::kLease, ++lease);
+    if (ms == 100 && c.hostGone) m.HostGone();
+    if (ms == 100 && c.stopAt100) Stop(kX);
+    if (ms == 250) atFault = Position(kX);
+    m.Step(1000);
+    if (ms == 1) {
+      EXPECT_EQ(block_.Byte(eb::AxisExtField(kX, eb::ext::kMotionState)), eb::ext::kJog);
+    }
+    if (ms == c.activeUntil) {
+      ASSERT_TRUE(JogActive(kX)) << "at " << ms << " ms";
+    }
+    if (ms == c.stoppedBy) {
+      ASSERT_FALSE(JogActive(kX)) << "at " << ms << " ms";
+      EXPECT_EQ(reason(), c.reason);
+      EXPECT_EQ(block_.Byte(eb::AxisExtField(kX, eb::ext::kMotionState)), eb::ext::kStill);
+    }
+  }
+  if (c.stoppedBy == 0) {
+    EXPECT_TRUE(JogActive(kX));
+    EXPECT_EQ(reason(), eb::ext::kNotEarly);
+  }
+  if (std::string(c.name) == "LeaseFrozen") {
+    EXPECT_LE(Position(kX) - atFault, 21) << "no longer than a release's ramp";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machine, EarlyEndTable,
+    ::testing::Values(
+        // Hosts that write jog fields by hand: no lease, nothing ends the jog but its stop.
+        EarlyEndCase{"NoLease", false, false, false, false, 999, 0, eb::ext::kNotEarly},
+        EarlyEndCase{"LeaseRenewed", true, true, false, false, 999, 0, eb::ext::kNotEarly},
+        // Unchanged from the start: lapses at 250 ms, at rest 40 ms later.
+        EarlyEndCase{"LeaseFrozen", true, false, false, false, 249, 292, eb::ext::kLeaseLapsed},
+        EarlyEndCase{"HostGone", true, true, true, false, 120, 142, eb::ext::kHostGone},
+        EarlyEndCase{"HostGoneWithoutLease", false, false, true, false, 120, 142, eb::ext::kHostGone},
+        // A lease that advances cannot hold a jog past its stop request.
+        EarlyEndCase{"StopBeatsARenewedLease", true, true, false, true, 120, 142, eb::ext::kNotEarly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MachineTest, AJogStartedOnALapsedLeaseEndsAtOnceAndAFreshOneRuns) {
+  AxisOn(kY);
+  Machine m(block_.data());
+  block_.SetU32(eb::ext::kLease, 9);
+  Run(m, 300);  // the lease stands: lapsed before anything moves
+  block_.StartJog(kY, k1000, k1000, 256, 1);
+  m.Step(1000);
+  EXPECT_FALSE(JogActive(kY));
+  EXPECT_EQ(Position(kY), 0);
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(kY, eb::ext::kStopReason)), eb::ext::kLeaseLapsed);
+
+  block_.SetU32(eb::ext::kLease, 10);  // the host is back and presses again
+  block_.StartJog(kY, k1000, k1000, 256, 1);
+  Run(m, 100);
+  EXPECT_TRUE(JogActive(kY));
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(kY, eb::ext::kStopReason)), eb::ext::kNotEarly) << "cleared at the start";
+  EXPECT_EQ(block_.U32(eb::ext::kEngineKind), eb::ext::kKindSimulation);
+}
+
 }  // namespace
 }  // namespace quarn::driver

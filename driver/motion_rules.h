@@ -1,0 +1,67 @@
+#pragma once
+// The machine rules both engines apply to the motion they run: quarn-engine's
+// simulation and quarn-hal's bridge call the same code, so a rule is tested
+// once, as plain functions on plain values, and holds the same on both.
+//
+// The lease: a front end that starts motion advances the block's lease word
+// at least every 50 ms while its motion runs, and writes 0 when it has none.
+// A lease that has not changed for kLeaseBoundMicros means the front end is
+// frozen or dead: every motion ends (ramped, as a stop request). A lease of
+// 0 is no lease at all, so a host writing jog fields by hand keeps working.
+//
+// The host: when the connection that holds the machine closes, every motion
+// under way ends the same way. Neither rule touches the emergency state.
+#include <array>
+#include <cstdint>
+
+#include "engine/engine_block.h"
+
+namespace quarn::driver {
+
+inline constexpr int64_t kLeaseBoundMicros = 250000;
+
+enum class LeaseVerdict {
+  None,    // lease 0: nobody asked for one
+  Held,    // advanced within the bound
+  Lapsed,  // unchanged for the bound or longer
+};
+
+// What an engine remembers of the lease between periods.
+struct LeaseWatch {
+  bool seen = false;  // a non-zero lease has been read since the last 0
+  uint32_t last = 0;
+  int64_t since = 0;  // when `last` was first read, microseconds on the engine's clock
+};
+
+// Reads the lease at `nowMicros` (a monotonic clock). A value never seen
+// before counts from now; one that has stood unchanged since long before
+// (the engine slept meanwhile) has lapsed already.
+LeaseVerdict WatchLease(LeaseWatch& watch, uint32_t lease, int64_t nowMicros);
+
+// The faults that end an engine's motion before its own stop, per axis:
+// kept from the period the engine finds them until that axis's motion ends.
+class MotionGuard {
+ public:
+  // Once per period, before the axes run.
+  void Watch(uint32_t lease, int64_t nowMicros);
+  // The connection that held the machine closed: every axis that is in
+  // motion now (`moving[a]`) ends its motion.
+  void HostGone(const std::array<bool, engine::axis::kCount>& moving);
+  // Why axis a's motion must end now; kNotEarly while it may run on.
+  engine::ext::StopReason Verdict(int a) const;
+  // Axis a's motion has ended (or a new one begins): its own fault is done.
+  void Ended(int a);
+
+ private:
+  LeaseWatch lease_;
+  bool lapsed_ = false;
+  std::array<bool, engine::axis::kCount> hostGone_{};
+};
+
+// Block writes both engines make the same way when a motion starts or ends:
+// the motion state, and the stop reason (0 for a motion that began or ended
+// by its own stop).
+void ReportMotionStart(const engine::EngineBlock& block, int a, engine::ext::MotionState state);
+void ReportMotionEnd(const engine::EngineBlock& block, int a, engine::ext::StopReason reason);
+
+}  // namespace quarn::driver

@@ -1,0 +1,90 @@
+// The rules both engines apply to their motion, on plain values with a fake
+// clock: the lease and the faults that end motion early.
+#include "driver/motion_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quarn::driver {
+namespace {
+
+namespace eb = quarn::engine;
+
+struct Read {
+  int64_t atMs;
+  uint32_t lease;
+  LeaseVerdict verdict;
+};
+
+struct LeaseCase {
+  const char* name;
+  std::vector<Read> reads;
+};
+
+void PrintTo(const LeaseCase& c, std::ostream* os) { *os << c.name; }
+
+class LeaseTable : public ::testing::TestWithParam<LeaseCase> {};
+
+TEST_P(LeaseTable, VerdictAtEveryRead) {
+  LeaseWatch watch;
+  for (const Read& r : GetParam().reads) {
+    SCOPED_TRACE(::testing::Message() << "at " << r.atMs << " ms, lease " << r.lease);
+    EXPECT_EQ(WatchLease(watch, r.lease, r.atMs * 1000), r.verdict);
+  }
+}
+
+constexpr auto N = LeaseVerdict::None, H = LeaseVerdict::Held, L = LeaseVerdict::Lapsed;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lease, LeaseTable,
+    ::testing::Values(
+        // Hosts that write jog fields by hand never lease: nothing ever lapses.
+        LeaseCase{"ZeroIsNoLease", {{0, 0, N}, {1000, 0, N}, {100000, 0, N}}},
+        // A renewal every 50 ms, as the control's timer makes them.
+        LeaseCase{"RenewedInTime", {{0, 1, H}, {50, 2, H}, {100, 3, H}, {150, 4, H}, {400, 5, H}}},
+        // The user-interface thread was busy for 100 ms, then 240 ms: late, but within the bound.
+        LeaseCase{"RenewedLateButInTime", {{0, 1, H}, {100, 1, H}, {110, 2, H}, {349, 2, H}, {350, 3, H}}},
+        // A frozen host: the same value for 250 ms.
+        LeaseCase{"UnchangedForTheBoundLapses", {{0, 7, H}, {249, 7, H}, {250, 7, L}, {900, 7, L}}},
+        // The host comes back (SIGCONT): the lease holds again, but only a new press starts a jog.
+        LeaseCase{"AdvancesAgainAfterALapse", {{0, 7, H}, {300, 7, L}, {1300, 8, H}, {1400, 9, H}}},
+        // The engine slept for a second while the lease stood: lapsed at the first read after.
+        LeaseCase{"StaleAfterAQuietSpell", {{0, 5, H}, {1000, 5, L}}},
+        // The control ended its motion (0), then leases anew: counted from the new value.
+        LeaseCase{"ZeroForgetsTheOldLease", {{0, 5, H}, {300, 0, N}, {900, 5, H}, {1100, 5, H}, {1150, 5, L}}},
+        // A counter that wraps is a change like any other.
+        LeaseCase{"WrapIsAChange", {{0, 0xFFFFFFFF, H}, {200, 1, H}, {400, 2, H}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MotionGuard, FaultsEndOnlyTheMotionTheyConcern) {
+  MotionGuard guard;
+  guard.Watch(0, 0);
+  for (int a = 0; a < eb::axis::kCount; ++a) EXPECT_EQ(guard.Verdict(a), eb::ext::kNotEarly) << a;
+
+  // The host goes while X moves: X ends as host gone, Y (still) may start later.
+  std::array<bool, eb::axis::kCount> moving{};
+  moving[0] = true;
+  guard.HostGone(moving);
+  EXPECT_EQ(guard.Verdict(0), eb::ext::kHostGone);
+  EXPECT_EQ(guard.Verdict(1), eb::ext::kNotEarly);
+  guard.Ended(0);
+  EXPECT_EQ(guard.Verdict(0), eb::ext::kNotEarly) << "a motion that began after the stop is not ended by it";
+
+  // A lapsed lease ends every axis's motion, and a host gone is reported before it.
+  guard.Watch(3, 0);
+  guard.HostGone(moving);
+  guard.Watch(3, 300000);
+  EXPECT_EQ(guard.Verdict(0), eb::ext::kHostGone);
+  EXPECT_EQ(guard.Verdict(5), eb::ext::kLeaseLapsed);
+  guard.Watch(4, 310000);
+  EXPECT_EQ(guard.Verdict(5), eb::ext::kNotEarly);
+
+  // Axis numbers from outside are bounded.
+  EXPECT_EQ(guard.Verdict(-1), eb::ext::kNotEarly);
+  EXPECT_EQ(guard.Verdict(eb::axis::kCount), eb::ext::kNotEarly);
+  guard.Ended(99);
+}
+
+}  // namespace
+}  // namespace quarn::driver

@@ -1,6 +1,7 @@
 #pragma once
 // The control's own window: invisible, it only receives the timer messages
-// that drive the widget sweep. It is a QObject rather than a hidden
+// that drive the widget sweep and, while a jog the control started runs,
+// the lease renewal. It is a QObject rather than a hidden
 // top-level widget so that it never shows up among the application's
 // windows.
 #include <QBasicTimer>
@@ -21,12 +22,20 @@ class ControlWindow : public QObject {
   bool SweepTimerActive() const { return sweep_.isActive(); }
   int SweepTimerId() const { return sweep_.timerId(); }
 
+  // The lease renewal, every engine::kLeaseRenewMs while the control's
+  // motion runs; whether or not a sweep was ever started. Starting it
+  // while it runs keeps its period.
+  void StartLeaseTimer();
+  void StopLeaseTimer() { lease_.stop(); }
+  bool LeaseTimerActive() const { return lease_.isActive(); }
+
  protected:
   void timerEvent(QTimerEvent* event) override;
 
  private:
   CQuarnocxCtrl& owner_;
   QBasicTimer sweep_;
+  QBasicTimer lease_;
 };
 
 }  // namespace quarn::control

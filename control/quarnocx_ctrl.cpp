@@ -29,7 +29,8 @@ constexpr HRESULT OLEOBJ_E_INVALIDVERB = hr(0x80040181);
 CQuarnocxCtrl::CQuarnocxCtrl()
     : window_(std::make_unique<ControlWindow>(*this)),
       engineBlock_(engine::kEngineBlockSize, "quarn-engine-block"),
-      timeFill_(engine::kTimeFillSize, "quarn-time-fill") {
+      timeFill_(engine::kTimeFillSize, "quarn-time-fill"),
+      jogs_(engineBlock_.data(), [this] { window_->StartLeaseTimer(); }) {
   // Nothing has a meaning before the first InitEngine. Both regions are new
   // memfd pages and read zero already: clearing them would fault in all 40
   // pages at the control's creation for nothing.
@@ -38,10 +39,15 @@ CQuarnocxCtrl::CQuarnocxCtrl()
   const settings::SettingsStore& store = ModuleSettings();
   units_ = store.GetInt(settings::kUnits.name, settings::kUnits.fallback);
   engine::LoadEncoderCalibrations(store, encoderCal_);
+  ui::AddModalWatcher(&modalStop_);
   QuarnocxModule::Instance().ObjectCreated();
 }
 
 CQuarnocxCtrl::~CQuarnocxCtrl() {
+  ui::RemoveModalWatcher(&modalStop_);
+  // The lease stays as it is: if anything still ran, the engine would end
+  // it once the lease stops changing.
+  EndAllJogs();
   // Widgets point into the EngineBlock, which goes with us.
   DestroyWidgets();
   InPlaceDeactivate();
@@ -283,6 +289,12 @@ void CQuarnocxCtrl::StartSweepTimer() { window_->StartSweepTimer(); }
 bool CQuarnocxCtrl::SweepTimerActive() const { return window_->SweepTimerActive(); }
 
 void CQuarnocxCtrl::OnTimer(int /*timerId*/) { Sweep(); }
+
+void CQuarnocxCtrl::OnLeaseTimer() {
+  if (!jogs_.Tick()) window_->StopLeaseTimer();
+}
+
+bool CQuarnocxCtrl::LeaseTimerActive() const { return window_->LeaseTimerActive(); }
 
 void CQuarnocxCtrl::Sweep() {
   heartbeat_.BeginSweep();

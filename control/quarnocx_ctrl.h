@@ -27,12 +27,14 @@
 #include "control/sweep_table.h"
 #include "control/widget_list.h"
 #include "engine/engine_block.h"
+#include "engine/jog_owners.h"
 #include "platform/automation/com_ptr.h"
 #include "platform/automation/interfaces.h"
 #include "platform/automation/typelib.h"
 #include "platform/device/device.h"
 #include "platform/device/shared_region.h"
 #include "platform/sysinfo/processor_clock.h"
+#include "platform/ui/prompt.h"
 #include "widgets/heartbeat_watch.h"
 #include "widgets/panel_widget.h"
 
@@ -168,6 +170,16 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // after the dialogs that change them.
   void ReselectDroSources();
 
+  // Every jog the control's widgets and dialogs started, by owner; they
+  // start and stop through it.
+  engine::JogOwners& Jogs() { return jogs_; }
+  // Ends every jog the control started (the stop requests written now);
+  // nothing restarts them but a new press.
+  void EndAllJogs() { jogs_.EndAll(); }
+  // The lease timer: renews the lease while a jog runs, then stops itself.
+  void OnLeaseTimer();
+  bool LeaseTimerActive() const;
+
   // The 100 ms sweep timer of the control's window. Starting it again
   // restarts it; the control never stops it.
   void StartSweepTimer();
@@ -232,6 +244,9 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   int32_t units_ = 0;  // 0 millimetres, 1 inches
   double encoderCal_[3] = {};
   WidgetList widgets_;
+  // After the block it writes into; outlives every widget (the destructor
+  // destroys them first).
+  engine::JogOwners jogs_;
 
   // Beside the list, for the sweep and for removal (not documented members).
   SweepTable sweepTable_;
@@ -247,6 +262,16 @@ class CQuarnocxCtrl final : public automation::IDispatch,
     CQuarnocxCtrl& ctrl_;
   };
   ListedOwner listedOwner_{*this};
+  // A modal loop takes the operator's hold: every jog ends before one opens.
+  class ModalStop final : public ui::ModalWatcher {
+   public:
+    explicit ModalStop(CQuarnocxCtrl& ctrl) : ctrl_(ctrl) {}
+    void BeforeModal() override { ctrl_.EndAllJogs(); }
+
+   private:
+    CQuarnocxCtrl& ctrl_;
+  };
+  ModalStop modalStop_{*this};
   void DestroyListed(widgets::PanelWidget* widget);
   // Holds the host's repaints back for a scope that removes many widgets,
   // then repaints it once.

@@ -28,6 +28,8 @@ bool CQuarnocxCtrl::InitEngine() {
 }
 
 void CQuarnocxCtrl::ConfigEngine() {
+  // The load clears the jog fields under a running jog.
+  EndAllJogs();
   WithEngine([](auto& link, auto& services) { engine::ConfigEngine(link, services); });
 }
 
@@ -36,6 +38,7 @@ bool CQuarnocxCtrl::StartEngine() {
 }
 
 bool CQuarnocxCtrl::StopEngine() {
+  EndAllJogs();
   return WithEngine([](auto& link, auto& services) { return engine::StopEngine(link, services); });
 }
 

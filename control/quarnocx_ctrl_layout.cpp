@@ -130,11 +130,15 @@ widgets::VariJogDisplay* CQuarnocxCtrl::PlaceJogPad(int16_t x, int16_t y, int16_
   for (WidgetList::Position pos = widgets_.HeadPosition(); pos;)
     if (widgets_.GetNext(pos)->kind() == widgets::PanelWidget::Kind::Jog) ++pads;
   auto* pad = new widgets::VariJogDisplay(ModuleSettings());
+  pad->SetJogGate(&jogs_);
   pad->ReadSpeedTables();
   return PlaceWidget(pad, HostWindow(), x, y, width, height, kFirstJogPadControlId + pads, kJogPadFailed);
 }
 
-bool CQuarnocxCtrl::DeleteLayout() { return DestroyWidgets(); }
+bool CQuarnocxCtrl::DeleteLayout() {
+  EndAllJogs();
+  return DestroyWidgets();
+}
 
 bool CQuarnocxCtrl::SaveLayout() {
   if (widgets_.IsEmpty()) return false;

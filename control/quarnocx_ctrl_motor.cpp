@@ -12,6 +12,7 @@ void CQuarnocxCtrl::SetupMotor() {
     settings::MotorSetupDlg dialog(ModuleSettings());
     dialog.SetClock(cpuClock_);
     dialog.SetEngineBlock(engineBlock_.data());
+    dialog.SetJogGate(&jogs_);
     ui::RunModal(dialog);  // how it closed does not matter: it wrote what it wrote
   }
   // The steps per unit may have changed, and with the motor settings the

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "engine/engine_block.h"
+#include "engine/motion_lease.h"
 #include "platform/ui/control_id.h"
 #include "platform/ui/prompt.h"
 #include "widgets/emerg_options_dlg.h"
@@ -91,6 +92,8 @@ void EmergButton::Toggle() {
     for (int n = 0; n < eb::output::kCount; ++n) b.SetByte(eb::OutputField(n, eb::output::kState), 0);
     toggledPicture_ = kPictureResetLightToDark;
   }
+  // The engine acts on the flag now, not at its next period.
+  engine::RingDoorbell(b);
   // The operator sees the new state before the next sweep; the outline and
   // the blinking follow then.
   const QRect client = ClientRect();

@@ -5,12 +5,14 @@
 // drawing shows. All in the pad's client coordinates; no Qt.
 #include <cstdint>
 
+#include "engine/jog_owners.h"
+
 namespace quarn::widgets {
 
 // Axis records a pad may jog: X, Y, Z, A, B, C. Anything else (a layout
 // file or a dialog can hand one in) jogs nothing on that direction.
-inline constexpr int32_t kJogAxisCount = 6;
-constexpr bool IsJogAxis(int32_t axis) { return axis >= 0 && axis < kJogAxisCount; }
+inline constexpr int32_t kJogAxisCount = engine::kJogAxes;
+using engine::IsJogAxis;
 
 // Border band and dead zone, in pixels.
 inline constexpr int32_t kJogBorder = 5;

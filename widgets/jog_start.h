@@ -1,29 +1,19 @@
 #pragma once
-// How a jog pad talks to the engine: the jog fields of an axis record.
-// A start is a handshake with the driver: direction, speeds, acceleration
-// and the cleared stop request first, jog active = 1 last, and only while
-// jog active reads 0 (the driver clears it when the axis has stopped).
-// Stops and drag updates are single stores. An axis index outside X to C
-// touches nothing. Also which hot key a key code is. No Qt.
+// How a jog pad talks to the engine besides its starts and stops (which go
+// through the control's engine::JogGate): a drag's speed update, a single
+// store; an axis index outside X to C touches nothing. Also which hot key a
+// key code is. No Qt.
 #include <array>
 #include <cstdint>
 #include <optional>
 
 #include "engine/engine_block.h"
+#include "engine/jog_gate.h"
 
 namespace quarn::widgets {
 
-struct JogStart {
-  int32_t direction = 0;  // 1 plus, 0 minus
-  int32_t speed = 0;      // commanded speed
-  int32_t acceleration = 0;
-  int32_t target = 0;  // target speed
-};
+using engine::JogStart;
 
-// The start rule; false when nothing was written (axis busy or no axis).
-bool StartJogIfIdle(const engine::EngineBlock& block, int32_t axis, const JogStart& start);
-// Jog stop request = 1.
-void RequestJogStop(const engine::EngineBlock& block, int32_t axis);
 // The commanded speed of a running drag, whatever jog active says.
 void WriteJogSpeed(const engine::EngineBlock& block, int32_t axis, int32_t speed);
 

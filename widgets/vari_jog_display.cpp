@@ -1,6 +1,7 @@
 #include "widgets/vari_jog_display.h"
 
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,13 +37,9 @@ VariJogDisplay::VariJogDisplay(const settings::SettingsReader& settings) : setti
 }
 
 VariJogDisplay::~VariJogDisplay() {
-  // Removed in the middle of a drag (the host emptied the panel): the axes
-  // must not go on jogging without their pad.
-  if (dragging_ && block_ != nullptr) {
-    const engine::EngineBlock b(block_);
-    RequestJogStop(b, hAxis_);
-    RequestJogStop(b, vAxis_);
-  }
+  // Removed while a drag or a hot key is held: its axes must not go on
+  // jogging without their pad.
+  if (gate_ != nullptr) gate_->EndJogsOf(*this);
 }  // the slot removes a shown sizer
 
 QRect VariJogDisplay::ClientRect() const { return InsideBorder(rect()); }
@@ -207,10 +204,24 @@ void VariJogDisplay::Press(QPoint at) {
 }
 
 void VariJogDisplay::MouseStart() {
-  if (block_ == nullptr) return;
-  const engine::EngineBlock b(block_);
-  StartJogIfIdle(b, hAxis_, {JogDirection(dx_), JogSpeedAt(hSpeed_, hFraction_), hAccel_, hSpeed_});
-  StartJogIfIdle(b, vAxis_, {JogDirection(dy_), JogSpeedAt(vSpeed_, vFraction_), vAccel_, vSpeed_});
+  if (gate_ == nullptr) return;
+  gate_->StartJog(*this, hAxis_, {JogDirection(dx_), JogSpeedAt(hSpeed_, hFraction_), hAccel_, hSpeed_});
+  gate_->StartJog(*this, vAxis_, {JogDirection(dy_), JogSpeedAt(vSpeed_, vFraction_), vAccel_, vSpeed_});
+}
+
+void VariJogDisplay::EndJogs() {
+  if (gate_ != nullptr) gate_->EndJogsOf(*this);
+  DropDrag();
+}
+
+void VariJogDisplay::JogsEnded() { DropDrag(); }
+
+void VariJogDisplay::DropDrag() {
+  if (!dragging_ && dx_ == 0 && dy_ == 0) return;
+  dragging_ = false;
+  hFraction_ = vFraction_ = 0.0;
+  dx_ = dy_ = 0;
+  update();
 }
 
 void VariJogDisplay::Drag(QPoint at) {
@@ -230,10 +241,10 @@ void VariJogDisplay::Release() {
   hFraction_ = vFraction_ = 0.0;
   dx_ = dy_ = 0;
   update();
-  if (block_ != nullptr) {
-    const engine::EngineBlock b(block_);
-    RequestJogStop(b, hAxis_);
-    RequestJogStop(b, vAxis_);
+  // Whoever started them: a release always stops its axes.
+  if (gate_ != nullptr) {
+    gate_->StopJog(hAxis_);
+    gate_->StopJog(vAxis_);
   }
   dragging_ = false;
 }
@@ -247,12 +258,22 @@ void VariJogDisplay::focusInEvent(QFocusEvent* event) {
 }
 
 void VariJogDisplay::focusOutEvent(QFocusEvent* event) {
+  // A hot key's release now goes elsewhere.
+  EndJogs();
   PanelWidget::focusOutEvent(event);
   hasFocus_ = false;
   update();
 }
 
+void VariJogDisplay::hideEvent(QHideEvent* event) {
+  // Hiding drops the press's grab: the release would never come.
+  EndJogs();
+  PanelWidget::hideEvent(event);
+}
+
 bool VariJogDisplay::event(QEvent* event) {
+  // Another window or application took the input; the release may never reach us.
+  if (event->type() == QEvent::WindowDeactivate) EndJogs();
   if (HotKey(event)) return true;
   return PanelWidget::event(event);
 }
@@ -266,22 +287,22 @@ bool VariJogDisplay::HotKey(QEvent* event) {
   event->accept();
   // Keep every key from the host's shortcuts and from focus changes.
   if (type == QEvent::ShortcutOverride) return true;
-  // An auto-repeated key sends releases between its presses here; only the
-  // real release ends the jog.
-  if (type == QEvent::KeyRelease && key->isAutoRepeat()) return true;
-  if (block_ == nullptr) return true;
+  // A held key repeats its presses and sends releases between them: only
+  // the real release ends the jog, and only a real press starts one, so a
+  // jog ended while the key stayed down does not start again by itself.
+  if (key->isAutoRepeat()) return true;
+  if (gate_ == nullptr) return true;
   const int32_t code = VirtualKeyFromQt(key->key(), key->modifiers() & Qt::KeypadModifier);
-  const engine::EngineBlock b(block_);
   if (type == QEvent::KeyPress) {
     if (const std::optional<int> slot = HotKeySlotFor(keys_, code)) {
       const int32_t axis = HotKeyIsHorizontal(*slot) ? hAxis_ : vAxis_;
       if (IsJogAxis(axis)) {
         const JogAxisSpeed s = hotKeySpeeds_[size_t(axis)];
-        StartJogIfIdle(b, axis, {HotKeyDirection(*slot), s.speed, s.acceleration, s.speed});
+        gate_->StartJog(*this, axis, {HotKeyDirection(*slot), s.speed, s.acceleration, s.speed});
       }
     }
   } else if (const std::optional<JogPair> pair = HotKeyPairFor(keys_, code)) {
-    RequestJogStop(b, *pair == JogPair::Horizontal ? hAxis_ : vAxis_);
+    gate_->StopJog(*pair == JogPair::Horizontal ? hAxis_ : vAxis_);
   }
   return true;
 }
@@ -289,6 +310,9 @@ bool VariJogDisplay::HotKey(QEvent* event) {
 // --- configuration ----------------------------------------------------------
 
 void VariJogDisplay::RunOptions() {
+  // The dialog swallows the release, and may change the axes: what runs
+  // ends first, on the axes it runs on.
+  EndJogs();
   JogOptionsDlg dlg;
   dlg.SetAxes(hAxis_, vAxis_);
   dlg.SetKeys(keys_[kHotHorizontalPlus], keys_[kHotHorizontalMinus], keys_[kHotVerticalPlus], keys_[kHotVerticalMinus]);

@@ -8,18 +8,23 @@
 // configuration dialog (right click) has been closed once. A press on the
 // 5-pixel border band shows or hides the sizer of an unlocked pad.
 //
-// The pad writes only the jog fields of the axis records (jog_start.h) and
-// reads nothing else of the block. Its speeds come from the motor settings
+// The pad writes only the jog fields of the axis records, its starts and
+// stops through the control's engine::JogGate, and reads nothing else of
+// the block. Whatever takes the operator's hold away ends the pad's jogs at
+// once: focus lost, the pad hidden, its window deactivated, its options
+// dialog opening, its destruction; nothing but a new press starts one again
+// (an auto-repeated key press starts nothing). Its speeds come from the motor settings
 // (jog_speed_table.h); the creator calls ReadSpeedTables once the pad is
 // made, and again whenever those settings may have changed.
 //
-// Life: construct, SetEngineBlock, ReadSpeedTables, Create on the host's
+// Life: construct, SetEngineBlock, SetJogGate, ReadSpeedTables, Create on the host's
 // window; a layout loader then sets axes, lock, hot keys directly.
 #include <array>
 #include <cstdint>
 
 #include <QRect>
 
+#include "engine/jog_gate.h"
 #include "widgets/jog_geometry.h"
 #include "widgets/jog_speed_table.h"
 #include "widgets/jog_start.h"
@@ -32,7 +37,7 @@ class SettingsReader;
 
 namespace quarn::widgets {
 
-class VariJogDisplay : public PanelWidget {
+class VariJogDisplay : public PanelWidget, public engine::JogOwner {
   Q_OBJECT
 
  public:
@@ -45,6 +50,13 @@ class VariJogDisplay : public PanelWidget {
   // The window: a visible child of `parent` at `rect` (parent's client
   // coordinates) with control id `controlId`. False when there is no parent.
   bool Create(QWidget* parent, const QRect& rect, int controlId);
+
+  // Where the pad's jogs start and stop; without one the pad jogs nothing.
+  // Not owned; it must outlive the pad.
+  void SetJogGate(engine::JogGate* gate) { gate_ = gate; }
+
+  // The control ended the pad's jogs: a held drag is dropped.
+  void JogsEnded() override;
 
   // Nothing changes with time on a pad.
   void Refresh() override {}
@@ -92,12 +104,17 @@ class VariJogDisplay : public PanelWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void Press(QPoint at);
   void Drag(QPoint at);
   void Release();
   void MouseStart();
+  // A fault: the jogs this pad started get their stop requests, and a drag
+  // is dropped so that no later move steers them.
+  void EndJogs();
+  void DropDrag();
   // The hot keys; true when the event was consumed.
   bool HotKey(QEvent* event);
   void RunOptions();
@@ -105,6 +122,7 @@ class VariJogDisplay : public PanelWidget {
   QPoint ToClient(QPointF widgetPoint) const;
 
   const settings::SettingsReader& settings_;
+  engine::JogGate* gate_ = nullptr;
   SizerSlot sizer_;
   bool hasFocus_ = false;
   double hFraction_ = 0.0;

@@ -72,6 +72,6 @@ void AddBufferCommands(Session& session);    // block, fill, sweep
 void AddSettingsCommands(Session& session);  // settings
 void AddPromptCommands(Session& session);    // messages, answer
 void AddFlowCommands(Session& session);      // wait, echo, help, quit
-void AddWidgetCommands(Session& session);    // widgets, click, drag, mouse, key, grab
+void AddWidgetCommands(Session& session);    // widgets, click, drag, mouse, key, focus, hide, show, window, grab
 
 }  // namespace quarn::quarnsh

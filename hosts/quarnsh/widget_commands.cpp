@@ -1,6 +1,7 @@
-// widgets, click, drag, mouse, key, grab: the widgets the control placed on
-// the host window, driven with the mouse and keys as an operator would, and
-// pictures of it.
+// widgets, click, drag, mouse, key, focus, hide, show, window, grab: the
+// widgets the control placed on the host window, driven with the mouse and
+// keys as an operator would, the ways a desktop takes the operator's hold
+// away from them, and pictures of it.
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -204,16 +205,49 @@ void Key(Session& s, Words a) {
   const std::optional<Qt::Key> key = KeyFromName(a[1]);
   if (!key) throw ScriptError("unknown key " + Quote(a[1]));
   QEvent::Type type = QEvent::KeyPress;
+  bool repeat = false;
   if (a[2] == "up") {
     type = QEvent::KeyRelease;
+  } else if (a[2] == "repeat") {
+    repeat = true;  // a press the platform repeats while the key stays down
   } else if (a[2] != "down") {
-    throw ScriptError("unknown key action " + Quote(a[2]) + " (down or up)");
+    throw ScriptError("unknown key action " + Quote(a[2]) + " (down, up or repeat)");
   }
   const Placed w = Describe(access, index);
   // Addressed to the widget, as a key is while the widget has the focus.
-  QKeyEvent event(type, *key, Qt::NoModifier);
+  QKeyEvent event(type, *key, Qt::NoModifier, QString(), repeat);
   QSpontaneKeyEvent::setSpontaneous(&event);
   qApp->notify(w.window, &event);
+}
+
+// Keyboard focus to a widget, or away from every widget, as a click
+// elsewhere moves it.
+void Focus(Session& s, Words a) {
+  if (a[0] == "none") {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    return;
+  }
+  control::IQuarnocxHostAccess& access = s.HostAccess();
+  const Placed w = Describe(access, ParseIndex(access, a[0]));
+  w.window->setFocus(Qt::OtherFocusReason);
+}
+
+void ShowOrHide(Session& s, Words a, bool show) {
+  control::IQuarnocxHostAccess& access = s.HostAccess();
+  const Placed w = Describe(access, ParseIndex(access, a[0]));
+  w.window->setVisible(show);
+}
+
+// The host window loses or regains activation, as when another application
+// is raised or the screen is locked.
+void Window(Session& s, Words a) {
+  if (a[0] == "deactivate") {
+    QApplication::setActiveWindow(nullptr);
+  } else if (a[0] == "activate") {
+    QApplication::setActiveWindow(&s.HostWindow());
+  } else {
+    throw ScriptError("unknown window action " + Quote(a[0]) + " (deactivate or activate)");
+  }
 }
 
 void Grab(Session& s, Words a) {
@@ -233,7 +267,11 @@ void AddWidgetCommands(Session& s) {
   auto held = std::make_shared<HeldMouse>();
   t.Add({"mouse", "mouse <index> down|move|up <x> <y>", 4, 4,
          [&s, clock, held](Words a) { Mouse(s, *clock, *held, a); }});
-  t.Add({"key", "key <index> <name> down|up", 3, 3, [&s](Words a) { Key(s, a); }});
+  t.Add({"key", "key <index> <name> down|up|repeat", 3, 3, [&s](Words a) { Key(s, a); }});
+  t.Add({"focus", "focus <index>|none", 1, 1, [&s](Words a) { Focus(s, a); }});
+  t.Add({"hide", "hide <index>", 1, 1, [&s](Words a) { ShowOrHide(s, a, false); }});
+  t.Add({"show", "show <index>", 1, 1, [&s](Words a) { ShowOrHide(s, a, true); }});
+  t.Add({"window", "window deactivate|activate", 1, 1, [&s](Words a) { Window(s, a); }});
   t.Add({"grab", "grab <file.png>", 1, 1, [&s](Words a) { Grab(s, a); }});
 }
 

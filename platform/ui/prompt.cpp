@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include <algorithm>
+#include <vector>
+
 namespace quarn::ui {
 
 namespace {
@@ -79,6 +82,18 @@ DefaultPromptHandler& DefaultHandler() {
 
 PromptHandler* g_handler = nullptr;
 
+std::vector<ModalWatcher*>& Watchers() {
+  static std::vector<ModalWatcher*> watchers;
+  return watchers;
+}
+
+void TellWatchers() {
+  // A copy: a watcher may add or remove one while it is told.
+  const std::vector<ModalWatcher*> now = Watchers();
+  for (ModalWatcher* w : now)
+    if (std::find(Watchers().begin(), Watchers().end(), w) != Watchers().end()) w->BeforeModal();
+}
+
 // "Name (pattern)" without the trailing pattern group, trimmed.
 QString FilterDescription(const QString& name) {
   QString d = name.trimmed();
@@ -91,6 +106,12 @@ QString FilterDescription(const QString& name) {
 
 }  // namespace
 
+void AddModalWatcher(ModalWatcher* watcher) {
+  if (watcher != nullptr) Watchers().push_back(watcher);
+}
+
+void RemoveModalWatcher(ModalWatcher* watcher) { std::erase(Watchers(), watcher); }
+
 void SetPromptHandler(PromptHandler* handler) { g_handler = handler; }
 
 PromptHandler& CurrentPromptHandler() { return g_handler ? *g_handler : DefaultHandler(); }
@@ -98,12 +119,19 @@ PromptHandler& CurrentPromptHandler() { return g_handler ? *g_handler : DefaultH
 QString DefaultCaption() { return QGuiApplication::applicationDisplayName(); }
 
 int MessageBox(const QString& text, const QString& caption, int buttons) {
+  TellWatchers();
   return CurrentPromptHandler().Message(text, caption.isEmpty() ? DefaultCaption() : caption, buttons);
 }
 
-std::optional<QString> FileDialog(const FileDialogRequest& request) { return CurrentPromptHandler().File(request); }
+std::optional<QString> FileDialog(const FileDialogRequest& request) {
+  TellWatchers();
+  return CurrentPromptHandler().File(request);
+}
 
-int RunModal(QDialog& dialog) { return CurrentPromptHandler().Modal(dialog); }
+int RunModal(QDialog& dialog) {
+  TellWatchers();
+  return CurrentPromptHandler().Modal(dialog);
+}
 
 QStringList ToQtNameFilters(const QString& filter) {
   QStringList parts = filter.split(QLatin1Char('|'));

@@ -34,6 +34,20 @@ class PromptHandler {
   virtual int Modal(QDialog& dialog) = 0;
 };
 
+// Told before every message box, file dialog and modal dialog opens,
+// whoever handles it: its loop takes the operator's input from every other
+// window, so what a held key or button keeps going must end first.
+class ModalWatcher {
+ public:
+  virtual void BeforeModal() = 0;
+
+ protected:
+  ~ModalWatcher() = default;
+};
+// Not owned; a watcher removes itself before it goes.
+void AddModalWatcher(ModalWatcher* watcher);
+void RemoveModalWatcher(ModalWatcher* watcher);
+
 // Installs a handler (null restores the default). Not owned.
 void SetPromptHandler(PromptHandler* handler);
 PromptHandler& CurrentPromptHandler();

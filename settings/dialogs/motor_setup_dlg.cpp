@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +20,9 @@
 #include "platform/ui/ddx.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/prompt.h"
+#include "settings/dialogs/profile_graph.h"
 #include "settings/motor_settings.h"
 #include "settings/motor_tuning.h"
-#include "settings/dialogs/profile_graph.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_reader.h"
 
@@ -192,7 +193,30 @@ MotorSetupDlg::MotorSetupDlg(Settings& settings) : QDialog(nullptr, ui::kDialogF
   qApp->installEventFilter(this);
 }
 
-MotorSetupDlg::~MotorSetupDlg() { qApp->removeEventFilter(this); }
+MotorSetupDlg::~MotorSetupDlg() {
+  EndTestJog();
+  qApp->removeEventFilter(this);
+}
+
+void MotorSetupDlg::EndTestJog() {
+  if (gate_ != nullptr) gate_->EndJogsOf(*this);
+}
+
+void MotorSetupDlg::done(int result) {
+  // The held key's release will go nowhere once the dialog is gone.
+  EndTestJog();
+  QDialog::done(result);
+}
+
+void MotorSetupDlg::hideEvent(QHideEvent* event) {
+  EndTestJog();
+  QDialog::hideEvent(event);
+}
+
+bool MotorSetupDlg::event(QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate) EndTestJog();
+  return QDialog::event(event);
+}
 
 bool MotorSetupDlg::DoDataExchange(bool save) {
   ui::DataExchange dx(this, save);
@@ -253,6 +277,8 @@ void MotorSetupDlg::OnInitDialog() {
 
 void MotorSetupDlg::SelectAxis(int n) {
   if (n < 0 || n >= int(kAxisLabels.size())) return;
+  // The held key's release would stop the new axis and leave the old one running.
+  EndTestJog();
   axisLabel_ = QString::fromLatin1(kAxisLabels[size_t(n)]);
   axis_ = n;
   const MotorSettings m = ReadMotorSettings(settings_, n);
@@ -372,25 +398,19 @@ bool MotorSetupDlg::eventFilter(QObject* watched, QEvent* event) {
 bool MotorSetupDlg::ArrowKey(QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) return false;
-  if (!block_) return true;
-  const eb::EngineBlock b(block_);
+  if (!block_ || !gate_) return true;
+  // A held key repeats its presses and sends releases between them; neither
+  // is the operator: a repeat never starts a jog (not one ended meanwhile),
+  // and only the real release stops it.
+  if (key->isAutoRepeat()) return true;
   const int a = axis_;
   if (event->type() == QEvent::KeyRelease) {
-    // A held key repeats its presses only; the platform's repeated
-    // releases are not the operator letting go.
-    if (!key->isAutoRepeat()) b.SetByte(eb::AxisField(a, eb::axis::kJogStop), 1);
+    gate_->StopJog(a);
     return true;
   }
-  // An axis that is off, or already jogging, is refused; so a held key's
-  // repetitions start nothing.
-  if (b.Byte(eb::AxisField(a, eb::axis::kOn)) == 0 || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0) return true;
-  b.SetI32(eb::AxisField(a, eb::axis::kJogDir), key->key() == Qt::Key_Up ? 0 : 1);
-  b.SetI32(eb::AxisField(a, eb::axis::kJogSpeed), jogSpeed_);
-  b.SetI32(eb::AxisField(a, eb::axis::kJogAccel), jogAcceleration_);
-  b.SetI32(eb::AxisField(a, eb::axis::kJogTarget), jogSpeed_);
-  b.SetByte(eb::AxisField(a, eb::axis::kJogStop), 0);
-  // Last, and with release order: the engine takes the fields above once it sees it.
-  eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 1, std::memory_order_release);
+  // An axis that is off is refused; one already jogging the gate refuses.
+  if (eb::EngineBlock(block_).Byte(eb::AxisField(a, eb::axis::kOn)) == 0) return true;
+  gate_->StartJog(*this, a, {key->key() == Qt::Key_Up ? 0 : 1, jogSpeed_, jogAcceleration_, jogSpeed_});
   return true;
 }
 

@@ -5,6 +5,11 @@
 // axis's values, a graph its trapezoid speed profile; holding Up or Down
 // jogs the selected axis on the running engine with the values shown.
 //
+// The test jog starts and stops through the control's engine::JogGate and
+// ends as soon as the dialog closes (any button, key or the close box), is
+// hidden or deactivated, or another axis is selected; an auto-repeated press
+// never starts one.
+//
 // "Save Axis" stores the selected axis; OK stores the pulse timing, which
 // goes into the engine block at once on every change (Cancel leaves it
 // there). The dialog holds a pointer into the control's engine block and
@@ -15,6 +20,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "engine/jog_gate.h"
+
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -24,7 +31,7 @@ namespace quarn::settings {
 class ProfileGraph;
 class Settings;
 
-class MotorSetupDlg : public QDialog {
+class MotorSetupDlg : public QDialog, public engine::JogOwner {
   Q_OBJECT
 
  public:
@@ -60,6 +67,13 @@ class MotorSetupDlg : public QDialog {
   // and the first byte of the engine block.
   void SetClock(int64_t hz) { clock_ = hz; }
   void SetEngineBlock(uint8_t* block) { block_ = block; }
+  // Where the test jog starts and stops; without one the arrows jog nothing.
+  void SetJogGate(engine::JogGate* gate) { gate_ = gate; }
+
+  // Every way the dialog closes ends its test jog first.
+  void done(int result) override;
+  // Nothing held here to drop: the next arrow press starts afresh.
+  void JogsEnded() override {}
 
   // Members to the controls, or with `save` the controls to the members, in
   // one fixed order; a field that is not a number is reported and stops the
@@ -87,6 +101,8 @@ class MotorSetupDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool event(QEvent* event) override;
   // The arrow-key test move: sees every key addressed to the dialog or one
   // of its controls before they do.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,6 +129,7 @@ class MotorSetupDlg : public QDialog {
   void OnOK();
   void WriteTiming() const;
   bool ArrowKey(QEvent* event);
+  void EndTestJog();
 
   Settings& settings_;
   bool initialised_ = false;
@@ -121,6 +138,7 @@ class MotorSetupDlg : public QDialog {
 
   // The dialog's members, in their documented order.
   uint8_t* block_ = nullptr;
+  engine::JogGate* gate_ = nullptr;
   double velocityStep_ = 0;
   double accelerationStep_ = 0;
   int64_t clock_ = 0;  // 64 bits: a 32-bit count of Hz ends at 2147 MHz

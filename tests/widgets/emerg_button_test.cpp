@@ -236,10 +236,10 @@ TEST_F(EmergFixture, ToggleSwitchesTheOutputs) {
   FillOutputs(block_);
   block_[kEmergency] = 1;
 
-  // Release: the flag and the six enables only.
+  // Release: the flag and the six enables only, and the engine's doorbell.
   auto before = block_;
   b->Toggle();
-  std::vector<size_t> expected = {33621, 33626, 33631, 33636, 33641, 33646, kEmergency};
+  std::vector<size_t> expected = {engine::ext::kDoorbell, 33621, 33626, 33631, 33636, 33641, 33646, kEmergency};
   EXPECT_EQ(Changed(before, block_), expected);
   EXPECT_EQ(Flag(), 0);
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(OutputState(k), 1) << k;
@@ -249,7 +249,7 @@ TEST_F(EmergFixture, ToggleSwitchesTheOutputs) {
   FillOutputs(block_);
   before = block_;
   b->Toggle();
-  expected = {33616, 33621, 33626, 33631, 33636, 33641, 33646, 33651, 33656, 33661, kEmergency};
+  expected = {engine::ext::kDoorbell, 33616, 33621, 33626, 33631, 33636, 33641, 33646, 33651, 33656, 33661, kEmergency};
   EXPECT_EQ(Changed(before, block_), expected);
   EXPECT_EQ(Flag(), 1);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(OutputState(k), 0) << k;

@@ -1,6 +1,7 @@
 #pragma once
-// A host window with a jog pad on it over a block of our own, motor
-// settings in memory (the tuning defaults), and modal dialogs worked by
+// A host window with a jog pad on it over a block of our own, its jogs
+// going through jog owners of its own as a control's do, motor settings in
+// memory (the tuning defaults), and modal dialogs worked by
 // test::ModalScript.
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include "engine/engine_block.h"
+#include "engine/jog_owners.h"
 #include "settings/memory_settings.h"
 #include "tests/support/modal_script.h"
 #include "widgets/vari_jog_display.h"
@@ -32,6 +34,7 @@ class JogFixture : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_));
     pad_ = std::make_unique<widgets::VariJogDisplay>(settings_);
     pad_->SetEngineBlock(block_.data());
+    pad_->SetJogGate(&jogs_);
     pad_->ReadSpeedTables();
     ASSERT_TRUE(pad_->Create(&host_, kRect, 1300));
     QTest::qWait(0);
@@ -53,6 +56,7 @@ class JogFixture : public ::testing::Test {
   void Release(int x, int y) { QTest::mouseRelease(pad_.get(), Qt::LeftButton, {}, At(x, y)); }
 
   alignas(8) std::array<uint8_t, engine::kEngineBlockSize> block_{};
+  engine::JogOwners jogs_{block_.data(), {}};
   settings::MemorySettings settings_;
   QWidget host_;
   ModalScript prompts_;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -263,11 +264,116 @@ TEST_F(JogFixture, TheFrameShowsFocusAndLockAndTheQuadrantShowsWhileDragging) {
   EXPECT_EQ(PixelAt(*pad_, 1, 20), qRgb(0, 0, 255));
 }
 
-TEST_F(JogFixture, ARemovedPadStopsTheDragItWasIn) {
-  Press(90, 80);
-  pad_.reset();
+// Every way the operator's hold can go away, for a drag and for a hot key:
+// the pad's own jogs get their stop requests in the handler of that event,
+// a drag is dropped, and nothing restarts once the engine has ended them.
+TEST_F(JogFixture, EveryLossOfTheHoldEndsThePadsJogsAndNothingRestartsThem) {
+  enum class Hold { Drag, HotKey };
+  enum class Cause { FocusElsewhere, Hidden, WindowDeactivated, OptionsDialog, Destroyed, ControlWide };
+  const struct {
+    const char* label;
+    Cause cause;
+  } causes[] = {
+      {"focus to another widget", Cause::FocusElsewhere},
+      {"the pad hidden", Cause::Hidden},
+      {"the window deactivated", Cause::WindowDeactivated},
+      {"the options dialog opened, and it changes the axes", Cause::OptionsDialog},
+      {"the pad destroyed", Cause::Destroyed},
+      {"the control ends every jog", Cause::ControlWide},
+  };
+  QWidget other(&host_);
+  other.setFocusPolicy(Qt::StrongFocus);
+  other.setGeometry(300, 200, 20, 20);
+  other.show();
+  for (const Hold hold : {Hold::Drag, Hold::HotKey}) {
+    for (const auto& c : causes) {
+      SCOPED_TRACE(std::string(hold == Hold::Drag ? "drag, " : "hot key, ") + c.label);
+      block_.fill(0);
+      if (!pad_) {
+        pad_ = std::make_unique<widgets::VariJogDisplay>(settings_);
+        pad_->SetEngineBlock(block_.data());
+        pad_->SetJogGate(&jogs_);
+        pad_->ReadSpeedTables();
+        ASSERT_TRUE(pad_->Create(&host_, kRect, 1300));
+      }
+      pad_->SetAxes(0, 1);
+      pad_->show();
+      QApplication::setActiveWindow(&host_);
+      pad_->SetHotKeysSet(true);
+      pad_->SetKeys({0x27, 0x25, 0x26, 0x28});  // Right, Left, Up, Down
+      pad_->setFocus();
+      QTRY_VERIFY(pad_->hasFocus());
+      if (hold == Hold::Drag) {
+        Press(90, 80);
+        ASSERT_TRUE(pad_->Dragging());
+      } else {
+        Key(pad_.get(), QEvent::KeyPress, Qt::Key_Right);
+      }
+      ASSERT_EQ(Byte(0, ax::kJogActive), 1);
+      ASSERT_EQ(jogs_.OwnerOf(0), pad_.get());
+      const uint8_t yStop = hold == Hold::Drag ? 1 : 0;  // a hot key jogs X alone
+
+      uint8_t stopAtOpening = 0;
+      switch (c.cause) {
+        case Cause::FocusElsewhere: other.setFocus(); break;
+        case Cause::Hidden: pad_->hide(); break;
+        case Cause::WindowDeactivated: QApplication::setActiveWindow(nullptr); break;
+        case Cause::OptionsDialog:
+          WorkDialog(prompts_, {}, /*ok=*/true, [&](QDialog& d) {
+            stopAtOpening = Byte(0, ax::kJogStop);
+            ui::FindControl<QAbstractButton>(&d, JogOptionsDlg::kHorizontalIds[2])->click();
+          });
+          Press(90, 80, Qt::RightButton);
+          EXPECT_EQ(stopAtOpening, 1) << "stopped before the dialog opened";
+          EXPECT_EQ(pad_->HorizontalAxis(), 2);
+          EXPECT_EQ(Byte(2, ax::kJogActive), 0) << "the new axis never started";
+          break;
+        case Cause::Destroyed: pad_.reset(); break;
+        case Cause::ControlWide: jogs_.EndAll(); break;
+      }
+      EXPECT_EQ(Byte(0, ax::kJogStop), 1);
+      EXPECT_EQ(Byte(1, ax::kJogStop), yStop);
+      EXPECT_EQ(jogs_.OwnerOf(0), nullptr);
+      if (!pad_) continue;
+      EXPECT_FALSE(pad_->Dragging());
+
+      // The engine ends the jogs; the hold comes back but no new press does.
+      ClearActive(0);
+      ClearActive(1);
+      pad_->SetAxes(0, 1);
+      pad_->show();
+      QApplication::setActiveWindow(&host_);
+      pad_->setFocus();
+      QTRY_VERIFY(pad_->hasFocus());
+      Move(100, 90);
+      Key(pad_.get(), QEvent::KeyPress, Qt::Key_Right, /*autoRepeat=*/true);
+      EXPECT_EQ(Byte(0, ax::kJogActive), 0) << "an auto-repeated press starts nothing";
+      EXPECT_EQ(Byte(1, ax::kJogActive), 0);
+      Key(pad_.get(), QEvent::KeyRelease, Qt::Key_Right);
+      if (hold == Hold::Drag) Release(100, 90);
+      jogs_.Tick();
+    }
+  }
+}
+
+TEST_F(JogFixture, AnotherPadsLossOfFocusLeavesThisPadsJogAlone) {
+  widgets::VariJogDisplay second(settings_);
+  second.SetEngineBlock(block_.data());
+  second.SetJogGate(&jogs_);
+  second.ReadSpeedTables();
+  ASSERT_TRUE(second.Create(&host_, QRect(200, 30, 124, 104), 1301));
+  second.SetAxes(2, 3);
+  second.setFocus();
+  QTRY_VERIFY(second.hasFocus());
+  Press(90, 80);  // takes the focus from the second pad
+  ASSERT_FALSE(second.hasFocus());
+  EXPECT_EQ(Byte(0, ax::kJogStop), 0);
+  EXPECT_EQ(Byte(0, ax::kJogActive), 1);
+  second.hide();
+  EXPECT_EQ(Byte(0, ax::kJogStop), 0);
+  EXPECT_EQ(Byte(2, ax::kJogStop), 0);
+  Release(90, 80);
   EXPECT_EQ(Byte(0, ax::kJogStop), 1);
-  EXPECT_EQ(Byte(1, ax::kJogStop), 1);
 }
 
 }  // namespace

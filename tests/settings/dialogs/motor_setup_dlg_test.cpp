@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "engine/engine_block.h"
+#include "engine/jog_owners.h"
 #include "platform/ui/control_id.h"
+#include "settings/dialogs/profile_graph.h"
 #include "settings/memory_settings.h"
 #include "settings/profile_geometry.h"
-#include "settings/dialogs/profile_graph.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/settings/dialogs/dialog_test_support.h"
 
@@ -49,6 +50,7 @@ class MotorSetup : public ::testing::Test {
     dialog.emplace(settings);
     dialog->SetClock(kClock);
     dialog->SetEngineBlock(block.data());
+    dialog->SetJogGate(&jogs);
     dialog->show();
     dialog->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&*dialog));
@@ -90,6 +92,7 @@ class MotorSetup : public ::testing::Test {
   ScriptedPrompts prompts;
   MemorySettings settings;
   alignas(8) std::array<uint8_t, eb::kEngineBlockSize> block;
+  eb::JogOwners jogs{block.data(), {}};
   std::optional<Dlg> dialog;
 };
 
@@ -494,23 +497,69 @@ TEST_F(MotorSetup, HeldKeysAndKeysOnOtherControls) {
   EXPECT_EQ(velocity->value(), 80) << "the slider never sees the key";
   EXPECT_EQ(Block().Byte(X(eb::axis::kJogActive)), 1);
 
-  // The repetitions of a held key are turned away by the jog-active byte;
-  // the platform's repeated releases do not stop the jog.
+  // The repetitions of a held key start nothing, not even once the jog has
+  // ended; the platform's repeated releases do not stop the jog.
   Block().SetI32(X(eb::axis::kJogSpeed), 99);
   Key(velocity, Qt::Key_Up, true, true);
   Key(velocity, Qt::Key_Up, false, true);
   EXPECT_EQ(Block().I32(X(eb::axis::kJogSpeed)), 99);
   EXPECT_EQ(Block().Byte(X(eb::axis::kJogStop)), 0);
+  Block().SetByte(X(eb::axis::kJogActive), 0);
+  Key(velocity, Qt::Key_Up, true, true);
+  EXPECT_EQ(Block().Byte(X(eb::axis::kJogActive)), 0);
+  Key(velocity, Qt::Key_Up, true);
+  ASSERT_EQ(Block().Byte(X(eb::axis::kJogActive)), 1);
 
-  // Another axis selected during the move: the release stops that one.
+  // Another axis selected during the move: the old axis stops at once, and
+  // the later release stops the one selected.
   test::Press(d, 1224);
+  EXPECT_EQ(Block().Byte(X(eb::axis::kJogStop)), 1);
   Key(&d, Qt::Key_Up, false);
   EXPECT_EQ(Block().Byte(eb::AxisField(3, eb::axis::kJogStop)), 1);
-  EXPECT_EQ(Block().Byte(X(eb::axis::kJogStop)), 0);
 
   // Keys other than the arrows still work the controls.
   Type(d, 1229, "5");
   EXPECT_EQ(d.Acceleration(), 5.0);
+}
+
+// However the dialog goes while an arrow is held, the test jog's stop is
+// written before it has gone: the key's release goes nowhere after that.
+TEST_F(MotorSetup, EveryWayTheDialogClosesEndsTheTestJog) {
+  enum class Close { Ok, Cancel, Escape, CloseBox, Hidden, Deactivated, Destroyed };
+  const struct {
+    const char* label;
+    Close close;
+  } rows[] = {
+      {"OK", Close::Ok},
+      {"Cancel", Close::Cancel},
+      {"Escape", Close::Escape},
+      {"the close box", Close::CloseBox},
+      {"hidden", Close::Hidden},
+      {"deactivated", Close::Deactivated},
+      {"destroyed", Close::Destroyed},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.label);
+    block.fill(0);
+    Block().SetByte(X(eb::axis::kOn), 1);
+    Dlg& d = Open();
+    Key(Control<QLineEdit>(1230), Qt::Key_Down, true);
+    ASSERT_EQ(Block().Byte(X(eb::axis::kJogActive)), 1);
+    ASSERT_EQ(jogs.OwnerOf(0), &d);
+    switch (r.close) {
+      case Close::Ok: test::Press(d, Dlg::kIdOk); break;
+      case Close::Cancel: test::Press(d, Dlg::kIdCancel); break;
+      case Close::Escape: QTest::keyClick(&d, Qt::Key_Escape); break;
+      case Close::CloseBox: d.close(); break;
+      case Close::Hidden: d.hide(); break;
+      case Close::Deactivated: QApplication::setActiveWindow(nullptr); break;
+      case Close::Destroyed: dialog.reset(); break;
+    }
+    EXPECT_EQ(Block().Byte(X(eb::axis::kJogStop)), 1);
+    EXPECT_EQ(jogs.OwnerOf(0), nullptr);
+    dialog.reset();
+    jogs.Tick();
+  }
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(HostDeath, AKilledHostStopsQuarnEngine) {
   ExpectAtRest(drag, eb::ext::kHostGone);
 }
 
-TEST_F(HostDeath, DISABLED_AFrozenHostStopsQuarnEngineAndDoesNotResumeWhenContinued) {
+TEST_F(HostDeath, AFrozenHostStopsQuarnEngineAndDoesNotResumeWhenContinued) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Start());
   HeldDrag drag;
@@ -185,7 +185,7 @@ TEST_F(HostDeathOnHal, AKilledHostStopsStepgen) {
   ExpectAtRest(drag, eb::ext::kHostGone);
 }
 
-TEST_F(HostDeathOnHal, DISABLED_AFrozenHostStopsStepgen) {
+TEST_F(HostDeathOnHal, AFrozenHostStopsStepgen) {
   HeldDrag drag;
   ASSERT_TRUE(drag.Start({}));
   drag.Signal(SIGSTOP);

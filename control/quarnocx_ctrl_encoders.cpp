@@ -6,8 +6,8 @@
 #include "engine/engine_lifecycle.h"
 #include "platform/ui/prompt.h"
 #include "settings/dialogs/encoder_cal_dlg.h"
-#include "settings/settings_keys.h"
 #include "settings/dialogs/units_dlg.h"
+#include "settings/settings_keys.h"
 #include "widgets/led_display.h"
 
 namespace quarn::control {

@@ -17,8 +17,8 @@
 #include <QTest>
 
 #include "platform/ui/control_id.h"
-#include "settings/memory_settings.h"
 #include "settings/dialogs/my_conf_sheet.h"
+#include "settings/memory_settings.h"
 #include "tests/platform/ui/ui_test_support.h"
 
 namespace quarn::settings::test {

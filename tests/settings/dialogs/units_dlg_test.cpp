@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/settings/dialogs/dialog_test_support.h"
 #include "settings/memory_settings.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/settings/dialogs/dialog_test_support.h"
 
 namespace quarn::settings {
 namespace {

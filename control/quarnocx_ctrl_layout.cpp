@@ -1,19 +1,16 @@
 // Widget placement and layout files.
 #include "control/quarnocx_ctrl.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <type_traits>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QWidget>
 
 #include "control/module_settings.h"
 #include "layout/layout_file.h"
 #include "layout/layout_file_io.h"
+#include "platform/files/whole_file.h"
 #include "platform/ui/prompt.h"
 #include "settings/settings_snapshot.h"
 #include "widgets/emerg_button.h"
@@ -50,23 +47,12 @@ layout::Rect RecordRect(const QWidget& w) {
   return {g.x(), g.x() + g.width(), g.y(), g.y() + g.height()};
 }
 
-// Written beside the old file and renamed over it: a save that fails (a
-// full disk) leaves the old layout whole, and a hard link to the old file
-// keeps the old bytes. A FIFO or device in the file's place is left alone
-// rather than replaced by a regular file.
+// Replaced whole (files::ReplaceFile): a save that fails (a full disk)
+// leaves the old layout whole, and a hard link to the old file keeps the
+// old bytes. A FIFO or device in the file's place is left alone rather than
+// replaced by a regular file.
 bool WriteLayoutFile(const QString& path, const std::string& text) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-  QSaveFile file(path);
-  // Unbuffered, and synced here: commit() alone renames a file whose
-  // buffered or delayed writes failed on a full disk.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-  if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || file.error() != QFileDevice::NoError ||
-      ::fdatasync(file.handle()) != 0) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return bool(files::ReplaceFile(QFile::encodeName(path).toStdString(), text));
 }
 
 std::optional<QString> ChooseLayoutFile(bool save) {

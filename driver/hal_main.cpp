@@ -3,11 +3,10 @@
 // whose pins bridge the engine block to LinuxCNC's real-time stepgen,
 // encoder and parallel port; or writes the machine's HAL file from the
 // settings (--write-hal), refusing a pin plan with conflicts.
-#include <cerrno>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +19,7 @@
 #include "driver/hal_names.h"
 #include "driver/hal_options.h"
 #include "driver/hal_plan.h"
+#include "platform/files/whole_file.h"
 #include "platform/sysinfo/processor_clock.h"
 #include "settings/settings_store.h"
 
@@ -27,25 +27,18 @@ namespace {
 
 using namespace quarn;
 
-// Writes `text` to `path` whole or not at all.
+// Writes `text` to `path` whole or not at all (files::ReplaceFile): halrun
+// runs what the file says, as root on a real port, so a link at the path is
+// never followed, anything but a regular file there is refused, and what is
+// written is not for group or others to change, whatever the umask.
 bool WriteWhole(const std::string& path, const std::string& text, std::string* error) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      *error = std::strerror(errno);
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = std::strerror(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  files::ReplaceOptions options;
+  options.links = files::Links::Refuse;
+  options.mode = 0644;
+  options.tighten = S_IWGRP | S_IWOTH;
+  const files::WriteResult written = files::ReplaceFile(path, text, options);
+  if (!written) *error = written.error;
+  return bool(written);
 }
 
 int WriteHal(const driver::HalOptions& options) {

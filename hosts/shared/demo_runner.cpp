@@ -17,6 +17,7 @@
 #include "hosts/shared/quarnocx.h"
 #include "hosts/shared/quarnocx_calls.h"
 #include "platform/automation/com_ptr.h"
+#include "platform/files/whole_file.h"
 #include "platform/ui/control_id.h"
 
 namespace quarn::hosts {
@@ -24,6 +25,8 @@ namespace quarn::hosts {
 namespace {
 
 constexpr int kMotionPeriodMs = 100;
+// A script is a few hundred lines; anything past this is no script.
+constexpr size_t kMaxScriptBytes = 1 << 20;
 
 }  // namespace
 
@@ -42,15 +45,14 @@ DemoRunner::~DemoRunner() {
 std::unique_ptr<DemoRunner> DemoRunner::FromEnvironment(ScriptHost& host, std::ostream& out, std::string* error) {
   const QString path = qEnvironmentVariable(kEnvironment);
   if (path.isEmpty()) return nullptr;
-  // Through Qt, which is warm by now: a first file stream would set up the
-  // C++ library's locale machinery just for these few lines.
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly)) {
+  // Read with read(2): a first file stream would set up the C++ library's
+  // locale machinery just for these few lines.
+  const files::FileText text = files::ReadFile(QFile::encodeName(path).toStdString(), kMaxScriptBytes);
+  if (text.status != files::ReadStatus::Ok) {
     if (error) *error = "cannot read the demo script \"" + path.toStdString() + "\"";
     return nullptr;
   }
-  const QByteArray text = in.readAll();
-  DemoScript script = ParseDemoScript(std::string_view(text.constData(), size_t(text.size())));
+  DemoScript script = ParseDemoScript(text.bytes);
   if (script.error) {
     if (error)
       *error = "demo script \"" + path.toStdString() + "\" line " + std::to_string(script.error->line) + ": " +

@@ -1,20 +1,15 @@
 #include "platform/automation/registry_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <vector>
 
-#include "platform/files/private_dir.h"
+#include "platform/files/whole_file.h"
 
 namespace quarn::automation {
 
@@ -275,54 +270,6 @@ std::string FormatRegistry(const RegistryDoc& doc) {
   return out;
 }
 
-namespace {
-
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  int Release() {
-    int f = fd;
-    fd = -1;
-    return f;
-  }
-};
-
-bool ReadAll(int fd, std::string* out) {
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out->append(buf, size_t(n));
-    if (out->size() > kMaxRegistryBytes) return true;  // the parser refuses it
-  }
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(size_t(n));
-  }
-  return true;
-}
-
-std::string Parent(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-}  // namespace
-
 std::string WhyUntrusted(uid_t owner, mode_t mode) {
   if (owner != ::geteuid() && owner != 0)
     return "it belongs to user " + std::to_string(owner) + ", not to user " + std::to_string(::geteuid()) + " or root";
@@ -340,56 +287,38 @@ void RefuseOnce(const std::string& what, const std::string& why) {
 
 RegistryRead ReadRegistryFile(const std::string& path, RegistryDoc* doc) {
   *doc = RegistryDoc();
-  // Non-blocking, so that a FIFO in its place opens at once (and is refused).
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.fd < 0) return errno == ENOENT || errno == ENOTDIR ? RegistryRead::Ok : RegistryRead::Unreadable;
-  struct stat st;
-  if (::fstat(fd.fd, &st) != 0) return RegistryRead::Unreadable;
-  if (!S_ISREG(st.st_mode)) return RegistryRead::Refused;
-  if (const std::string why = WhyUntrusted(st.st_uid, st.st_mode); !why.empty()) {
+  // A larger file is garbage, and is not read into memory.
+  files::FileText file = files::ReadFile(path, kMaxRegistryBytes);
+  switch (file.status) {
+    case files::ReadStatus::Missing: return RegistryRead::Ok;
+    case files::ReadStatus::Unreadable: return RegistryRead::Unreadable;
+    case files::ReadStatus::NotRegular: return RegistryRead::Refused;
+    case files::ReadStatus::Ok:
+    case files::ReadStatus::TooLarge: break;
+  }
+  if (const std::string why = WhyUntrusted(file.st.st_uid, file.st.st_mode); !why.empty()) {
     RefuseOnce("the class registry " + path, why);
     return RegistryRead::Refused;
   }
-  std::string text;
-  if (!ReadAll(fd.fd, &text)) return RegistryRead::Unreadable;
-  auto parsed = ParseRegistry(text);
+  if (file.status == files::ReadStatus::TooLarge) return RegistryRead::Garbage;
+  auto parsed = ParseRegistry(file.bytes);
   if (!parsed) return RegistryRead::Garbage;
   *doc = std::move(*parsed);
   return RegistryRead::Ok;
 }
 
 bool UpdateRegistryFile(const std::string& path, const std::function<bool(RegistryDoc&)>& edit) {
-  if (path.empty()) return false;
-  // Write through a symbolic link rather than replace it.
-  std::string target = path;
-  struct stat lst;
-  if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved)) return false;
-    target = resolved;
-  }
-  if (!files::MakePrivateDirectories(Parent(target))) return false;
-
-  Fd lock(::open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (lock.fd < 0) return false;
-  while (::flock(lock.fd, LOCK_EX) != 0)
-    if (errno != EINTR) return false;
-
-  RegistryDoc doc;
-  if (ReadRegistryFile(target, &doc) != RegistryRead::Ok) return false;
-  if (!edit(doc)) return true;
-  const std::string text = FormatRegistry(doc);
-
-  std::string tmp = target + ".XXXXXX";
-  Fd out(::mkostemp(tmp.data(), O_CLOEXEC));
-  if (out.fd < 0) return false;
-  struct stat old;
-  bool ok = WriteAll(out.fd, text) && ::fsync(out.fd) == 0;
-  if (ok && ::stat(target.c_str(), &old) == 0) ok = ::fchmod(out.fd, old.st_mode & 07777) == 0;
-  ok = ::close(out.Release()) == 0 && ok;
-  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  // A new registry is ours alone; an existing one keeps its mode.
+  files::ReplaceOptions options;
+  options.mode = 0600;
+  options.exact = true;
+  return bool(files::UpdateFile(path, options, [&](const std::string& target, std::string* bytes) {
+    RegistryDoc doc;
+    if (ReadRegistryFile(target, &doc) != RegistryRead::Ok) return files::Edit::Fail;
+    if (!edit(doc)) return files::Edit::Keep;
+    *bytes = FormatRegistry(doc);
+    return files::Edit::Write;
+  }));
 }
 
 }  // namespace quarn::automation

@@ -62,10 +62,12 @@ std::string WhyUntrusted(uid_t owner, mode_t mode);
 void RefuseOnce(const std::string& what, const std::string& why);
 
 // Reads the file under an exclusive lock (<path>.lock), lets `edit` change
-// it, and when `edit` returns true replaces the file atomically (a temporary
-// file in the same directory, then rename). Missing parent directories are
-// created with mode 0700. False when the file could not be read as a
-// registry or the new one could not be written; the file is then untouched.
+// it, and when `edit` returns true replaces the file atomically
+// (files::UpdateFile: a temporary file in the same directory, synced, then
+// renamed; a new registry is made 0600, an existing one keeps its mode).
+// Missing parent directories are created with mode 0700. False when the
+// file could not be read as a registry or the new one could not be written;
+// the file is then untouched.
 bool UpdateRegistryFile(const std::string& path, const std::function<bool(RegistryDoc&)>& edit);
 
 }  // namespace quarn::automation

@@ -16,6 +16,7 @@
 
 #include "platform/device/socket_io.h"
 #include "platform/device/wire.h"
+#include "platform/files/private_dir.h"
 
 namespace quarn::device {
 
@@ -59,16 +60,26 @@ std::string FallbackRuntimeDirectory() {
   return std::string(tmp ? tmp : "/tmp") + "/quarn-" + std::to_string(::geteuid());
 }
 
-DeviceDirectoryChoice ChooseDeviceDirectory() {
-  if (const char* dir = NonEmptyEnv("QUARN_DEVICE_DIR")) return {dir, {}};
-  if (const char* runtime = NonEmptyEnv("XDG_RUNTIME_DIR")) return {std::string(runtime) + "/quarn/devices", {}};
+DeviceDirectoryChoice ChooseRuntimeDirectory() {
+  if (const char* runtime = NonEmptyEnv("XDG_RUNTIME_DIR")) return {std::string(runtime) + "/quarn", {}};
   // The login manager makes this one; we never do (nor /run/user itself).
   const std::string user = "/run/user/" + std::to_string(::geteuid());
   struct stat st;
-  if (::lstat(user.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
-    return {user + "/quarn/devices", {}};
+  if (::lstat(user.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) return {user + "/quarn", {}};
   std::string base = FallbackRuntimeDirectory();
-  return {base + "/devices", base};
+  return {base, base};
+}
+
+DeviceDirectoryChoice ChooseDeviceDirectory() {
+  if (const char* dir = NonEmptyEnv("QUARN_DEVICE_DIR")) return {dir, {}};
+  DeviceDirectoryChoice choice = ChooseRuntimeDirectory();
+  choice.path += "/devices";
+  return choice;
+}
+
+bool PrepareDirectory(const DeviceDirectoryChoice& choice, std::string* error) {
+  if (!choice.privateBase.empty() && !PreparePrivateDirectory(choice.privateBase, error)) return false;
+  return files::MakePrivateDirectories(choice.path, error);
 }
 
 std::string DeviceDirectory() { return ChooseDeviceDirectory().path; }

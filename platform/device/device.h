@@ -40,6 +40,15 @@ struct DeviceDirectoryChoice {
 };
 DeviceDirectoryChoice ChooseDeviceDirectory();
 std::string DeviceDirectory();
+// The directory of quarn's other runtime files (the machine's HAL file that
+// ./quarn machine writes), the same choice without $QUARN_DEVICE_DIR:
+// $XDG_RUNTIME_DIR/quarn; else /run/user/<uid>/quarn when that runtime
+// directory exists and is ours; else the private fallback directory itself.
+DeviceDirectoryChoice ChooseRuntimeDirectory();
+// Makes the chosen directory: its missing parts with mode 0700, and a
+// private fallback directory checked as PreparePrivateDirectory checks it;
+// false with a reason.
+bool PrepareDirectory(const DeviceDirectoryChoice& choice, std::string* error);
 // Without a runtime directory: ${TMPDIR:-/tmp}/quarn-<uid>.
 std::string FallbackRuntimeDirectory();
 // Creates `dir` with mode 0700, or checks that the one there is a directory

@@ -1,26 +1,21 @@
 #include "platform/profile/profile.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
-#include <QDir>
-#include <QString>
-
+#include "platform/files/whole_file.h"
 #include "platform/profile/ini_text.h"
 
 namespace quarn::profile {
@@ -65,16 +60,6 @@ const std::shared_ptr<const IniText>& Empty() {
   return empty;
 }
 
-struct Fd {
-  int fd;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 enum class Found { Text, Missing, Refused };
 
 // The file's text. Missing: no such file; Refused: there is something at
@@ -97,96 +82,62 @@ std::shared_ptr<const IniText> Load(const std::string& path, Found* found) {
     }
   }
   // Never blocks: a FIFO put there after the stat opens at once and is refused.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return Empty();
-  std::string bytes;
-  bytes.resize(size_t(st.st_size));
-  size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) bytes.resize(std::min(kMaxIniFileBytes + 1, got + 65536));
-    if (got == bytes.size()) break;
-    const ssize_t n = ::read(fd.fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Empty();
-    if (n == 0) break;
-    got += size_t(n);
+  files::FileText file = files::ReadFile(path, kMaxIniFileBytes);
+  if (file.status != files::ReadStatus::Ok) {
+    if (file.status == files::ReadStatus::Missing) *found = Found::Missing;
+    return Empty();
   }
-  if (got > kMaxIniFileBytes) return Empty();
-  bytes.resize(got);
-  auto text = std::make_shared<const IniText>(std::move(bytes));
-  if (::fstat(fd.fd, &st) == 0) {
+  auto text = std::make_shared<const IniText>(std::move(file.bytes));
+  {
     std::lock_guard lock(cacheMutex);
-    cache.insert_or_assign(path, Cached{FileId(st), text});
+    cache.insert_or_assign(path, Cached{FileId(file.st), text});
   }
   *found = Found::Text;
   return text;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(size_t(n));
-  }
-  return true;
+// Says once per process and file that another user's settings file is
+// read but not written.
+void SayNotOurs(const std::string& target, uid_t owner) {
+  static std::mutex mutex;
+  static std::set<std::string> said;
+  std::lock_guard lock(mutex);
+  if (!said.insert(target).second) return;
+  const std::string line = "quarn: the settings file " + target + " belongs to user " + std::to_string(owner) +
+                           ", not to user " + std::to_string(::geteuid()) + ": it is read but never written\n";
+  std::fputs(line.c_str(), stderr);
 }
 
-std::string Parent(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Applies `changes` as one replacement of the file: under an exclusive lock
-// on <file>.lock, read what is there now, change only the changed keys'
-// lines, write a temporary file beside it, flush it and rename it into
-// place. Other processes' keys are never lost, and nobody ever sees half a
-// file. Writes through a symbolic link to its target.
+// Applies `changes` as one update of the file (files::UpdateFile): under
+// an exclusive lock on <file>.lock, read what is there now, change only the
+// changed keys' lines, and replace the file. Other processes' keys are
+// never lost, and nobody ever sees half a file. Writes through a symbolic
+// link to its target. The file is ours alone: made 0600 and its folders
+// 0700 whatever the umask, an existing one that group or others could
+// write made 0600; another user's file is never written.
 bool WriteChanges(const std::string& path, const std::vector<IniChange>& changes) {
   if (changes.empty()) return true;
-  std::string target = path;
-  if (struct stat lst{}; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved)) return false;
-    target = resolved;
+  files::ReplaceOptions options;
+  options.mode = 0600;
+  options.exact = true;
+  options.tighten = S_IWGRP | S_IWOTH;
+  options.ownOnly = true;
+  std::string written;
+  const files::WriteResult r = files::UpdateFile(path, options, [&](const std::string& target, std::string* bytes) {
+    Found found;
+    const std::shared_ptr<const IniText> old = Load(target, &found);
+    if (found == Found::Refused) return files::Edit::Fail;
+    *bytes = old->WithChanges(changes);
+    if (found == Found::Text && *bytes == old->text()) return files::Edit::Keep;
+    written = *bytes;
+    return files::Edit::Write;
+  });
+  if (r.status == files::WriteStatus::NotOurs) SayNotOurs(r.target, r.owner);
+  if (!r) return false;
+  if (r.written) {
+    std::lock_guard cached(cacheMutex);
+    cache.insert_or_assign(r.target, Cached{FileId(r.st), std::make_shared<const IniText>(std::move(written))});
   }
-  const std::string dir = Parent(target);
-  if (!QDir().mkpath(QString::fromStdString(dir))) return false;
-
-  Fd lock(::open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (lock.fd < 0) return false;
-  while (::flock(lock.fd, LOCK_EX) != 0)
-    if (errno != EINTR) return false;
-
-  Found found;
-  const std::shared_ptr<const IniText> old = Load(target, &found);
-  if (found == Found::Refused) return false;
-  const std::string text = old->WithChanges(changes);
-  if (found == Found::Text && text == old->text()) return true;
-
-  static std::atomic<unsigned> serial{0};
-  std::string tmp;
-  int fdNum = -1;
-  for (int attempt = 0; attempt < 100 && fdNum < 0; ++attempt) {
-    tmp = target + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
-    // 0666 less the umask, as any new file; an existing file keeps its mode.
-    fdNum = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fdNum < 0 && errno != EEXIST) return false;
-  }
-  if (fdNum < 0) return false;
-  Fd out(fdNum);
-  struct stat st {};
-  bool ok = WriteAll(out.fd, text);
-  if (ok && found == Found::Text && ::stat(target.c_str(), &st) == 0) ok = ::fchmod(out.fd, st.st_mode & 07777) == 0;
-  ok = ok && ::fdatasync(out.fd) == 0 && ::fstat(out.fd, &st) == 0;
-  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  std::lock_guard cached(cacheMutex);
-  cache.insert_or_assign(target, Cached{FileId(st), std::make_shared<const IniText>(text)});
   return true;
 }
 

@@ -2,12 +2,17 @@
 // The per-user profile: integer and string values in sections, kept in
 // $XDG_CONFIG_HOME/<company>/<application>.conf (the INI form of
 // ini_text.h). Every write is one atomic replacement of the file under a
-// lock, flushed to disk at once, that changes only its own keys' lines. A
-// read checks the file (inode, size, modification time) and parses it again
-// only when it has changed, so a second process sees a write at its next
-// read. Only a regular file is read; anything else at the path (a FIFO, a
-// device) reads as a missing file and is never written. Integers are
-// decimal text.
+// lock, flushed to disk at once, that changes only its own keys' lines
+// (files::UpdateFile). A read checks the file (inode, size, modification
+// time) and parses it again only when it has changed, so a second process
+// sees a write at its next read. Only a regular file is read; anything else
+// at the path (a FIFO, a device) reads as a missing file and is never
+// written. The file is its user's alone, since it says what drives a
+// machine's pins: it is made 0600 and its missing folders 0700 whatever the
+// umask, an existing file that group or others may write is made 0600 at
+// its next write, and a file of another user is read but never written (a
+// write fails, and says so on standard error once). Integers are decimal
+// text.
 #include <cstdint>
 #include <optional>
 #include <string>

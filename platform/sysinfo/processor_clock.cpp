@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <utility>
+
+#include "platform/files/whole_file.h"
 
 namespace quarn::sysinfo {
 
@@ -20,13 +21,11 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// Files of /proc and /sys: small, whatever size they claim.
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
+  files::FileText text = files::ReadFile(path, 1 << 22);
+  if (text.status != files::ReadStatus::Ok) return std::nullopt;
+  return std::move(text.bytes);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // quarn-hal as a program: --write-hal on the real settings store, its
 // refusals, and a machine without HAL.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../support/files.h"
 #include "../support/programs.h"
@@ -51,6 +55,45 @@ TEST(HalProcess, RefusesWithOneLinePerFaultAndWritesNothing) {
                 out + "\n");
   EXPECT_EQ(test::ReadFile(out), "the previous file\n");
   EXPECT_FALSE(fs::exists(out + ".tmp"));
+}
+
+// The file halrun runs, often as root: it was written through a fixed
+// <file>.tmp opened as a stream that follows links, so whoever could put a
+// link there had a file of their choice overwritten.
+TEST(HalProcess, ALinkBesideTheFileIsNeverFollowed) {
+  Store("default.conf");
+  const std::string out = Box() + "/machine.hal", victim = Box() + "/victim";
+  std::ofstream(victim) << "the victim's bytes\n";
+  fs::create_symlink(victim, out + ".tmp");
+  const test::RunResult r = RunProgram(kHal, {"--write-hal", QString::fromStdString(out), "--clock-mhz", "1500"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(test::ReadFile(victim), "the victim's bytes\n");
+  EXPECT_TRUE(fs::is_symlink(out + ".tmp"));
+  EXPECT_EQ(test::ReadFile(out), test::ReadFile(std::string(QUARN_SOURCE_DIR) + "/tests/driver/hal/default.hal"));
+  EXPECT_EQ(fs::status(out).permissions() & fs::perms::mask, fs::perms(0644));
+}
+
+// --write-hal /dev/null as root replaced /dev/null by a regular file.
+TEST(HalProcess, WhatIsNotARegularFileIsRefusedAndLeftAsItIs) {
+  Store("default.conf");
+  const std::string fifo = Box() + "/fifo.hal", link = Box() + "/link.hal", real = Box() + "/real.hal";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(real) << "the real file\n";
+  fs::create_symlink(real, link);
+  for (const std::string& path : {fifo, link}) {
+    const test::RunResult r = RunProgram(kHal, {"--write-hal", QString::fromStdString(path), "--sim"});
+    EXPECT_EQ(r.status, 1) << path;
+    EXPECT_EQ(r.err.toStdString(), "quarn-hal: cannot write " + path + ": not a regular file\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(test::ReadFile(real), "the real file\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(Box())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"config", "data", "devices", "fifo.hal", "link.hal", "real.hal", "runtime"}))
+      << "no temporary file left";
 }
 
 TEST(HalProcess, WithoutHalOneLineSaysWhatToInstall) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <ios>
 #include <sstream>
 #include <vector>
 
@@ -278,6 +280,86 @@ TEST_F(SettingsStoreTest, AFifoOrDirectoryReadsAsMissingAndIsNeverReplaced) {
     EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
     ASSERT_EQ(fifo ? ::unlink(path.c_str()) : ::rmdir(path.c_str()), 0);
   }
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// What a child writes on standard error while it runs `body`.
+std::string ErrorsOf(const std::function<void()>& body) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    body();
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  close(pipeFds[0]);
+  waitpid(pid, nullptr, 0);
+  return text;
+}
+
+// The settings say what drives a machine's pins: under umask 000 the file
+// was made 0666 and its folder 0777, for anyone to rewrite.
+TEST_F(SettingsStoreTest, TheFileIsItsUsersAloneWhateverTheUmask) {
+  const mode_t saved = ::umask(0);
+  store.WriteInt("Units", 1);
+  ::umask(saved);
+  EXPECT_EQ(ModeOf(store.FilePath()), 0600u);
+  EXPECT_EQ(ModeOf(ConfigHome() + "/Quarn"), 0700u);
+  EXPECT_EQ(store.GetInt("Units", 0), 1);
+}
+
+TEST_F(SettingsStoreTest, AFileOthersMayWriteIsMadeOursAloneAtItsNextWrite) {
+  ASSERT_EQ(::mkdir((ConfigHome() + "/Quarn").c_str(), 0755), 0);
+  WriteFile(store.FilePath(), "[Preferences]\nUnits=1\n");
+  for (const mode_t open : {0666, 0620, 0602}) {
+    ASSERT_EQ(::chmod(store.FilePath().c_str(), open), 0);
+    store.WriteInt("PulseWidth", int32_t(open));
+    EXPECT_EQ(ModeOf(store.FilePath()), 0600u) << std::oct << open;
+  }
+  ASSERT_EQ(::chmod(store.FilePath().c_str(), 0666), 0);
+  store.WriteInt("PulseWidth", 0602);  // no change to the text
+  EXPECT_EQ(ModeOf(store.FilePath()), 0600u) << "a write that changes nothing still tightens it";
+  // A file nobody else may write keeps its mode.
+  ASSERT_EQ(::chmod(store.FilePath().c_str(), 0644), 0);
+  store.WriteInt("PulseWidth", 1);
+  EXPECT_EQ(ModeOf(store.FilePath()), 0644u);
+  EXPECT_EQ(ModeOf(ConfigHome() + "/Quarn"), 0755u) << "an existing folder is left as it is";
+  EXPECT_EQ(store.GetInt("Units", 0), 1);
+}
+
+TEST_F(SettingsStoreTest, AnotherUsersFileIsReadButNeverWrittenBack) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+  ASSERT_EQ(::mkdir((ConfigHome() + "/Quarn").c_str(), 0755), 0);
+  const std::string text = "[Preferences]\nUnits=1\n";
+  WriteFile(store.FilePath(), text);
+  ASSERT_EQ(::chown(store.FilePath().c_str(), 65534, 65534), 0);
+  const std::string errors = ErrorsOf([] {
+    SettingsStore s(kCompany, "Quarnocx");
+    profile::Profile p(kCompany, "Quarnocx");
+    if (s.GetInt("Units", 0) != 1) std::fputs("not read\n", stderr);
+    s.WriteInt("Units", 2);
+    s.WriteInt("PulseWidth", 3);
+    if (p.WriteInt("Preferences", "Units", 2)) std::fputs("written\n", stderr);
+  });
+  EXPECT_EQ(errors, "quarn: the settings file " + store.FilePath() +
+                        " belongs to user 65534, not to user 0: it is read but never written\n");
+  EXPECT_EQ(ReadFile(store.FilePath()), text);
+  struct stat st {};
+  ASSERT_EQ(::stat(store.FilePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_FALSE(Exists(store.FilePath() + ".lock"));
 }
 
 TEST_F(SettingsStoreTest, ABatchIsStoredAtOnceWhenItEnds) {

@@ -6,8 +6,8 @@
 // font, so the result depends on the fonts installed where it runs.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 #include <QColor>
 #include <QFont>
@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QString>
 
+#include "platform/files/whole_file.h"
 #include "widgets/bitmap24.h"
 #include "widgets/emerg_pictures.h"
 
@@ -88,10 +89,10 @@ int main(int argc, char** argv) {
     }
     const std::vector<uint8_t> bytes = quarn::widgets::EncodeBitmap24(Draw(p.word, p.left, p.right));
     const std::string path = std::string(argv[1]) + "/" + p.file;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out.flush()) {
-      std::fprintf(stderr, "quarn-draw-emerg-pictures: cannot write %s\n", path.c_str());
+    const quarn::files::WriteResult written =
+        quarn::files::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written) {
+      std::fprintf(stderr, "quarn-draw-emerg-pictures: cannot write %s: %s\n", path.c_str(), written.error.c_str());
       return 1;
     }
   }

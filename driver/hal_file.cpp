@@ -15,12 +15,12 @@ namespace quarn::driver {
 namespace {
 
 // HAL's name of a settings port: the enabled ports in order, as hal_parport numbers them.
-std::string PortName(const HalPlan& plan, int32_t port) {
+std::string PortName(const engine::PinPlan& plan, int32_t port) {
   const int index = (port == 2 && plan.ports[0].on) ? 1 : 0;
   return "parport." + std::to_string(index);
 }
 
-std::string PinName(const HalPlan& plan, const PlannedPin& p, const char* suffix) {
+std::string PinName(const engine::PinPlan& plan, const engine::PlannedPin& p, const char* suffix) {
   char pin[8];
   std::snprintf(pin, sizeof pin, "%02d", int(p.pin));
   return PortName(plan, p.port) + ".pin-" + pin + suffix;
@@ -52,7 +52,7 @@ struct Wiring {
   std::vector<std::string> ramps, holds, enables;  // per axis; enables ends with the pump's
 };
 
-Wiring Plan(const HalPlan& plan) {
+Wiring Plan(const engine::PinPlan& plan) {
   Wiring w;
   for (size_t a = 0; a < plan.axes.size(); ++a)
     if (plan.axes[a].on) w.axes.push_back(a);
@@ -118,7 +118,7 @@ void WriteFunctions(std::ostream& f, const Wiring& w) {
        "addf charge-pump servo-thread\n\n";
 }
 
-void WriteParameters(std::ostream& f, const HalPlan& plan, const Wiring& w, const HalFileOptions& options) {
+void WriteParameters(std::ostream& f, const engine::PinPlan& plan, const Wiring& w, const HalFileOptions& options) {
   f << "# The real-time side's clock: quarn-hal beats the heartbeat only while it advances.\n"
        "setp quarn-alive.in 1.0\n"
        "# quarn-hal's sign of life: without a toggle of quarn.watchdog for 0.1 s (quarn-hal\n"
@@ -138,7 +138,7 @@ void WriteParameters(std::ostream& f, const HalPlan& plan, const Wiring& w, cons
   }
   if (!options.sim) return;
   // Without hardware every input idles at its inactive level.
-  std::map<std::pair<int32_t, int32_t>, const PlannedPin*> idleHigh;
+  std::map<std::pair<int32_t, int32_t>, const engine::PlannedPin*> idleHigh;
   for (const auto& s : plan.inputs)
     if (s.used && s.pin.negated) idleHigh.emplace(std::make_pair(s.pin.port, s.pin.pin), &s.pin);
   if (!idleHigh.empty()) f << "# No hardware: the active-low inputs idle high.\n";
@@ -154,10 +154,10 @@ void WriteWatchdog(std::ostream& f, const Wiring& w) {
   f << " quarn-pump.in1\n";
 }
 
-void WriteAxes(std::ostream& f, const HalPlan& plan, const Wiring& w) {
+void WriteAxes(std::ostream& f, const engine::PinPlan& plan, const Wiring& w) {
   for (size_t i = 0; i < w.axes.size(); ++i) {
     const size_t a = w.axes[i];
-    const HalPlan::Axis& axis = plan.axes[a];
+    const engine::PinPlan::Axis& axis = plan.axes[a];
     const std::string n = kHalAxes[a];
     const std::string q = std::string(kHalComponent) + "." + n;
     const std::string sg = "stepgen." + std::to_string(i);
@@ -181,7 +181,7 @@ void WriteAxes(std::ostream& f, const HalPlan& plan, const Wiring& w) {
   }
 }
 
-void WriteInputs(std::ostream& f, const HalPlan& plan) {
+void WriteInputs(std::ostream& f, const engine::PinPlan& plan) {
   // Inputs that share a pin and a polarity share one signal.
   std::map<std::string, std::vector<std::string>> inputNets;
   std::vector<std::string> inputOrder;
@@ -200,7 +200,7 @@ void WriteInputs(std::ostream& f, const HalPlan& plan) {
   }
 }
 
-void WriteOutputs(std::ostream& f, const HalPlan& plan) {
+void WriteOutputs(std::ostream& f, const engine::PinPlan& plan) {
   bool outputs = false;
   for (size_t n = 0; n < plan.outputs.size(); ++n) {
     const auto& s = plan.outputs[n];
@@ -213,7 +213,7 @@ void WriteOutputs(std::ostream& f, const HalPlan& plan) {
   }
 }
 
-void WriteEncoders(std::ostream& f, const HalPlan& plan, const Wiring& w) {
+void WriteEncoders(std::ostream& f, const engine::PinPlan& plan, const Wiring& w) {
   if (!w.encoders.empty()) f << "\n# Encoders, counting both edges of A and B.\n";
   for (size_t i = 0; i < w.encoders.size(); ++i) {
     const size_t e = w.encoders[i];
@@ -238,7 +238,7 @@ void WriteEmergency(std::ostream& f) {
 
 }  // namespace
 
-std::string WriteHalText(const HalPlan& plan, const HalFileOptions& options) {
+std::string WriteHalText(const engine::PinPlan& plan, const HalFileOptions& options) {
   const Wiring w = Plan(plan);
   std::ostringstream f;
   WriteHeader(f, options);

@@ -51,111 +51,69 @@ std::optional<uint32_t> ParseRequestCode(std::string_view text) {
   return v;
 }
 
+std::vector<OptionRow> EngineOptionRows(EngineOptions& o) {
+  const auto code = [](std::string_view name, std::vector<uint32_t>& list) {
+    return [name, &list](std::string_view v) -> std::string {
+      const auto c = ParseRequestCode(v);
+      if (!c) return "bad request code for " + std::string(name) + ": " + std::string(v);
+      list.push_back(*c);
+      return {};
+    };
+  };
+  return {
+      {"--help", "-h", false, [&o](std::string_view) { return (o.help = true, std::string()); }},
+      {"--refuse-start", {}, false, [&o](std::string_view) { return (o.refuseStart = true, std::string()); }},
+      {"--no-heartbeat", {}, false, [&o](std::string_view) { return (o.heartbeat = false, std::string()); }},
+      {"--fail", {}, true, code("--fail", o.fail)},
+      {"--pending", {}, true, code("--pending", o.pending)},
+      {"--device-dir",
+       {},
+       true,
+       [&o](std::string_view v) -> std::string {
+         if (v.empty()) return "--device-dir needs a directory";
+         o.deviceDir = std::string(v);
+         return {};
+       }},
+      {"--name",
+       {},
+       true,
+       [&o](std::string_view v) -> std::string {
+         // The name becomes a file name inside the class directory, never a path.
+         if (!device::IsPlainName(v)) return "bad --name: " + std::string(v);
+         o.name = std::string(v);
+         return {};
+       }},
+      {"--log",
+       {},
+       true,
+       [&o](std::string_view v) -> std::string {
+         if (v.empty()) return "--log needs a file";
+         o.logFile = std::string(v);
+         return {};
+       }},
+      {"--exit-after",
+       {},
+       true,
+       [&o](std::string_view v) -> std::string {
+         o.exitAfterSeconds = ParseSeconds(v);
+         if (!o.exitAfterSeconds) return "bad --exit-after: " + std::string(v);
+         return {};
+       }},
+      {"--clock-mhz",
+       {},
+       true,
+       [&o](std::string_view v) -> std::string {
+         const auto mhz = IsDigits(v, false) ? ParseRequestCode(v) : std::nullopt;
+         if (!mhz || *mhz == 0 || *mhz > 100000) return "bad --clock-mhz: " + std::string(v);
+         o.clockHz = int64_t(*mhz) * 1000000;
+         return {};
+       }},
+  };
+}
+
 ParsedOptions ParseEngineOptions(const std::vector<std::string_view>& args) {
   ParsedOptions r;
-  EngineOptions& o = r.options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    std::optional<std::string_view> inlineValue;
-    if (arg.starts_with("--")) {
-      if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
-        inlineValue = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-      }
-    }
-    auto flag = [&](bool& field) {
-      if (inlineValue) {
-        r.error = std::string(arg) + " takes no value";
-        return false;
-      }
-      field = true;
-      return true;
-    };
-    // The option's value: after '=' or the next argument.
-    auto value = [&]() -> std::optional<std::string_view> {
-      if (inlineValue) return inlineValue;
-      if (i + 1 < args.size()) return args[++i];
-      r.error = std::string(arg) + " needs a value";
-      return std::nullopt;
-    };
-    auto code = [&](std::vector<uint32_t>& list) {
-      const auto v = value();
-      if (!v) return false;
-      const auto c = ParseRequestCode(*v);
-      if (!c) {
-        r.error = "bad request code for " + std::string(arg) + ": " + std::string(*v);
-        return false;
-      }
-      list.push_back(*c);
-      return true;
-    };
-
-    bool ok = true;
-    if (arg == "--help" || arg == "-h") {
-      ok = flag(o.help);
-    } else if (arg == "--refuse-start") {
-      ok = flag(o.refuseStart);
-    } else if (arg == "--no-heartbeat") {
-      bool off = false;
-      ok = flag(off);
-      o.heartbeat = !off;
-    } else if (arg == "--fail") {
-      ok = code(o.fail);
-    } else if (arg == "--pending") {
-      ok = code(o.pending);
-    } else if (arg == "--device-dir") {
-      const auto v = value();
-      ok = v.has_value();
-      if (ok && v->empty()) {
-        r.error = "--device-dir needs a directory";
-        ok = false;
-      }
-      if (ok) o.deviceDir = std::string(*v);
-    } else if (arg == "--name") {
-      const auto v = value();
-      ok = v.has_value();
-      // The name becomes a file name inside the class directory, never a path.
-      if (ok && !device::IsPlainName(*v)) {
-        r.error = "bad --name: " + std::string(*v);
-        ok = false;
-      }
-      if (ok) o.name = std::string(*v);
-    } else if (arg == "--log") {
-      const auto v = value();
-      ok = v.has_value();
-      if (ok && v->empty()) {
-        r.error = "--log needs a file";
-        ok = false;
-      }
-      if (ok) o.logFile = std::string(*v);
-    } else if (arg == "--exit-after") {
-      const auto v = value();
-      ok = v.has_value();
-      if (ok) {
-        o.exitAfterSeconds = ParseSeconds(*v);
-        if (!o.exitAfterSeconds) {
-          r.error = "bad --exit-after: " + std::string(*v);
-          ok = false;
-        }
-      }
-    } else if (arg == "--clock-mhz") {
-      const auto v = value();
-      ok = v.has_value();
-      if (ok) {
-        const auto mhz = IsDigits(*v, false) ? ParseRequestCode(*v) : std::nullopt;
-        if (!mhz || *mhz == 0 || *mhz > 100000) {
-          r.error = "bad --clock-mhz: " + std::string(*v);
-          ok = false;
-        } else {
-          o.clockHz = int64_t(*mhz) * 1000000;
-        }
-      }
-    } else {
-      r.error = "unknown option: " + std::string(args[i]);
-      ok = false;
-    }
-    if (!ok) return r;
-  }
+  r.error = ParseOptions(EngineOptionRows(r.options), args);
   return r;
 }
 

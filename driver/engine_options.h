@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/option_parser.h"
+
 namespace quarn::driver {
 
 struct EngineOptions {
@@ -25,6 +27,9 @@ struct ParsedOptions {
   EngineOptions options;
   std::string error;  // empty when the command line was good
 };
+
+// The rows of quarn-engine's options, storing into `o`; quarn-hal adds its own.
+std::vector<OptionRow> EngineOptionRows(EngineOptions& o);
 
 // args excludes the program name.
 ParsedOptions ParseEngineOptions(const std::vector<std::string_view>& args);

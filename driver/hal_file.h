@@ -1,12 +1,12 @@
 #pragma once
 // The HAL file that runs a machine on quarn-hal, written from a pin plan
-// that CheckHalPlan accepted: the threads, the port driver, one stepgen per
+// that engine::CheckPinPlan accepted: the threads, the port driver, one stepgen per
 // enabled axis, the inputs, outputs and encoders netted to the chosen pins,
 // the real-time side's clock, and quarn-hal itself.
 #include <cstdint>
 #include <string>
 
-#include "driver/hal_plan.h"
+#include "engine/pin_plan.h"
 
 namespace quarn::driver {
 
@@ -19,6 +19,6 @@ struct HalFileOptions {
 inline constexpr int64_t kBasePeriodNs = 50000;
 inline constexpr int64_t kServoPeriodNs = 1000000;
 
-std::string WriteHalText(const HalPlan& plan, const HalFileOptions& options);
+std::string WriteHalText(const engine::PinPlan& plan, const HalFileOptions& options);
 
 }  // namespace quarn::driver

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@
 #include "driver/hal_file.h"
 #include "driver/hal_names.h"
 #include "driver/hal_options.h"
-#include "driver/hal_plan.h"
+#include "engine/pin_plan.h"
 #include "platform/files/whole_file.h"
 #include "platform/sysinfo/processor_clock.h"
 #include "settings/settings_store.h"
@@ -44,10 +45,17 @@ bool WriteWhole(const std::string& path, const std::string& text, std::string* e
 int WriteHal(const driver::HalOptions& options) {
   // The control module's store: the application is its file name.
   const settings::SettingsStore store(settings::kCompany, options.application);
-  const driver::HalPlan plan = driver::ReadHalPlan(store);
-  const std::vector<std::string> refused = driver::CheckHalPlan(plan);
+  const engine::PinPlan plan = engine::ReadPinPlan(store);
+  const std::vector<std::string> refused = engine::CheckPinPlan(plan);
   if (!refused.empty()) {
     for (const auto& line : refused) std::fprintf(stderr, "quarn-hal: %s\n", line.c_str());
+    // Which file: a machine set up under another module name reads as an empty store.
+    const std::string settingsFile = store.FilePath();
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(settingsFile, ec))
+      std::fprintf(stderr, "quarn-hal: settings read from %s\n", settingsFile.c_str());
+    else
+      std::fprintf(stderr, "quarn-hal: no settings file %s: every setting has its default\n", settingsFile.c_str());
     std::fprintf(stderr, "quarn-hal: nothing written to %s\n", options.writeHal->c_str());
     return 1;
   }

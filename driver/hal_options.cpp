@@ -9,45 +9,32 @@ const char kHalUsage[] =
 
 ParsedHalOptions ParseHalOptions(const std::vector<std::string_view>& args) {
   ParsedHalOptions r;
-  std::vector<std::string_view> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    // `--name VALUE` or `--name=VALUE`.
-    const auto is = [&](std::string_view name) {
-      return arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=');
-    };
-    // Its value: after '=' or the next argument; empty when there is none.
-    const auto value = [&](std::string_view name) -> std::string_view {
-      if (arg.size() > name.size()) return arg.substr(name.size() + 1);
-      return i + 1 < args.size() ? args[++i] : std::string_view{};
-    };
-    if (arg == "--sim") {
-      r.options.sim = true;
-    } else if (is("--write-hal")) {
-      const std::string_view file = value("--write-hal");
-      if (file.empty()) {
-        r.error = "--write-hal needs a file";
-        return r;
-      }
-      r.options.writeHal = std::string(file);
-    } else if (is("--application")) {
-      const std::string_view name = value("--application");
-      if (name.empty() || name.find('/') != std::string_view::npos) {
-        r.error = "--application needs a module name";
-        return r;
-      }
-      r.options.application = std::string(name);
-    } else {
-      rest.push_back(arg);
-    }
-  }
-  ParsedOptions engine = ParseEngineOptions(rest);
-  if (!engine.error.empty()) {
-    r.error = engine.error;
-    return r;
-  }
-  r.options.engine = std::move(engine.options);
-  if (r.options.sim && !r.options.writeHal) r.error = "--sim goes with --write-hal";
+  HalOptions& o = r.options;
+  static constexpr std::string_view kNeedsFile = "--write-hal needs a file";
+  static constexpr std::string_view kNeedsModule = "--application needs a module name";
+  std::vector<OptionRow> rows = EngineOptionRows(o.engine);
+  rows.push_back({"--sim", {}, false, [&o](std::string_view) { return (o.sim = true, std::string()); }});
+  rows.push_back({"--write-hal",
+                  {},
+                  true,
+                  [&o](std::string_view v) -> std::string {
+                    if (v.empty()) return std::string(kNeedsFile);
+                    o.writeHal = std::string(v);
+                    return {};
+                  },
+                  kNeedsFile});
+  rows.push_back({"--application",
+                  {},
+                  true,
+                  [&o](std::string_view v) -> std::string {
+                    // A file name without extension, never a path.
+                    if (v.empty() || v.find('/') != std::string_view::npos) return std::string(kNeedsModule);
+                    o.application = std::string(v);
+                    return {};
+                  },
+                  kNeedsModule});
+  r.error = ParseOptions(rows, args);
+  if (r.error.empty() && o.sim && !o.writeHal) r.error = "--sim goes with --write-hal";
   return r;
 }
 

@@ -25,6 +25,8 @@ ScriptPrompts::~ScriptPrompts() {
   if (&ui::CurrentPromptHandler() == this) ui::SetPromptHandler(nullptr);
 }
 
+void ScriptPrompts::QueueMessage(int answer) { messageAnswers_.push_back(answer); }
+
 void ScriptPrompts::QueueFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
 
 void ScriptPrompts::QueueDialog(QString caption, std::vector<DialogAction> actions) {
@@ -39,9 +41,38 @@ void ScriptPrompts::RecordError(std::string reason) {
   if (!error_) error_ = std::move(reason);
 }
 
+namespace {
+
+bool HasButton(int buttons, int answer) {
+  switch (buttons) {
+    case ui::MB_OKCANCEL: return answer == ui::IDOK || answer == ui::IDCANCEL;
+    case ui::MB_YESNO: return answer == ui::IDYES || answer == ui::IDNO;
+    default: return answer == ui::IDOK;
+  }
+}
+
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case ui::IDCANCEL: return "cancel";
+    case ui::IDYES: return "yes";
+    case ui::IDNO: return "no";
+    default: return "ok";
+  }
+}
+
+}  // namespace
+
 int ScriptPrompts::Message(const QString& text, const QString& /*caption*/, int buttons) {
   messages_.push_back(text);
-  return buttons == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
+  const int fallback = buttons == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
+  if (messageAnswers_.empty()) return fallback;
+  const int answer = messageAnswers_.front();
+  messageAnswers_.pop_front();
+  // A script that expected another box must not have its answer bent into
+  // one this box does not offer.
+  if (HasButton(buttons, answer)) return answer;
+  RecordError(std::string("answer message ") + AnswerName(answer) + ": the message box has no such button");
+  return fallback;
 }
 
 std::optional<QString> ScriptPrompts::File(const ui::FileDialogRequest& request) {

@@ -1,7 +1,8 @@
 #pragma once
 // How a script answers the operator's prompts: message boxes are recorded
-// and answered at once; file dialogs and modal dialogs take the answers the
-// script queued, in order. A modal dialog with no answer, or still open
+// and answered at once, with the script's queued answer or else OK (Yes for
+// a Yes/No box); file dialogs and modal dialogs take the answers the script
+// queued, in order. A modal dialog with no answer, or still open
 // after its actions, is closed with Cancel and reported as
 // "dialog: <caption> (closed)".
 #include <deque>
@@ -28,6 +29,8 @@ class ScriptPrompts final : public QObject, public ui::PromptHandler {
   explicit ScriptPrompts(std::ostream& out);
   ~ScriptPrompts() override;
 
+  // ui::IDOK, IDCANCEL, IDYES or IDNO for the next message box.
+  void QueueMessage(int answer);
   // nullopt answers Cancel.
   void QueueFile(std::optional<QString> path);
   void QueueDialog(QString caption, std::vector<DialogAction> actions);
@@ -55,6 +58,7 @@ class ScriptPrompts final : public QObject, public ui::PromptHandler {
 
   std::ostream& out_;
   std::vector<QString> messages_;
+  std::deque<int> messageAnswers_;
   std::deque<std::optional<QString>> files_;
   std::deque<DialogAnswer> dialogs_;
   std::set<const QDialog*> running_;  // dialogs shown through Modal

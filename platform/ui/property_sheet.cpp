@@ -264,6 +264,10 @@ bool PropertySheet::ApplyPages() {
       return false;
     }
   }
+  if (!OnPagesApplied()) {
+    if (PropertyPage* current = GetActivePage()) current->OnSetActive();
+    return false;
+  }
   for (PropertyPage* page : pages_) page->modified_ = false;
   PageModifiedChanged();
   return true;

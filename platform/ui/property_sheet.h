@@ -10,7 +10,8 @@
 //   hidden get OnShowWindow;
 // - SetModified enables Apply while any page is modified;
 // - Apply and OK call OnApply (by default OnOK) of every page that has a
-//   window, in page order; Apply then clears the modified flags, OK closes;
+//   window, in page order, then the sheet's OnPagesApplied; Apply then
+//   clears the modified flags, OK closes;
 // - Cancel, Escape and the close box call no page's OnOK.
 // Buttons carry the control ids OK 1, Cancel 2, Apply 0x3021, and the tabs
 // are a real QTabBar, so tests and scripting hosts drive the sheet as an
@@ -143,6 +144,9 @@ class PropertySheet : public QDialog {
   // The sheet's window is made: creates and activates the start page.
   // Subclasses call the base first.
   virtual bool OnInitDialog();
+  // Every page has saved for Apply or OK; false keeps the sheet open with
+  // the pages still modified, as a page's refusal does.
+  virtual bool OnPagesApplied() { return true; }
   void setVisible(bool visible) override;
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -1,6 +1,12 @@
 #include "settings/dialogs/my_conf_sheet.h"
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/pin_plan.h"
+#include "platform/ui/prompt.h"
+#include "settings/held_settings.h"
 
 #include "settings/dialogs/printer_ins.h"
 #include "settings/dialogs/printer_pin_outs.h"
@@ -14,13 +20,37 @@ namespace quarn::settings {
 MyConfSheet::MyConfSheet(const QString& caption, QWidget* parent, int selectPage)
     : ui::PropertySheet(caption, parent, selectPage) {}
 
+MyConfSheet::~MyConfSheet() = default;
+
+Settings& MyConfSheet::PageSettings(Settings& store) {
+  if (!held_) held_ = std::make_unique<HeldSettings>(store);
+  return *held_;
+}
+
 bool MyConfSheet::OnInitDialog() {
   const bool result = ui::PropertySheet::OnInitDialog();
   PostWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
   return result;
 }
 
-void AddConfigPages(MyConfSheet& sheet, Settings& settings) {
+bool MyConfSheet::OnPagesApplied() {
+  if (!held_) return true;
+  // The plan the loader would build once these writes are stored.
+  const std::vector<std::string> lines = engine::CheckPinPlan(engine::ReadPinPlan(*held_));
+  if (!lines.empty()) {
+    QString text;
+    for (const std::string& line : lines) text += (text.isEmpty() ? "" : "\n") + QString::fromStdString(line);
+    if (ui::MessageBox(text, {}, ui::MB_OKCANCEL) != ui::IDOK) {
+      held_->Discard();
+      return false;
+    }
+  }
+  held_->Commit();
+  return true;
+}
+
+void AddConfigPages(MyConfSheet& sheet, Settings& store) {
+  Settings& settings = sheet.PageSettings(store);
   sheet.AddPage(new PropPorts(settings));
   sheet.AddPage(new PropInputs(settings));
   sheet.AddPage(new PropOutputs(settings));

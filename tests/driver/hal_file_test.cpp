@@ -25,8 +25,8 @@ class HalFiles : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(HalFiles, MatchTheExpectedFile) {
   const FileCase& c = GetParam();
-  const HalPlan plan = ReadHalPlan(test::Conf(c.conf));
-  ASSERT_EQ(CheckHalPlan(plan), std::vector<std::string>{});
+  const engine::PinPlan plan = engine::ReadPinPlan(test::Conf(c.conf));
+  ASSERT_EQ(engine::CheckPinPlan(plan), std::vector<std::string>{});
   const std::string text = WriteHalText(plan, {c.sim, 1500000000});
   const std::string path = test::HalFixture(c.expected);
   if (std::getenv("QUARN_UPDATE_EXPECTED")) std::ofstream(path, std::ios::binary) << text;

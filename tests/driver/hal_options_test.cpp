@@ -25,6 +25,11 @@ TEST(HalOptions, Table) {
       {{"--name", "engine1", "--log", "r.log"}, "", false, ""},
       {{"--application"}, "", false, "--application needs a module name"},
       {{"--application=../x"}, "", false, "--application needs a module name"},
+      // One parser for both engines' rows: the same two forms and the same errors.
+      {{"--write-hal=m.hal", "--name=engine1", "--sim"}, "m.hal", true, ""},
+      {{"--sim=1", "--write-hal", "m.hal"}, "", false, "--sim takes no value"},
+      {{"--write-hal", "m.hal", "--fail"}, "", false, "--fail needs a value"},
+      {{"--write-hal", "m.hal", "-x"}, "", false, "unknown option: -x"},
   };
   for (const Case& c : cases) {
     const ParsedHalOptions p = ParseHalOptions(c.args);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ using test::RunProgram;
 
 std::string Box() { return std::getenv("QUARN_TEST_BOX"); }
 const QString kHal = test::kBin + "/quarn-hal";
+
+std::string StoreFile() { return (fs::path(std::getenv("XDG_CONFIG_HOME")) / "Quarn" / "Quarnocx.conf").string(); }
 
 // The store's file for the control module Quarnocx, from a fixture.
 void Store(const std::string& fixture, const std::string& extra = "") {
@@ -49,10 +52,9 @@ TEST(HalProcess, RefusesWithOneLinePerFaultAndWritesNothing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.toStdString(),
             "quarn-hal: YStepPin: \"abc\" is not a number\n"
-            "quarn-hal: port 1 pin 10: X step is an output on an input pin (10 to 13, 15)\n"
-            "quarn-hal: Y step: pin 0 does not exist on a port (1 to 17)\n"
-            "quarn-hal: nothing written to " +
-                out + "\n");
+            "quarn-hal: port 1 pin 10: X Axis Step is an output on an input pin (10 to 13, 15)\n"
+            "quarn-hal: settings read from " +
+                StoreFile() + "\nquarn-hal: nothing written to " + out + "\n");
   EXPECT_EQ(test::ReadFile(out), "the previous file\n");
   EXPECT_FALSE(fs::exists(out + ".tmp"));
 }
@@ -94,6 +96,35 @@ TEST(HalProcess, WhatIsNotARegularFileIsRefusedAndLeftAsItIs) {
   EXPECT_EQ(names,
             (std::vector<std::string>{"config", "data", "devices", "fifo.hal", "link.hal", "real.hal", "runtime"}))
       << "no temporary file left";
+}
+
+TEST(HalProcess, AMachineNeverConfiguredSaysWhereToSetItAndWhichFileItRead) {
+  const std::string conf = StoreFile();
+  // The ports page applied, the input pins page never.
+  Store("default.conf");
+  std::string text = test::ReadFile(conf), kept;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.starts_with("Emergency")) kept += line + "\n";
+  std::ofstream(conf, std::ios::trunc) << kept;
+  const std::string out = Box() + "/machine.hal";
+  test::RunResult r = RunProgram(kHal, {"--write-hal", QString::fromStdString(out)});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.toStdString(),
+            "quarn-hal: Emergency Stop: port 0 does not exist (1 or 2); set the Emergency Stop port and pin on the "
+            "input pins page\n"
+            "quarn-hal: settings read from " +
+                conf + "\nquarn-hal: nothing written to " + out + "\n");
+
+  // No file at all: every key has its default, so no port is on.
+  fs::remove(conf);
+  r = RunProgram(kHal, {"--write-hal", QString::fromStdString(out)});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.toStdString(),
+            "quarn-hal: no port is enabled (Port1On, Port2On); enable a port on the ports page\n"
+            "quarn-hal: no settings file " +
+                conf + ": every setting has its default\nquarn-hal: nothing written to " + out + "\n");
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST(HalProcess, WithoutHalOneLineSaysWhatToInstall) {

@@ -93,7 +93,12 @@ TEST_F(ConfigSheetToBlock, PagesTwoToSixReachTheBlockThroughInitEngine) {
   for (const Field& f : fields) reads += QString("block get %1 %2\n").arg(f.offset).arg(f.type);
   const test::ShellOutcome r = test::Quarnsh(script + reads + "messages\n");
   ASSERT_EQ(r.status, 0) << r.output.toStdString();
-  const QStringList lines = r.Lines();
+  // Every Apply and the OK met the pin-plan check, each kept with OK: the
+  // pins are set page by page, and port 2 is used but never enabled. The
+  // messages are the check's; what matters here is what reached the block.
+  QStringList lines;
+  for (const QString& line : r.Lines())
+    if (!line.startsWith("message: ") && !line.startsWith("  ")) lines << line;
   const QStringList head = {
       "created {F7348F3D-007D-40F1-9DB4-56627C0C991C}",
       // What the pages showed: no free input pins before the first Apply,
@@ -111,7 +116,8 @@ TEST_F(ConfigSheetToBlock, PagesTwoToSixReachTheBlockThroughInitEngine) {
   EXPECT_EQ(lines.mid(0, head.size()), head);
   for (size_t i = 0; i < std::size(fields); ++i)
     EXPECT_EQ(lines[head.size() + qsizetype(i)], "= " + QString::number(fields[i].expected)) << fields[i].what;
-  EXPECT_EQ(lines.last(), "messages: 0");
+  EXPECT_EQ(lines.last(), "messages: 5");  // four Applies and the OK
+  EXPECT_TRUE(r.output.contains("\n  Emergency Stop: port 2 is not enabled\n")) << r.output.toStdString();
 }
 
 }  // namespace

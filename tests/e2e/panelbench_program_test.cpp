@@ -69,16 +69,28 @@ TEST_F(PanelbenchProgram, TheDemoSessionShowsTheEngineMoving) {
       "picture two.png\n"
       "click 1\n");
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_EQ(r.out,
-            "dialog:  Engine Configuration... Ports & Pins (OK)\n"
-            "picture: " +
-                dir_ +
-                "/latched.png\n"
-                "picture: " +
-                dir_ +
-                "/one.png\n"
-                "picture: " +
-                dir_ + "/two.png\n");
+  // The sheet's OK on a fresh store: the pin-plan check's message, kept.
+  EXPECT_EQ(
+      r.out,
+      "message: X Axis Step: port 0 does not exist (1 or 2); set the X Axis Step port and pin on the output pins page\n"
+      "X Axis Direction: port 0 does not exist (1 or 2); set the X Axis Direction port and pin on the output pins "
+      "page\n"
+      "Y Axis Step: port 0 does not exist (1 or 2); set the Y Axis Step port and pin on the output pins page\n"
+      "Y Axis Direction: port 0 does not exist (1 or 2); set the Y Axis Direction port and pin on the output pins "
+      "page\n"
+      "Z Axis Step: port 0 does not exist (1 or 2); set the Z Axis Step port and pin on the output pins page\n"
+      "Z Axis Direction: port 0 does not exist (1 or 2); set the Z Axis Direction port and pin on the output pins "
+      "page\n"
+      "Emergency Stop: port 0 does not exist (1 or 2); set the Emergency Stop port and pin on the input pins page\n"
+      "dialog:  Engine Configuration... Ports & Pins (OK)\n"
+      "picture: " +
+          dir_ +
+          "/latched.png\n"
+          "picture: " +
+          dir_ +
+          "/one.png\n"
+          "picture: " +
+          dir_ + "/two.png\n");
   EXPECT_EQ(engine.Count("0x222014"), 1);
   EXPECT_EQ(engine.Count("0x222004"), 1) << "ExitTest stops the engine it started";
 

@@ -191,7 +191,10 @@ TEST_F(FormbenchForm, ASecondStartEngineClickCallsNothing) {
   EXPECT_EQ(recorder_->Ids(), (std::vector<DISPID>{kInit, kStart}));
   const std::vector<std::string> codes = test::LoggedCodes(EngineLog());
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "0x222000"), 1);
-  EXPECT_TRUE(answers_.messages.empty());
+  // Only the first-time sheet's pin-plan check, on a store with no pins yet.
+  ASSERT_EQ(answers_.messages.size(), 1u);
+  EXPECT_EQ(answers_.messages[0].buttons, ui::MB_OKCANCEL);
+  EXPECT_TRUE(answers_.messages[0].text.startsWith("X Axis Step: port 0 does not exist (1 or 2)"));
 }
 
 TEST_F(FormbenchForm, AFailedEngineCallShowsItsMessageAndTheNextClickStartsOver) {

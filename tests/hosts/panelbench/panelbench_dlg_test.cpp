@@ -263,7 +263,8 @@ TEST_F(PanelbenchDialog, RefusedStartShowsItsMessage) {
   Open();
   Click(1001);
   EXPECT_EQ(answers_.dialogs, QStringList{kSheetCaption}) << "the first start configures the machine";
-  EXPECT_EQ(answers_.messages, (std::vector<Answers::Shown>{{"Problem starting engine", "panelbench"}}));
+  EXPECT_EQ(answers_.messages, (std::vector<Answers::Shown>{{kFreshPinPlan, ui::DefaultCaption()},
+                                                            {"Problem starting engine", "panelbench"}}));
   EXPECT_FALSE(dialog_->EngineStarted());
   EXPECT_EQ(engine_.Count(kStart), 1);
   EXPECT_EQ(engine_.Count(kRun), 0);
@@ -277,7 +278,10 @@ TEST_F(PanelbenchDialog, ExitTestAfterAStartStopsTheEngine) {
   ASSERT_TRUE(engine_.Start());
   Open();
   Click(1001);
-  EXPECT_TRUE(answers_.messages.empty());
+  // The sheet's OK on the fresh store, kept with OK; the sheet's message
+  // has the default caption, the host's own messages its name.
+  EXPECT_EQ(answers_.messages, (std::vector<Answers::Shown>{{kFreshPinPlan, ui::DefaultCaption()}}));
+  answers_.messages.clear();
   EXPECT_TRUE(dialog_->EngineStarted());
   EXPECT_EQ(engine_.Count(kRun), 1);
   // Not disabled: a second click initialises and starts again.

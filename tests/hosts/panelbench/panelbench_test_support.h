@@ -51,6 +51,17 @@ class Engine : public quarn::test::EngineProcess {
   }
 };
 
+// The configuration sheet's pin-plan check after OK on a fresh store: the
+// ports page saved port 1 with X, Y and Z, but no pin page was applied.
+inline const QString kFreshPinPlan = QStringLiteral(
+    "X Axis Step: port 0 does not exist (1 or 2); set the X Axis Step port and pin on the output pins page\n"
+    "X Axis Direction: port 0 does not exist (1 or 2); set the X Axis Direction port and pin on the output pins page\n"
+    "Y Axis Step: port 0 does not exist (1 or 2); set the Y Axis Step port and pin on the output pins page\n"
+    "Y Axis Direction: port 0 does not exist (1 or 2); set the Y Axis Direction port and pin on the output pins page\n"
+    "Z Axis Step: port 0 does not exist (1 or 2); set the Z Axis Step port and pin on the output pins page\n"
+    "Z Axis Direction: port 0 does not exist (1 or 2); set the Z Axis Direction port and pin on the output pins page\n"
+    "Emergency Stop: port 0 does not exist (1 or 2); set the Emergency Stop port and pin on the input pins page");
+
 // Records every prompt. Messages are answered with OK, file dialogs from
 // the queue (Cancel when it is empty), modal dialogs by pressing their
 // control 1 (OK) once they are shown.

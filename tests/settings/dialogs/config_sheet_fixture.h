@@ -26,8 +26,52 @@ namespace quarn::settings::test {
 // Tab positions of the six pages, from 0.
 enum PageIndex { kPorts = 0, kInputs, kOutputs, kInputPins, kOutputPins, kEncoderPins };
 
+// The pins a fresh store shows on the pin pages, stored as if those pages
+// had been applied: with the selections the other pages write at every OK
+// on a fresh store, a plan the pin-plan check passes. The pages show the same
+// values as on an empty store, so a test of a page meets the check's
+// message only when it breaks the plan itself.
+inline void StoreWiredDefaults(Settings& s) {
+  const std::pair<const char*, int32_t> values[] = {{"XStepPin", 3},
+                                                    {"XStepPort", 1},
+                                                    {"XDirPin", 2},
+                                                    {"XDirPort", 1},
+                                                    {"YStepPin", 5},
+                                                    {"YStepPort", 1},
+                                                    {"YDirPin", 4},
+                                                    {"YDirPort", 1},
+                                                    {"ZStepPin", 7},
+                                                    {"ZStepPort", 1},
+                                                    {"ZDirPin", 6},
+                                                    {"ZDirPort", 1},
+                                                    {"EmergencyPin", 10},
+                                                    {"EmergencyPort", 1},
+                                                    {"EmergencyNeg", 1},
+                                                    // The signals the signal pages select on a fresh store.
+                                                    {"LimitXMinusPin", 11},
+                                                    {"LimitXMinusPort", 1},
+                                                    {"LimitYMinusPin", 12},
+                                                    {"LimitYMinusPort", 1},
+                                                    {"LimitZPlusPin", 13},
+                                                    {"LimitZPlusPort", 1},
+                                                    {"Enable1Pin", 17},
+                                                    {"Enable1Port", 1},
+                                                    {"Extern1Pin", 1},
+                                                    {"Extern1Port", 1},
+                                                    {"Extern2Pin", 14},
+                                                    {"Extern2Port", 1},
+                                                    {"Extern3Pin", 16},
+                                                    {"Extern3Port", 1}};
+  for (const auto& [key, value] : values) s.WriteInt(key, value);
+}
+
 class ConfigSheetTest : public ::testing::Test {
  protected:
+  ConfigSheetTest() {
+    StoreWiredDefaults(settings);
+    settings.ClearWriteLog();
+  }
+
   using Script = std::function<void(ui::PropertySheet&)>;
 
   // Shows the sheet with `script` acting on it; what ShowConfigSheet returns.

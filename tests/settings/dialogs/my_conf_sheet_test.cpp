@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <QStyle>
 
+#include "settings/settings_keys.h"
+#include "settings/signal_names.h"
 #include "tests/settings/dialogs/config_sheet_fixture.h"
 
 namespace quarn::settings::test {
@@ -116,6 +118,10 @@ struct EdgeCase {
 TEST_F(ConfigSheetTest, EdgeCasesAcrossThePages) {
   const QString kPortRange = "Please enter an integer between 1 and 2.";
   const QString kInteger = "Please enter an integer.";
+  const QString kAxisAUnwired =
+      "A Axis Step: port 0 does not exist (1 or 2); set the A Axis Step port and pin on the output pins page\n"
+      "A Axis Direction: port 0 does not exist (1 or 2); set the A Axis Direction port and pin on the output pins "
+      "page";
   auto freePins = [](ui::PropertySheet& sheet, int page, int id) {
     Tab(sheet, page);
     return Text(sheet, page, id);
@@ -184,7 +190,8 @@ TEST_F(ConfigSheetTest, EdgeCasesAcrossThePages) {
          Press(sheet, ui::IDOK);
          EXPECT_EQ(PagesWritten(), std::vector<std::string>{});
        },
-       {},
+       // The A axis has no pins yet: the pin-plan check says so at Apply and at OK.
+       {kAxisAUnwired, kAxisAUnwired},
        {{"AAxisOn", 1}, {"LimitXMinus", -99}, {"Enable1", -99}, {"Encoder1PinA", -99}}},
       {"port 3 on the input pins page keeps the page with the range message",
        {},
@@ -215,7 +222,7 @@ TEST_F(ConfigSheetTest, EdgeCasesAcrossThePages) {
          Press(sheet, ui::IDCANCEL);
        },
        {kInteger},
-       {{"Enable1Pin", -99}}},
+       {{"Enable1Pin", 17}}},  // the stored pin, not rewritten
       {"values typed on the encoder page are lost on a tab change",
        {{"Encoder1PortA", 1}, {"Encoder1PinA", 13}},
        [&](ui::PropertySheet& sheet) {
@@ -245,12 +252,95 @@ TEST_F(ConfigSheetTest, EdgeCasesAcrossThePages) {
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(c.name);
     settings = MemorySettings();
+    StoreWiredDefaults(settings);
     prompts.messages.clear();
     Store(c.stored);
     Show(c.operate);
-    EXPECT_EQ(prompts.Texts(), c.messages);
+    EXPECT_EQ(prompts.Texts(), c.messages) << [&] {
+      QStringList l;
+      for (auto& t : prompts.Texts()) l << t;
+      return l.join("|").toStdString();
+    }();
     for (const auto& [key, value] : c.after) EXPECT_EQ(Stored(key), value) << key;
   }
+}
+
+// Apply and OK check the pin plan the pages would store: the operator sees
+// the faults in one OK/Cancel message, OK keeps them, Cancel goes back to
+// the sheet with nothing of that Apply or OK stored.
+TEST_F(ConfigSheetTest, PinPlanThatCannotWorkIsShownBeforeItIsStored) {
+  const QString kEmergencyOnOutput = "port 1 pin 9: Emergency Stop is an input on an output pin (1 to 9, 14, 16, 17)";
+  const QString kFaults = kEmergencyOnOutput + "\nport 1 pin 3: X Axis Step and Y Axis Step are both outputs";
+  // The e-stop already on an output pin; the operator puts Y step on X step's
+  // pin (typed on the page in view: a tab change would reload it).
+  Store({{"EmergencyPin", 9}});
+  auto breakThePlan = [](ui::PropertySheet& sheet) {
+    Tab(sheet, kOutputPins);
+    Type(sheet, kOutputPins, 1199, "3");
+  };
+
+  prompts.answer = ui::IDCANCEL;
+  Show([&](ui::PropertySheet& sheet) {
+    breakThePlan(sheet);
+    Press(sheet, ui::kIdApplyNow);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, kFaults);
+    EXPECT_EQ(prompts.messages[0].buttons, ui::MB_OKCANCEL);
+    EXPECT_TRUE(sheet.ApplyButton()->isEnabled()) << "nothing was applied";
+    EXPECT_EQ(sheet.GetActiveIndex(), kOutputPins);
+    EXPECT_EQ(Text(sheet, kOutputPins, 1199), "3") << "the page keeps what was typed";
+    Press(sheet, ui::IDOK);
+    EXPECT_TRUE(sheet.isVisible()) << "Cancel goes back to the sheet";
+    EXPECT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(WrittenKeys(), std::vector<std::string>{});
+    Press(sheet, ui::IDCANCEL);
+  });
+  EXPECT_EQ(Stored("YStepPin"), 5);
+
+  prompts.messages.clear();
+  prompts.answer = ui::IDOK;
+  EXPECT_EQ(Show([&](ui::PropertySheet& sheet) {
+              breakThePlan(sheet);
+              Press(sheet, ui::IDOK);
+            }),
+            ui::IDOK);
+  EXPECT_EQ(prompts.Texts(), std::vector<QString>{kFaults});
+  EXPECT_EQ(Stored("YStepPin"), 3) << "OK keeps the settings";
+  // In the pages' order, as without the check.
+  const std::vector<std::string> log = WrittenKeys();
+  const auto ports = std::find(log.begin(), log.end(), "Port1Address");
+  const auto outputPins = std::find(log.begin(), log.end(), "YStepPin");
+  EXPECT_TRUE(ports < outputPins && outputPins != log.end());
+
+  // A plan that works is stored without a word.
+  prompts.messages.clear();
+  Show([&](ui::PropertySheet& sheet) {
+    Tab(sheet, kOutputPins);
+    Type(sheet, kOutputPins, 1199, "5");
+    Press(sheet, ui::kIdApplyNow);
+    EXPECT_EQ(prompts.Texts(), std::vector<QString>{kEmergencyOnOutput});
+    Tab(sheet, kInputPins);
+    Type(sheet, kInputPins, 1176, "10");
+    Press(sheet, ui::IDOK);
+  });
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(Stored("YStepPin"), 5);
+  EXPECT_EQ(Stored("EmergencyPin"), 10);
+}
+
+// The check names signals as the signal selection page does.
+TEST_F(ConfigSheetTest, InputNamesAreTheInputSignalsPageCaptions) {
+  // Check box ids of the input signals page, by input row.
+  constexpr int kIds[] = {1050, 1046, 1066, 1051, 1047, 1067, 1052, 1048, 1068, 1053, 1049, 1069, 1054,
+                          1055, 1070, 1056, 1057, 1071, 1061, 1062, 1063, 1079, 1064, 1065, 1080};
+  static_assert(std::size(kIds) == kInputNames.size() - 1);
+  Show([&](ui::PropertySheet& sheet) {
+    Tab(sheet, kInputs);
+    for (size_t row = 0; row < std::size(kIds); ++row)
+      EXPECT_EQ(Box(sheet, kInputs, kIds[row])->text(), kInputNames[row]) << row;
+    EXPECT_EQ(Box(sheet, kInputs, 1072)->text(), QString(kInputNames[kEmergencyInput]) + " (Mandatory)");
+    Press(sheet, ui::IDCANCEL);
+  });
 }
 
 }  // namespace

@@ -18,16 +18,19 @@
 #include "settings/memory_settings.h"
 #include "settings/settings_store.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/settings/dialogs/config_sheet_fixture.h"
 
 namespace quarn::settings {
 namespace {
 
-using test::ScriptedPrompts;
+using quarn::test::ScriptedPrompts;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ui::FindControl;
 
 constexpr char kSameAddress[] = "Please make Port 1 address differant from Port2";
+// The pin-plan check when the ports page stored nothing: no port is on.
+constexpr char kNoPort[] = "no port is enabled (Port1On, Port2On); enable a port on the ports page";
 
 // What the ports page writes, in the order it writes it.
 const std::vector<std::string> kPortsKeys = {"AAxisOn", "BAxisOn",      "CAxisOn",        "XAxisOn",
@@ -46,6 +49,15 @@ class OtherPage : public ui::PropertyPage {
 
 class PortsFixture : public ::testing::Test {
  protected:
+  PortsFixture() { Reset(); }
+  // The pins the pin pages show on a fresh store, stored: the ports page's
+  // choices alone decide what the pin-plan check says.
+  void Reset() {
+    settings = MemorySettings();
+    test::StoreWiredDefaults(settings);
+    settings.ClearWriteLog();
+  }
+
   // Runs the sheet as the configuration client does, with `script` acting
   // on it while it is shown.
   int Show(const std::function<void(ui::PropertySheet&)>& script) {
@@ -194,7 +206,7 @@ TEST_F(PortsFixture, StoredValuesAreShownAndOnlyExactlyOneCountsAsSelected) {
 TEST_F(PortsFixture, StoredIndexWithoutEntryShowsNoSelection) {
   for (int32_t bad : {3, -1, 99, INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(bad);
-    settings = MemorySettings();
+    Reset();
     prompts.messages.clear();
     settings.WriteInt("Port1Address", bad);
     settings.ClearWriteLog();
@@ -204,8 +216,9 @@ TEST_F(PortsFixture, StoredIndexWithoutEntryShowsNoSelection) {
       EXPECT_EQ(List(&sheet, 1043)->currentIndex(), 1);
       Press(&sheet, ui::IDOK);
     });
-    // Left so, with the other list selected, the page saves "no selection".
-    EXPECT_THAT(prompts.messages, IsEmpty());
+    // Left so, with the other list selected, the page saves "no selection",
+    // which the pin-plan check reports and the operator keeps.
+    EXPECT_EQ(prompts.Texts(), std::vector<QString>{"Port1Address: -1 names no port address (0 to 2)"});
     EXPECT_EQ(settings.Raw("Port1Address"), "-1");
     EXPECT_EQ(settings.Raw("Port2Address"), "1");
   }
@@ -217,7 +230,7 @@ TEST_F(PortsFixture, BothIndicesWithoutEntryCountAsEqual) {
   settings.ClearWriteLog();
   const int result = Show([](ui::PropertySheet& sheet) { Press(&sheet, ui::IDOK); });
   EXPECT_EQ(result, ui::IDOK);
-  EXPECT_EQ(prompts.Texts(), std::vector<QString>{kSameAddress});
+  EXPECT_EQ(prompts.Texts(), (std::vector<QString>{kSameAddress, kNoPort}));
   EXPECT_THAT(WrittenKeys(), IsEmpty());
 }
 
@@ -259,7 +272,7 @@ TEST_F(PortsFixture, AddressCheckRunsOnEveryChangeThatMakesThemEqual) {
     // Apply with equal addresses writes nothing of this page and stays open.
     prompts.messages.clear();
     Press(&sheet, 0x3021);
-    EXPECT_EQ(prompts.Texts(), std::vector<QString>{kSameAddress});
+    EXPECT_EQ(prompts.Texts(), (std::vector<QString>{kSameAddress, kNoPort}));
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_THAT(WrittenKeys(), IsEmpty());
 
@@ -300,7 +313,7 @@ TEST_F(PortsFixture, CancelAndCloseBoxWriteNothing) {
       close(sheet);
     });
     EXPECT_EQ(result, ui::IDCANCEL);
-    EXPECT_EQ(settings.size(), 0u);
+    EXPECT_THAT(WrittenKeys(), IsEmpty());
   }
 }
 

@@ -1,6 +1,7 @@
-// The pin plan quarn-hal wires: read as the loader reads the settings, and
-// refused with one exact line per fault.
-#include "driver/hal_plan.h"
+// The pin plan the sheet checks and quarn-hal wires: read as the loader
+// reads the settings, and refused with one exact line per fault, naming
+// each signal as the operator's pages do.
+#include "engine/pin_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,13 @@
 
 #include "engine/config_loader.h"
 #include "engine/engine_block.h"
-#include "hal_settings_fixture.h"
+#include "tests/driver/hal_settings_fixture.h"
 
-namespace quarn::driver {
+namespace quarn::engine {
 namespace {
 
 namespace eb = quarn::engine;
-using test::Conf;
+using driver::test::Conf;
 using Lines = std::vector<std::string>;
 
 struct Refusal {
@@ -30,54 +31,78 @@ class Refusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refusals, OneExactLinePerFault) {
   const Refusal& c = GetParam();
-  EXPECT_EQ(CheckHalPlan(ReadHalPlan(Conf(c.fixture, c.overrides))), c.lines);
+  EXPECT_EQ(CheckPinPlan(ReadPinPlan(Conf(c.fixture, c.overrides))), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    HalPlan, Refusals,
+    PinPlan, Refusals,
     ::testing::Values(
         Refusal{"the fixtures pass", "default.conf", {}, {}},
         Refusal{"two inputs share a pin", "default.conf", {{"HomeX", "1"}, {"HomeXPin", "11"}}, {}},
         Refusal{"two outputs on one pin",
                 "default.conf",
                 {{"YStepPin", "3"}, {"Enable1Pin", "3"}},
-                {"port 1 pin 3: X step and Y step are both outputs",
-                 "port 1 pin 3: X step and enable line 1 are both outputs",
-                 "port 1 pin 3: Y step and enable line 1 are both outputs"}},
+                {"port 1 pin 3: X Axis Step and Y Axis Step are both outputs",
+                 "port 1 pin 3: X Axis Step and Enable line 1 are both outputs",
+                 "port 1 pin 3: Y Axis Step and Enable line 1 are both outputs"}},
         Refusal{"an output on an input pin",
                 "default.conf",
                 {{"XStepPin", "10"}, {"Extern2Pin", "15"}},
-                {"port 1 pin 10: X step is an output on an input pin (10 to 13, 15)",
-                 "port 1 pin 15: external activation pulse 2 is an output on an input pin (10 to 13, 15)"}},
+                {"port 1 pin 10: X Axis Step is an output on an input pin (10 to 13, 15)",
+                 "port 1 pin 15: External Activation Pulse 2 is an output on an input pin (10 to 13, 15)"}},
         Refusal{"an input on an output pin",
                 "default.conf",
                 {{"LimitXMinusPin", "3"}, {"EmergencyPin", "14"}},
-                {"port 1 pin 3: limit X minus is an input on an output pin (1 to 9, 14, 16, 17)",
-                 "port 1 pin 14: emergency stop is an input on an output pin (1 to 9, 14, 16, 17)"}},
+                {"port 1 pin 3: Limit X -- is an input on an output pin (1 to 9, 14, 16, 17)",
+                 "port 1 pin 14: Emergency Stop is an input on an output pin (1 to 9, 14, 16, 17)"}},
         Refusal{"pins that do not exist",
                 "default.conf",
                 // 258 would reach the block as pin 2.
                 {{"XStepPin", "258"}, {"YDirPin", "0"}, {"LimitZPlusPin", "18"}, {"EmergencyPin", "-1"}},
-                {"X step: pin 258 does not exist on a port (1 to 17)",
-                 "Y direction: pin 0 does not exist on a port (1 to 17)",
-                 "limit Z plus: pin 18 does not exist on a port (1 to 17)",
-                 "emergency stop: pin -1 does not exist on a port (1 to 17)"}},
+                {"X Axis Step: pin 258 does not exist on a port (1 to 17); set the X Axis Step port and pin on the "
+                 "output pins page",
+                 "Y Axis Direction: pin 0 does not exist on a port (1 to 17); set the Y Axis Direction port and pin on "
+                 "the output pins page",
+                 "Limit Z ++: pin 18 does not exist on a port (1 to 17); set the Limit Z ++ port and pin on the input "
+                 "pins page",
+                 "Emergency Stop: pin -1 does not exist on a port (1 to 17); set the Emergency Stop port and pin on "
+                 "the input pins page"}},
         Refusal{"a port that is off or does not exist",
                 "default.conf",
                 {{"XStepPort", "2"}, {"XDirPort", "3"}, {"EmergencyPort", "0"}},
-                {"X step: port 2 is not enabled", "X direction: port 3 does not exist (1 or 2)",
-                 "emergency stop: port 0 does not exist (1 or 2)"}},
+                {"X Axis Step: port 2 is not enabled",
+                 "X Axis Direction: port 3 does not exist (1 or 2); set the X Axis Direction port and pin on the "
+                 "output pins page",
+                 "Emergency Stop: port 0 does not exist (1 or 2); set the Emergency Stop port and pin on the input "
+                 "pins page"}},
+        // The input pins page never applied: its keys are absent, and the
+        // emergency input, always used, reads port 0 and pin 0.
+        Refusal{"the emergency input never set",
+                "default.conf",
+                {{"EmergencyPort", ""}, {"EmergencyPin", ""}, {"EmergencyNeg", ""}},
+                {"Emergency Stop: port 0 does not exist (1 or 2); set the Emergency Stop port and pin on the input "
+                 "pins page"}},
+        Refusal{"an encoder never set",
+                "default.conf",
+                {{"Encoder2", "1"}},
+                {"Encoder #2 Quadrature #1: port 0 does not exist (1 or 2); set the Encoder #2 Quadrature #1 port and "
+                 "pin on the encoder pins page",
+                 "Encoder #2 Quadrature #2: port 0 does not exist (1 or 2); set the Encoder #2 Quadrature #2 port and "
+                 "pin on the encoder pins page"}},
         Refusal{"an encoder channel shared",
                 "encoders.conf",
                 {{"Encoder3PinA", "10"}, {"Encoder3PinB", "13"}},
-                {"port 1 pin 10: encoder 3 A is shared with emergency stop",
-                 "port 1 pin 13: encoder 3 B is shared with encoder 1 B"}},
+                {"port 1 pin 10: Encoder #3 Quadrature #1 is shared with Emergency Stop",
+                 "port 1 pin 13: Encoder #3 Quadrature #2 is shared with Encoder #1 Quadrature #2"}},
         Refusal{"an encoder on an output pin",
                 "encoders.conf",
                 {{"Encoder1PinA", "3"}},
-                {"port 1 pin 3: encoder 1 A is an input on an output pin (1 to 9, 14, 16, 17)"}},
-        Refusal{"no port enabled", "default.conf", {{"Port1On", "0"}}, {"no port is enabled (Port1On, Port2On)"}},
-        Refusal{"an empty store", "", {}, {"no port is enabled (Port1On, Port2On)"}},
+                {"port 1 pin 3: Encoder #1 Quadrature #1 is an input on an output pin (1 to 9, 14, 16, 17)"}},
+        Refusal{"no port enabled",
+                "default.conf",
+                {{"Port1On", "0"}},
+                {"no port is enabled (Port1On, Port2On); enable a port on the ports page"}},
+        Refusal{"an empty store", "", {}, {"no port is enabled (Port1On, Port2On); enable a port on the ports page"}},
         Refusal{"every axis off",
                 "default.conf",
                 {{"XAxisOn", "0"}, {"YAxisOn", "0"}, {"ZAxisOn", ""}},
@@ -89,8 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"values that are not numbers",
                 "default.conf",
                 {{"XStepPin", "three"}, {"Port1On", "1.0"}, {"EmergencyNeg", " "}},
+                // Port 1 reads as off, but the line about its key says why.
                 {"Port1On: \"1.0\" is not a number", "XStepPin: \"three\" is not a number",
-                 "EmergencyNeg: \" \" is not a number", "no port is enabled (Port1On, Port2On)"}}),
+                 "EmergencyNeg: \" \" is not a number"}},
+        Refusal{"a pin that is not a number has its own line only",
+                "default.conf",
+                {{"XStepPin", "three"}, {"HomeXPort", "x"}, {"HomeX", "1"}, {"YAxisOn", "on"}},
+                {"XStepPin: \"three\" is not a number", "YAxisOn: \"on\" is not a number",
+                 "HomeXPort: \"x\" is not a number"}},
+        Refusal{"an axis key that is not a number leaves out the no-axis line",
+                "default.conf",
+                {{"XAxisOn", "yes"}, {"YAxisOn", "0"}, {"ZAxisOn", "0"}},
+                {"XAxisOn: \"yes\" is not a number"}}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name)
@@ -99,14 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The plan holds what the loader puts into the block, for every fixture.
-TEST(HalPlan, ReadsWhatTheLoaderLoads) {
+TEST(PinPlan, ReadsWhatTheLoaderLoads) {
   for (const char* fixture : {"default.conf", "two_ports.conf", "active_low.conf", "encoders.conf"}) {
     SCOPED_TRACE(fixture);
     const settings::MemorySettings s = Conf(fixture, {{"ZAxisOn", "2"}});
     std::vector<uint8_t> bytes(eb::kEngineBlockSize + 8);
     const eb::EngineBlock block(bytes.data());
     eb::ConfigLoader(s, block);
-    const HalPlan plan = ReadHalPlan(s);
+    const PinPlan plan = ReadPinPlan(s);
     EXPECT_EQ(plan.ports[0].on, block.Byte(eb::block::kPort1On) == 1);
     EXPECT_EQ(plan.ports[1].on, block.Byte(eb::block::kPort2On) == 1);
     for (int a = 0; a < eb::axis::kCount; ++a) {
@@ -141,4 +176,4 @@ TEST(HalPlan, ReadsWhatTheLoaderLoads) {
 }
 
 }  // namespace
-}  // namespace quarn::driver
+}  // namespace quarn::engine

@@ -1,7 +1,8 @@
 #pragma once
-// The machine's pin plan as quarn-hal wires it: what each enabled signal uses
-// on which port, read from the settings exactly as the loader reads them,
-// and the check that refuses a plan HAL would load but run wrongly.
+// The machine's pin plan: what each enabled signal uses on which port, read
+// from the settings exactly as the loader reads them, and the check that
+// refuses a plan the ports cannot carry. The configuration sheet runs it on
+// Apply and OK; quarn-hal runs it before it writes a HAL file.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -9,19 +10,22 @@
 
 #include "settings/settings_reader.h"
 
-namespace quarn::driver {
+namespace quarn::engine {
 
 enum class PinRole { Output, Input, Encoder };
 
 struct PlannedPin {
-  std::string signal;  // as the operator's pages name it: "X step", "limit X minus", "encoder 1 A"
+  std::string signal;  // the operator's name (settings/signal_names.h)
   PinRole role = PinRole::Output;
   int32_t port = 0;  // the settings' 1 or 2
   int32_t pin = 0;   // connector pin
   bool negated = false;
+  // Its pin or port key holds text that is not a number: that key's own
+  // line says so, and nothing more is said of the pin.
+  bool unreadable = false;
 };
 
-struct HalPlan {
+struct PinPlan {
   struct Port {
     bool on = false;
     int32_t address = 0;  // index into settings::kPortAddresses
@@ -48,16 +52,19 @@ struct HalPlan {
   // One line per key whose stored text is not a number: the loader would
   // read its default instead.
   std::vector<std::string> unreadable;
+  bool portOnUnreadable = false;  // Port1On or Port2On
+  bool axisOnUnreadable = false;  // an axis's selection key
 };
 
-HalPlan ReadHalPlan(const settings::SettingsReader& settings);
+PinPlan ReadPinPlan(const settings::SettingsReader& settings);
 
-// One line per fault; empty when HAL may be wired from the plan. Two inputs
-// may share a pin (a limit and a home switch often do); nothing else may.
-std::vector<std::string> CheckHalPlan(const HalPlan& plan);
+// One line per fault; empty when the machine may be wired from the plan.
+// Two inputs may share a pin (a limit and a home switch often do); nothing
+// else may.
+std::vector<std::string> CheckPinPlan(const PinPlan& plan);
 
 // Input pins of a port's status lines; the other signal pins are outputs.
 bool IsInputPin(int32_t pin);
 bool IsOutputPin(int32_t pin);
 
-}  // namespace quarn::driver
+}  // namespace quarn::engine

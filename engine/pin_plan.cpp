@@ -1,14 +1,15 @@
-#include "driver/hal_plan.h"
+#include "engine/pin_plan.h"
 
 #include <map>
-#include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
 #include "engine/config_loader.h"
 #include "settings/settings_keys.h"
+#include "settings/signal_names.h"
 
-namespace quarn::driver {
+namespace quarn::engine {
 
 namespace {
 
@@ -27,32 +28,55 @@ class NumberCheck final : public SettingsReader {
     if (inner_.GetInt(key, fallback ^ 1) != value) {
       static constexpr char kAbsent[] = "\x01";
       const std::string text = inner_.GetString(key, kAbsent);
-      if (text != kAbsent) lines_->push_back(std::string(key) + ": \"" + text + "\" is not a number");
+      if (text != kAbsent && bad_.emplace(key).second)
+        lines_->push_back(std::string(key) + ": \"" + text + "\" is not a number");
     }
     return value;
   }
   std::string GetString(std::string_view key, std::string_view fallback) const override {
     return inner_.GetString(key, fallback);
   }
+  bool Unreadable(std::string_view key) const { return bad_.count(key) != 0; }
 
  private:
   const SettingsReader& inner_;
   std::vector<std::string>* lines_;
+  mutable std::set<std::string, std::less<>> bad_;
 };
 
-PlannedPin Planned(std::string signal, PinRole role, const engine::SignalSetting& s, bool withPolarity) {
+PlannedPin Planned(std::string signal, PinRole role, const SignalSetting& s, bool withPolarity) {
   // Polarity counts as the loader counts it: exactly 1.
   return {std::move(signal), role, s.port, s.pin, withPolarity && s.neg == 1};
+}
+
+// The pin's keys, so a pin read from text that is no number says nothing more.
+void Keys(PlannedPin* p, const NumberCheck& s, const char* pinKey, const char* portKey) {
+  p->unreadable = s.Unreadable(pinKey) || s.Unreadable(portKey);
 }
 
 constexpr int32_t kLastSignalPin = 17;  // 18 to 25 are ground
 
 std::string Where(const PlannedPin& p) { return "port " + std::to_string(p.port) + " pin " + std::to_string(p.pin); }
 
+const char* PageOf(PinRole role) {
+  switch (role) {
+    case PinRole::Input: return "input pins";
+    case PinRole::Encoder: return "encoder pins";
+    case PinRole::Output: break;
+  }
+  return "output pins";
+}
+
+// Where the operator mends a pin that has no port or pin yet.
+std::string Mend(const PlannedPin& p) {
+  return "; set the " + p.signal + " port and pin on the " + PageOf(p.role) + " page";
+}
+
 // The faults of one pin on its own; true when the pin can be wired.
-bool CheckPin(const HalPlan& plan, const PlannedPin& p, std::vector<std::string>* lines) {
+bool CheckPin(const PinPlan& plan, const PlannedPin& p, std::vector<std::string>* lines) {
+  if (p.unreadable) return false;
   if (p.port != 1 && p.port != 2) {
-    lines->push_back(p.signal + ": port " + std::to_string(p.port) + " does not exist (1 or 2)");
+    lines->push_back(p.signal + ": port " + std::to_string(p.port) + " does not exist (1 or 2)" + Mend(p));
     return false;
   }
   if (!plan.ports[size_t(p.port - 1)].on) {
@@ -60,7 +84,7 @@ bool CheckPin(const HalPlan& plan, const PlannedPin& p, std::vector<std::string>
     return false;
   }
   if (p.pin < 1 || p.pin > kLastSignalPin) {
-    lines->push_back(p.signal + ": pin " + std::to_string(p.pin) + " does not exist on a port (1 to 17)");
+    lines->push_back(p.signal + ": pin " + std::to_string(p.pin) + " does not exist on a port (1 to 17)" + Mend(p));
     return false;
   }
   if (p.role == PinRole::Output && !IsOutputPin(p.pin)) {
@@ -74,7 +98,7 @@ bool CheckPin(const HalPlan& plan, const PlannedPin& p, std::vector<std::string>
   return true;
 }
 
-std::vector<const PlannedPin*> UsedPins(const HalPlan& plan) {
+std::vector<const PlannedPin*> UsedPins(const PinPlan& plan) {
   std::vector<const PlannedPin*> pins;
   for (const auto& a : plan.axes) {
     if (!a.on) continue;
@@ -98,44 +122,58 @@ std::vector<const PlannedPin*> UsedPins(const HalPlan& plan) {
 bool IsInputPin(int32_t pin) { return (pin >= 10 && pin <= 13) || pin == 15; }
 bool IsOutputPin(int32_t pin) { return (pin >= 1 && pin <= 9) || pin == 14 || pin == 16 || pin == 17; }
 
-HalPlan ReadHalPlan(const SettingsReader& raw) {
-  HalPlan plan;
+PinPlan ReadPinPlan(const SettingsReader& raw) {
+  PinPlan plan;
   const NumberCheck s(raw, &plan.unreadable);
-  const engine::PortSettings ports = engine::ReadPortSettings(s);
-  for (size_t p = 0; p < plan.ports.size(); ++p) plan.ports[p] = {ports.ports[p].on == 1, ports.ports[p].address};
+  const PortSettings ports = ReadPortSettings(s);
+  for (size_t p = 0; p < plan.ports.size(); ++p) {
+    plan.ports[p] = {ports.ports[p].on == 1, ports.ports[p].address};
+    plan.portOnUnreadable = plan.portOnUnreadable || s.Unreadable(settings::kPorts[p].on);
+  }
   for (size_t a = 0; a < plan.axes.size(); ++a) {
-    const engine::AxisSetting axis = engine::ReadAxisSetting(s, int(a));
-    const std::string name = settings::kAxisSignals[a].name;
+    const AxisSetting axis = ReadAxisSetting(s, int(a));
+    const settings::AxisSignals& keys = settings::kAxisSignals[a];
     // X to C are on for any value but 0, as in the block; the spindle only for 1.
     plan.axes[a].on = a == size_t(settings::kSpindleRow) ? axis.on == 1 : axis.on != 0;
-    plan.axes[a].step = Planned(name + " step", PinRole::Output, axis.step, true);
-    plan.axes[a].dir = Planned(name + " direction", PinRole::Output, axis.dir, true);
+    plan.axisOnUnreadable = plan.axisOnUnreadable || s.Unreadable(keys.on);
+    plan.axes[a].step = Planned(settings::kStepNames[a], PinRole::Output, axis.step, true);
+    plan.axes[a].dir = Planned(settings::kDirNames[a], PinRole::Output, axis.dir, true);
+    Keys(&plan.axes[a].step, s, keys.stepPin, keys.stepPort);
+    Keys(&plan.axes[a].dir, s, keys.dirPin, keys.dirPort);
   }
   for (size_t n = 0; n < plan.inputs.size(); ++n) {
-    const engine::SignalSetting in = engine::ReadInputSetting(s, int(n));
-    plan.inputs[n] = {in.select == 1, Planned(settings::kInputSignals[n].name, PinRole::Input, in, true)};
+    const SignalSetting in = ReadInputSetting(s, int(n));
+    plan.inputs[n] = {in.select == 1, Planned(settings::kInputNames[n], PinRole::Input, in, true)};
+    Keys(&plan.inputs[n].pin, s, settings::kInputSignals[n].pin, settings::kInputSignals[n].port);
   }
   for (size_t n = 0; n < plan.outputs.size(); ++n) {
-    const engine::SignalSetting out = engine::ReadOutputSetting(s, int(n));
-    plan.outputs[n] = {out.select == 1, Planned(settings::kOutputSignals[n].name, PinRole::Output, out, true)};
+    const SignalSetting out = ReadOutputSetting(s, int(n));
+    plan.outputs[n] = {out.select == 1, Planned(settings::kOutputNames[n], PinRole::Output, out, true)};
+    Keys(&plan.outputs[n].pin, s, settings::kOutputSignals[n].pin, settings::kOutputSignals[n].port);
   }
   for (size_t e = 0; e < plan.encoders.size(); ++e) {
-    const engine::EncoderSetting enc = engine::ReadEncoderSetting(s, int(e));
-    const std::string name = "encoder " + std::to_string(e + 1);
+    const EncoderSetting enc = ReadEncoderSetting(s, int(e));
+    const settings::EncoderKeys& keys = settings::kEncoders[e];
     plan.encoders[e].used = enc.select == 1;
-    plan.encoders[e].a = Planned(name + " A", PinRole::Encoder, {1, enc.pinA, enc.portA, 0}, false);
-    plan.encoders[e].b = Planned(name + " B", PinRole::Encoder, {1, enc.pinB, enc.portB, 0}, false);
+    plan.encoders[e].a =
+        Planned(settings::EncoderChannelName(int(e), 1), PinRole::Encoder, {1, enc.pinA, enc.portA, 0}, false);
+    plan.encoders[e].b =
+        Planned(settings::EncoderChannelName(int(e), 2), PinRole::Encoder, {1, enc.pinB, enc.portB, 0}, false);
+    Keys(&plan.encoders[e].a, s, keys.pinA, keys.portA);
+    Keys(&plan.encoders[e].b, s, keys.pinB, keys.portB);
   }
   plan.pulseWidth = s.GetInt(settings::kPulseWidth.name, settings::kPulseWidth.fallback);
   plan.dirPulse = s.GetInt(settings::kDirPulse.name, settings::kDirPulse.fallback);
   return plan;
 }
 
-std::vector<std::string> CheckHalPlan(const HalPlan& plan) {
+std::vector<std::string> CheckPinPlan(const PinPlan& plan) {
   std::vector<std::string> lines = plan.unreadable;
   if (!plan.ports[0].on && !plan.ports[1].on) {
-    // Every pin would be on a port that is off: one line says it.
-    lines.push_back("no port is enabled (Port1On, Port2On)");
+    // Every pin would be on a port that is off: one line says it, unless a
+    // port's key that is not a number said it already.
+    if (!plan.portOnUnreadable)
+      lines.push_back("no port is enabled (Port1On, Port2On); enable a port on the ports page");
     return lines;
   }
   for (size_t p = 0; p < plan.ports.size(); ++p) {
@@ -145,7 +183,8 @@ std::vector<std::string> CheckHalPlan(const HalPlan& plan) {
   }
   bool anyAxis = false;
   for (const auto& a : plan.axes) anyAxis = anyAxis || a.on;
-  if (!anyAxis) lines.push_back("no axis is switched on (XAxisOn to CAxisOn, SpindleControl)");
+  if (!anyAxis && !plan.axisOnUnreadable)
+    lines.push_back("no axis is switched on (XAxisOn to CAxisOn, SpindleControl)");
 
   // Each pin on its own, then the pins that meet on one connector pin.
   std::map<std::pair<int32_t, int32_t>, std::vector<const PlannedPin*>> byPin;
@@ -167,4 +206,4 @@ std::vector<std::string> CheckHalPlan(const HalPlan& plan) {
   return lines;
 }
 
-}  // namespace quarn::driver
+}  // namespace quarn::engine

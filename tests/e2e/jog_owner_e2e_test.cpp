@@ -2,7 +2,9 @@
 // running quarn-engine: each row holds a jog (a pad drag, a pad hot key or
 // the motor dialog's arrow), causes the fault, and then the stop request
 // must read 1 at once, the axis be at rest within 2 s, and nothing but a new
-// press start it again.
+// press start it again. The rows a desktop decides (focus, activation,
+// hiding, dialogs) run once more on a real X server with a window manager,
+// since the offscreen platform moves focus and activation only when told.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,9 +12,11 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/engine_process.h"
 #include "tests/support/quarnsh_run.h"
+#include "tests/support/x_desktop.h"
 
 namespace quarn::test {
 namespace {
@@ -35,41 +39,41 @@ struct Row {
   // clears it together with jog active and the position.
   int stop = 1;
   bool padStays = true;
+  bool desktop = false;  // also run on a real X server
 };
 
 const Row kRows[] = {
-    {"DragFocusToAnotherWidget", Hold::Drag, "focus 1\n"},
-    {"DragFocusAway", Hold::Drag, "focus none\n"},
-    {"DragPadHidden", Hold::Drag, "hide 0\n"},
-    {"DragWindowDeactivated", Hold::Drag, "window deactivate\n"},
+    {"DragFocusToAnotherWidget", Hold::Drag, "focus 1\n", 1, true, true},
+    {"DragFocusAway", Hold::Drag, "focus none\n", 1, true, true},
+    {"DragPadHidden", Hold::Drag, "hide 0\n", 1, true, true},
+    {"DragWindowDeactivated", Hold::Drag, "window deactivate\n", 1, true, true},
     {"DragPadsOptionsDialog", Hold::Drag,
-     "answer dialog \"Vari-Jog Control Configuration\" press 1\nclick 0 30 30 right\n"},
-    {"DragAModalDialogOfTheControl", Hold::Drag, "answer dialog \"About Quarnocx Control\" press 1\ncall AboutBox\n"},
+     "answer dialog \"Vari-Jog Control Configuration\" press 1\nclick 0 30 30 right\n", 1, true, true},
+    {"DragAModalDialogOfTheControl", Hold::Drag, "answer dialog \"About Quarnocx Control\" press 1\ncall AboutBox\n", 1,
+     true, true},
     {"DragStopEngine", Hold::Drag, "call StopEngine\n"},
     {"DragConfigEngine", Hold::Drag, "call ConfigEngine\n", 0},
     {"DragDeleteLayout", Hold::Drag, "call DeleteLayout\n", 1, false},
     {"DragLoadLayout", Hold::Drag, "call LoadLayout missing.lay\n", 1, false},
     {"DragLoadLayoutWithJogPads", Hold::Drag, "call LoadLayoutWithJogPads missing.lay\n", 1, false},
-    {"HotKeyFocusToAnotherWidget", Hold::HotKey, "focus 1\n"},
-    {"HotKeyFocusAway", Hold::HotKey, "focus none\n"},
-    {"HotKeyPadHidden", Hold::HotKey, "hide 0\n"},
-    {"HotKeyWindowDeactivated", Hold::HotKey, "window deactivate\n"},
+    {"HotKeyFocusToAnotherWidget", Hold::HotKey, "focus 1\n", 1, true, true},
+    {"HotKeyFocusAway", Hold::HotKey, "focus none\n", 1, true, true},
+    {"HotKeyPadHidden", Hold::HotKey, "hide 0\n", 1, true, true},
+    {"HotKeyWindowDeactivated", Hold::HotKey, "window deactivate\n", 1, true, true},
     {"HotKeyPadsOptionsDialog", Hold::HotKey,
-     "answer dialog \"Vari-Jog Control Configuration\" press 1\nclick 0 30 30 right\n"},
+     "answer dialog \"Vari-Jog Control Configuration\" press 1\nclick 0 30 30 right\n", 1, true, true},
     {"HotKeyAModalDialogOfTheControl", Hold::HotKey,
-     "answer dialog \"About Quarnocx Control\" press 1\ncall AboutBox\n"},
+     "answer dialog \"About Quarnocx Control\" press 1\ncall AboutBox\n", 1, true, true},
     {"HotKeyPadDestroyed", Hold::HotKey, "call DeleteLayout\n", 1, false},
-    {"MotorDialogOk", Hold::MotorDialog, "press 1"},
-    {"MotorDialogCancel", Hold::MotorDialog, "press 2"},
-    {"MotorDialogEscape", Hold::MotorDialog, "key Escape down"},
-    {"MotorDialogCloseBox", Hold::MotorDialog, "close"},
+    {"MotorDialogOk", Hold::MotorDialog, "press 1", 1, true, true},
+    {"MotorDialogCancel", Hold::MotorDialog, "press 2", 1, true, true},
+    {"MotorDialogEscape", Hold::MotorDialog, "key Escape down", 1, true, true},
+    {"MotorDialogCloseBox", Hold::MotorDialog, "close", 1, true, true},
     // At rest before the dialog closes: the switch itself stopped X.
-    {"MotorDialogSwitchesAxes", Hold::MotorDialog, "press 1221 wait 2000 key Up up press 2"},
+    {"MotorDialogSwitchesAxes", Hold::MotorDialog, "press 1221 wait 2000 key Up up press 2", 1, true, true},
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
-
-class JogOwnerE2E : public ControlModuleTest, public ::testing::WithParamInterface<Row> {};
 
 // The value `= v` printed after `echo <marker>`.
 int After(const QStringList& lines, const QString& marker, int nth = 0) {
@@ -78,16 +82,8 @@ int After(const QStringList& lines, const QString& marker, int nth = 0) {
   return lines[at + 1 + nth].mid(2).toInt();
 }
 
-TEST_P(JogOwnerE2E, TheStopIsWrittenAtOnceAndTheAxisComesToRest) {
-  const Row& row = GetParam();
-  EngineProcess engine;
-  ASSERT_TRUE(engine.Start());
-  const QString layout = QDir(QString::fromLocal8Bit(qgetenv("QUARN_TEST_BOX"))).filePath("pad.lay");
-  {
-    QFile f(layout);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kPadLayout);
-  }
+QString Script(const Row& row, const QString& layout) {
+  const auto x = [](int n) { return QString::number(n); };
   QString script =
       "create\n"
       "settings set Configured 1\n"
@@ -99,8 +95,8 @@ TEST_P(JogOwnerE2E, TheStopIsWrittenAtOnceAndTheAxisComesToRest) {
       layout +
       "\"\n"
       "call AddDRO 10 20 200 40\n"
-      "block set 33999 u8 0\n";
-  const auto x = [](int n) { return QString::number(n); };
+      "block set 33999 u8 0\n"
+      "window activate\n";
   // The script waits at most 200 ms between its waits while a jog is held.
   switch (row.hold) {
     case Hold::Drag: script += "mouse 0 down 100 100\nwait 200\nmouse 0 move 110 110\nwait 200\n"; break;
@@ -123,24 +119,65 @@ TEST_P(JogOwnerE2E, TheStopIsWrittenAtOnceAndTheAxisComesToRest) {
     case Hold::MotorDialog: break;
   }
   script += "wait 100\necho again\nblock get " + x(kXActive) + " u8\n";
-
-  const ShellOutcome r = Quarnsh(script);
-  // A pad that is gone makes the last commands fail; their reads come first.
-  const QStringList lines = r.Lines();
-  const std::string out = r.output.toStdString();
-  if (row.hold != Hold::MotorDialog) {
-    EXPECT_EQ(After(lines, "running"), 1) << "X jogged: " << out;
-  }
-  EXPECT_EQ(After(lines, "stopped"), row.stop) << out;
-  EXPECT_EQ(After(lines, "rest"), 0) << "jog active cleared by the engine: " << out;
-  EXPECT_EQ(After(lines, "rest", 1), After(lines, "rest", 2)) << "X stands still: " << out;
-  EXPECT_EQ(After(lines, "again"), 0) << "nothing restarted: " << out;
-  if (row.stop == 1) {
-    EXPECT_NE(After(lines, "rest", 1), 0) << "X had moved: " << out;
-  }
+  return script;
 }
 
+class JogOwnerE2E : public ControlModuleTest, public ::testing::WithParamInterface<Row> {
+ protected:
+  // Runs the row's script with quarnsh (`args`, `env`) on a running engine.
+  void Run(const QStringList& args = {}, const QList<std::pair<QString, QString>>& env = {}) {
+    const Row& row = GetParam();
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Start());
+    const QString layout = QDir(QString::fromLocal8Bit(qgetenv("QUARN_TEST_BOX"))).filePath("pad.lay");
+    {
+      QFile f(layout);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(kPadLayout);
+    }
+    RunOptions options;
+    options.input = Script(row, layout).toUtf8();
+    options.merged = true;
+    options.env = env;
+    const RunResult r = RunProgram(kBin + "/quarnsh", args, options);
+    // A pad that is gone makes the last commands fail; their reads come first.
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    const std::string out = r.out.toStdString();
+    if (row.hold != Hold::MotorDialog) {
+      EXPECT_EQ(After(lines, "running"), 1) << "X jogged: " << out;
+    }
+    EXPECT_EQ(After(lines, "stopped"), row.stop) << out;
+    EXPECT_EQ(After(lines, "rest"), 0) << "jog active cleared by the engine: " << out;
+    EXPECT_EQ(After(lines, "rest", 1), After(lines, "rest", 2)) << "X stands still: " << out;
+    EXPECT_EQ(After(lines, "again"), 0) << "nothing restarted: " << out;
+    if (row.stop == 1) {
+      EXPECT_NE(After(lines, "rest", 1), 0) << "X had moved: " << out;
+    }
+  }
+};
+
+TEST_P(JogOwnerE2E, TheStopIsWrittenAtOnceAndTheAxisComesToRest) { Run(); }
+
 INSTANTIATE_TEST_SUITE_P(Causes, JogOwnerE2E, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// The same on a desktop: quarnsh's window shown on Xvfb under openbox.
+class JogOwnerOnX : public JogOwnerE2E {};
+
+TEST_P(JogOwnerOnX, TheStopIsWrittenAtOnceAndTheAxisComesToRest) {
+  XDesktop desktop;
+  if (const std::string why = desktop.Start(); !why.empty()) GTEST_SKIP() << "no X server: " << why;
+  Run({"--visible"}, {{"DISPLAY", QString::fromStdString(desktop.Display())}, {"QT_QPA_PLATFORM", "xcb"}});
+}
+
+std::vector<Row> DesktopRows() {
+  std::vector<Row> rows;
+  for (const Row& r : kRows)
+    if (r.desktop) rows.push_back(r);
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, JogOwnerOnX, ::testing::ValuesIn(DesktopRows()),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -238,13 +239,36 @@ void ShowOrHide(Session& s, Words a, bool show) {
   w.window->setVisible(show);
 }
 
-// The host window loses or regains activation, as when another application
-// is raised or the screen is locked.
-void Window(Session& s, Words a) {
+// The host window loses activation to another window, as when another
+// application is raised or the screen is locked, and gets it back. A window
+// manager moves the activation when it likes: the event loop runs until it
+// has (at most kActivationWaitMs); without one, Qt is told directly.
+constexpr int kActivationWaitMs = 2000;
+
+bool WaitForActivation(QWidget& host, bool active) {
+  QDeadlineTimer deadline(kActivationWaitMs);
+  while (host.isActiveWindow() != active && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  return host.isActiveWindow() == active;
+}
+
+void Window(Session& s, std::unique_ptr<QWidget>& other, Words a) {
+  QWidget& host = s.HostWindow();
   if (a[0] == "deactivate") {
-    QApplication::setActiveWindow(nullptr);
+    if (!other) {
+      other = std::make_unique<QWidget>(nullptr, Qt::Window);
+      other->setWindowTitle(QStringLiteral("quarnsh: another window"));
+      other->setGeometry(40, 40, 200, 150);
+    }
+    other->show();
+    other->raise();
+    other->activateWindow();
+    if (!WaitForActivation(host, false)) QApplication::setActiveWindow(nullptr);
   } else if (a[0] == "activate") {
-    QApplication::setActiveWindow(&s.HostWindow());
+    if (other) other->hide();
+    host.raise();
+    host.activateWindow();
+    if (!WaitForActivation(host, true)) QApplication::setActiveWindow(&host);
   } else {
     throw ScriptError("unknown window action " + Quote(a[0]) + " (deactivate or activate)");
   }
@@ -271,7 +295,8 @@ void AddWidgetCommands(Session& s) {
   t.Add({"focus", "focus <index>|none", 1, 1, [&s](Words a) { Focus(s, a); }});
   t.Add({"hide", "hide <index>", 1, 1, [&s](Words a) { ShowOrHide(s, a, false); }});
   t.Add({"show", "show <index>", 1, 1, [&s](Words a) { ShowOrHide(s, a, true); }});
-  t.Add({"window", "window deactivate|activate", 1, 1, [&s](Words a) { Window(s, a); }});
+  auto other = std::make_shared<std::unique_ptr<QWidget>>();
+  t.Add({"window", "window deactivate|activate", 1, 1, [&s, other](Words a) { Window(s, *other, a); }});
   t.Add({"grab", "grab <file.png>", 1, 1, [&s](Words a) { Grab(s, a); }});
 }
 

@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   test::EngineProcess engine;
   engine.OutputTo("/dev/null");
   if (!engine.Start({"--name", "sim"}, sim.socket)) {
-    std::fprintf(stderr, "bench_jog_faults: quarn-engine did not start\n");
+    std::fprintf(stderr, "bench_host_faults: quarn-engine did not start\n");
     return 1;
   }
   std::vector<Engine> engines{sim};
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   // HAL: the default machine's file, written with --sim and run under halrun.
   test::HalSession session;
   if (const auto missing = test::HalMissing()) {
-    std::fprintf(stderr, "bench_jog_faults: no quarn-hal figures: %s\n", missing->c_str());
+    std::fprintf(stderr, "bench_host_faults: no quarn-hal figures: %s\n", missing->c_str());
   } else {
     Engine hal{"quarn-hal", bench::EngineSocket("engine0"), {}};
     driver::test::LoadConf(driver::test::HalFixture("default.conf"), &hal.machine);
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     if (up)
       engines.push_back(hal);
     else
-      std::fprintf(stderr, "bench_jog_faults: quarn-hal did not start\n");
+      std::fprintf(stderr, "bench_host_faults: quarn-hal did not start\n");
   }
 
   for (const Engine& e : engines) Register(e);

@@ -84,45 +84,77 @@ void Machine::Step(int64_t micros, int64_t nowMicros) {
   PublishPorts();
 }
 
+namespace {
+
+bool Acquired(const uint8_t* block, size_t offset) {
+  return std::atomic_ref<uint8_t>(*const_cast<uint8_t*>(block + offset)).load(std::memory_order_acquire) != 0;
+}
+
+}  // namespace
+
 int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods) {
   const eb::EngineBlock b(block_);
   Axis& ax = axes_[a];
-  // Acquire pairs with the front end's release: its jog parameters are visible below.
-  const bool active =
-      std::atomic_ref<uint8_t>(block_[eb::AxisField(a, eb::axis::kJogActive)]).load(std::memory_order_acquire) != 0;
-  if (!active) {
+  // Acquire pairs with the front end's release: its parameters are visible below.
+  const bool jogByte = Acquired(block_, eb::AxisField(a, eb::axis::kJogActive));
+  const bool moveByte = Acquired(block_, eb::AxisExtField(a, eb::ext::kStepRequest));
+  // One motion per axis: the other kind's start while one runs is refused,
+  // and a jog and a move asked at once are a jog.
+  if (moveByte && (ax.running ? !ax.move : jogByte))
+    eb::Store<uint8_t>(block_, eb::AxisExtField(a, eb::ext::kStepRequest), 0, std::memory_order_release);
+  if (jogByte && ax.running && ax.move)
+    eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
+  const bool move = ax.running ? ax.move : !jogByte && moveByte;
+  if (!(move ? moveByte : jogByte)) {
     // Never started, ended by us, or cleared by a configuration load.
     if (ax.running || ax.speed != 0) b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
     ax = Axis{};
     guard_.Ended(a);
     return 0;
   }
-  // An emergency or an axis that is off drops the jog instead of holding it,
-  // so that releasing the emergency never starts motion by itself.
+  // An emergency or an axis that is off drops the motion instead of holding
+  // it, so that releasing the emergency never starts motion by itself.
   if (emergency || b.Byte(eb::AxisField(a, eb::axis::kOn)) == 0) {
-    EndJog(a, emergency ? eb::ext::kEstop : eb::ext::kNotEarly);
+    ax.move = move;
+    EndMotion(a, emergency ? eb::ext::kEstop : eb::ext::kNotEarly);
     return 0;
   }
-  if (!ax.running) {
-    ax = Axis{};
-    ax.running = true;
-    ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
-    ax.holdoff = dirPeriods;
-    ReportMotionStart(b, a, eb::ext::kJog);
-  }
-
-  // A lapsed lease or a vanished host ends the jog as its own stop would.
-  const eb::ext::StopReason early = guard_.Verdict(a);
-  const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly;
   const int32_t command = b.I32(eb::AxisField(a, eb::axis::kJogSpeed));
   const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
   const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
-  // The commanded speed, never above the jog's target speed.
-  const int64_t goal = stop ? 0 : std::clamp<int64_t>(command, 0, std::max<int32_t>(target, 0));
+  if (!ax.running) {
+    ax = Axis{};
+    ax.running = true;
+    ax.move = move;
+    ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
+    ax.holdoff = dirPeriods;
+    ax.remaining = move ? b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)) : 0;
+    ReportMotionStart(b, a, move ? eb::ext::kStepMove : eb::ext::kJog);
+    // A move of no steps, or one that could never move, is done at once.
+    if (move && (ax.remaining <= 0 || target <= 0)) {
+      EndMotion(a, eb::ext::kNotEarly);
+      return 0;
+    }
+  }
+
+  // A lapsed lease or a vanished host ends the motion as its own stop would.
+  const eb::ext::StopReason early = guard_.Verdict(a);
+  const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly;
+  // The commanded speed, never above the target speed.
+  const int64_t jogGoal = std::clamp<int64_t>(command, 0, std::max<int32_t>(target, 0));
 
   int64_t speed = ax.speed;
   int32_t steps = 0;
+  const auto signedSteps = [&](int32_t n) { return ax.positive ? n : -n; };
   for (int64_t p = 0; p < periods; ++p) {
+    int64_t goal = jogGoal;
+    if (stop) {
+      goal = 0;
+    } else if (ax.move) {
+      // Braking so as to arrive at rest: the phase still to go is the steps left less the part made.
+      const double left = double(ax.remaining) * double(kPhasePerStep) - double(ax.phase);
+      goal = int64_t(StepMoveSpeed(target, accel, left, accel));
+    }
     // No acceleration means no ramp: the speed changes at once.
     if (accel <= 0)
       speed = goal;
@@ -131,9 +163,9 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
     else if (speed > goal)
       speed = std::max<int64_t>(goal, speed - accel);
     if (stop && speed == 0) {
-      const bool positive = ax.positive;
-      EndJog(a, early);
-      return positive ? steps : -steps;
+      const int32_t made = signedSteps(steps);
+      EndMotion(a, early);
+      return made;
     }
     ax.phase += speed;
     if (ax.holdoff > 0) {
@@ -142,36 +174,51 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
       ax.phase -= kPhasePerStep;
       ++steps;
       ax.holdoff = periodsPerStep - 1;
+      if (ax.move && --ax.remaining == 0) {
+        // Exactly the asked steps: the move ends here, at its crawl.
+        const int32_t made = signedSteps(steps);
+        EndMotion(a, eb::ext::kNotEarly);
+        return made;
+      }
     }
     // A step that had to wait is made once, not saved up.
     ax.phase = std::min(ax.phase, kPhasePerStep);
   }
   ax.speed = int32_t(speed);
   b.SetI32(eb::AxisField(a, eb::axis::kDriver12), ax.speed);
-  return ax.positive ? steps : -steps;
+  return signedSteps(steps);
 }
 
-void Machine::EndJog(int a, eb::ext::StopReason reason) {
+void Machine::EndMotion(int a, eb::ext::StopReason reason) {
   const eb::EngineBlock b(block_);
+  const bool move = axes_[a].move;
   axes_[a] = Axis{};
   guard_.Ended(a);
   b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
   ReportMotionEnd(b, a, reason);
-  eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
+  const size_t startByte = move ? eb::AxisExtField(a, eb::ext::kStepRequest) : eb::AxisField(a, eb::axis::kJogActive);
+  eb::Store<uint8_t>(block_, startByte, 0, std::memory_order_release);
+}
+
+bool Machine::StartByteSet(int a) const {
+  const eb::EngineBlock b(block_);
+  return b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0 || b.Byte(eb::AxisExtField(a, eb::ext::kStepRequest)) != 0;
 }
 
 void Machine::Halt() {
   const eb::EngineBlock b(block_);
   for (int a = 0; a < eb::axis::kCount; ++a) {
-    if (axes_[a].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0) EndJog(a, eb::ext::kNotEarly);
+    if (!axes_[a].running && !StartByteSet(a)) continue;
+    EndMotion(a, eb::ext::kNotEarly);
+    // Whichever was asked and not yet taken up: nothing resumes later.
+    eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
+    eb::Store<uint8_t>(block_, eb::AxisExtField(a, eb::ext::kStepRequest), 0, std::memory_order_release);
   }
 }
 
 void Machine::HostGone() {
-  const eb::EngineBlock b(block_);
   std::array<bool, eb::axis::kCount> moving{};
-  for (int a = 0; a < eb::axis::kCount; ++a)
-    moving[size_t(a)] = axes_[size_t(a)].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0;
+  for (int a = 0; a < eb::axis::kCount; ++a) moving[size_t(a)] = axes_[size_t(a)].running || StartByteSet(a);
   guard_.HostGone(moving);
 }
 

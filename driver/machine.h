@@ -48,7 +48,7 @@ class Machine final : public EngineCore {
   // The engine stopped: drops every jog so that nothing resumes on its own.
   void Halt() override;
   void HostGone() override;
-  // A jog ran in the last Step (one started since is seen by the next).
+  // A jog or step move ran in the last Step (one started since is seen by the next).
   bool Moving() const override;
 
   // Pin levels of port 1 or 2 as last published (bit n is connector pin n).
@@ -60,15 +60,19 @@ class Machine final : public EngineCore {
 
  private:
   struct Axis {
-    bool running = false;  // a jog we have seen start and not yet ended
-    bool positive = true;  // direction latched when the jog started
-    int32_t speed = 0;     // current speed, speed units
-    int64_t phase = 0;     // progress toward the next step, at most one step's worth
-    int64_t holdoff = 0;   // periods before the next step may be made
+    bool running = false;   // a jog or step move we have seen start and not yet ended
+    bool move = false;      // a step move, not a jog
+    int32_t remaining = 0;  // a step move's steps still to make
+    bool positive = true;   // direction latched when the jog started
+    int32_t speed = 0;      // current speed, speed units
+    int64_t phase = 0;      // progress toward the next step, at most one step's worth
+    int64_t holdoff = 0;    // periods before the next step may be made
   };
 
   int32_t RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods);
-  void EndJog(int a, engine::ext::StopReason reason);
+  // The motion ends: its start byte (jog active, or the step-move request) cleared.
+  void EndMotion(int a, engine::ext::StopReason reason);
+  bool StartByteSet(int a) const;
   void PublishPorts();
 
   uint8_t* block_;

@@ -1,5 +1,8 @@
 #include "driver/motion_rules.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quarn::driver {
 
 namespace eb = quarn::engine;
@@ -36,6 +39,13 @@ eb::ext::StopReason MotionGuard::Verdict(int a) const {
 
 void MotionGuard::Ended(int a) {
   if (a >= 0 && a < eb::axis::kCount) hostGone_[size_t(a)] = false;
+}
+
+double StepMoveSpeed(double target, double decel, double remaining, double crawl) {
+  if (!(target > 0)) return 0;
+  if (!(decel > 0)) return target;
+  const double braking = std::sqrt(2 * decel * std::max(remaining, 0.0));
+  return std::min(target, std::max(braking, std::min(crawl, target)));
 }
 
 void ReportMotionStart(const eb::EngineBlock& block, int a, eb::ext::MotionState state) {

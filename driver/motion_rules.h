@@ -58,6 +58,14 @@ class MotionGuard {
   std::array<bool, engine::axis::kCount> hostGone_{};
 };
 
+// Step moves: a move of exactly the asked steps, ending at rest. The speed
+// it may run at with `remaining` distance still to go, so that braking at
+// `decel` it comes to rest at its end: never above `target`, never below
+// `crawl` (which brings the last fraction of a step in), and `target` when
+// there is no ramp (`decel` 0 or less). Units are the caller's, consistently
+// (quarn-engine: speed units and phase; quarn-hal: steps/s and steps).
+double StepMoveSpeed(double target, double decel, double remaining, double crawl);
+
 // Block writes both engines make the same way when a motion starts or ends:
 // the motion state, and the stop reason (0 for a motion that began or ended
 // by its own stop).

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "engine/config_loader.h"
@@ -325,6 +327,36 @@ TEST_F(HalBridgeTest, LapsedLeaseAndVanishedHostEndTheJog) {
     block_.SetU32(eb::ext::kLease, 0);
     Tick();
   }
+}
+
+// A step move on HAL: the velocity command brakes toward the end, reaches 0
+// when stepgen's counts have made the asked steps, and the request is
+// cleared once stepgen is at rest. Stepgen here is the test: it makes the
+// commanded velocity's steps each tick.
+TEST_F(HalBridgeTest, AStepMoveBrakesToItsLastStepAndEndsAtRest) {
+  block_.SetI32(eb::AxisField(X, eb::axis::kJogSpeed), k2000StepsPerSecond);
+  block_.SetI32(eb::AxisField(X, eb::axis::kJogTarget), k2000StepsPerSecond);
+  block_.SetI32(eb::AxisField(X, eb::axis::kJogAccel), 40);
+  block_.SetI32(eb::AxisField(X, eb::axis::kJogDir), 0);
+  block_.SetI32(eb::AxisExtField(X, eb::ext::kStepDistance), 5000);
+  eb::Store<uint8_t>(bytes_.data(), eb::AxisExtField(X, eb::ext::kStepRequest), 1, std::memory_order_release);
+  double exact = 0, peak = 0;
+  for (int ms = 0; ms < 6000 && block_.Byte(eb::AxisExtField(X, eb::ext::kStepRequest)) != 0; ++ms) {
+    Tick();
+    const double v = pins_.axes[X].velocityCmd;
+    peak = std::max(peak, -v);
+    exact += v / 1000;  // a stepgen that follows the command exactly
+    pins_.axes[X].counts = int32_t(std::lround(exact));
+    pins_.axes[X].velocityFb = v;
+    if (ms == 5) {
+      EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kMotionState)), eb::ext::kStepMove);
+    }
+  }
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kStepRequest)), 0) << "done";
+  EXPECT_EQ(block_.AxisPosition(X), -5000);
+  EXPECT_DOUBLE_EQ(peak, 2000) << "cruised at the target speed";
+  EXPECT_EQ(JogActive(X), 0) << "a step move is not a jog";
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kStopReason)), eb::ext::kNotEarly);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/automation/dispatch_helpers.h"
 #include "platform/ui/prompt.h"
 #include "settings/settings_keys.h"
+#include "widgets/emerg_button.h"
 #include "widgets/panel_widget.h"
 
 namespace quarn::control {
@@ -237,6 +238,7 @@ QWidget* CQuarnocxCtrl::HostWindow() {
 void CQuarnocxCtrl::AppendWidget(widgets::PanelWidget* widget) {
   if (!widget) return;
   widgets_.AddTail(widget);
+  if (widget->kind() == widgets::PanelWidget::Kind::Emergency) ++emergencyButtons_;
   sweepTable_.Reserve(widgets_.Count());
   sweepTableStale_ = true;
   widget->SetSweepFlags(&sweepTableStale_, &deletePending_);
@@ -245,11 +247,22 @@ void CQuarnocxCtrl::AppendWidget(widgets::PanelWidget* widget) {
   widget->SetOwner(&listedOwner_);
 }
 
-void CQuarnocxCtrl::ListedOwner::WidgetDestroyed(const widgets::PanelWidget* widget) {
+void CQuarnocxCtrl::ListedOwner::WidgetDestroyed(const widgets::PanelWidget* widget, widgets::PanelWidget::Kind kind) {
   // Destroyed by someone else (its window's parent going): the control
   // clears the hook of the widgets it destroys itself.
-  ctrl_.widgets_.Remove(widget);
+  if (ctrl_.widgets_.Remove(widget)) ctrl_.Unlisted(kind);
   ctrl_.sweepTableStale_ = true;
+}
+
+void CQuarnocxCtrl::Unlisted(widgets::PanelWidget::Kind kind) {
+  if (kind != widgets::PanelWidget::Kind::Emergency || emergencyButtons_ == 0) return;
+  if (--emergencyButtons_ == 0 && !latchHeld_) LatchWithoutEmergencyButton();
+}
+
+void CQuarnocxCtrl::LatchWithoutEmergencyButton() {
+  if (emergencyButtons_ != 0 || !engineBlock_.data()) return;
+  const engine::EngineBlock block = Block();
+  if (!block.Emergency()) widgets::LatchEmergency(block);
 }
 
 void CQuarnocxCtrl::DestroyListed(widgets::PanelWidget* widget) {
@@ -263,7 +276,11 @@ bool CQuarnocxCtrl::DestroyWidgets() {
   // One repaint of the host at the end: each widget going would otherwise
   // add its rectangle to the host's dirty region, which grows with every one.
   const HostUpdatesPaused paused(HostWindow());
-  while (!widgets_.IsEmpty()) DestroyListed(widgets_.RemoveAt(widgets_.HeadPosition()));
+  while (!widgets_.IsEmpty()) {
+    widgets::PanelWidget* widget = widgets_.RemoveAt(widgets_.HeadPosition());
+    Unlisted(widget->kind());
+    DestroyListed(widget);
+  }
   return true;
 }
 
@@ -313,6 +330,7 @@ void CQuarnocxCtrl::Sweep() {
     }
     if (widget->DeleteRequested()) {
       widgets_.RemoveAt(sweepTable_.Position(i));
+      Unlisted(widget->kind());
       DestroyListed(widget);
     }
   }

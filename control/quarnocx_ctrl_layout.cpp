@@ -181,9 +181,21 @@ bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) { return LoadLa
 
 bool CQuarnocxCtrl::LoadLayoutFile(const automation::BSTR& fileName, bool jogPads) {
   QString path = QString::fromStdU16String(fileName);
-  // The current widgets go whatever happens next.
+  const bool ask = path == QLatin1String("dialog");
+  // The current widgets go whatever happens next. A named file is read at
+  // once and the end decides about the emergency; the open dialog leaves the
+  // screen without an e-stop for as long as it is up, so that latches now.
+  latchHeld_ = !ask;
   DeleteLayout();
-  if (path == QLatin1String("dialog")) {
+  latchHeld_ = false;
+  const bool loaded = ReadLayoutIntoWidgets(path, ask, jogPads);
+  // No e-stop on the screen after a load, whatever was read: latched.
+  LatchWithoutEmergencyButton();
+  return loaded;
+}
+
+bool CQuarnocxCtrl::ReadLayoutIntoWidgets(QString path, bool ask, bool jogPads) {
+  if (ask) {
     const std::optional<QString> chosen = ChooseLayoutFile(/*save=*/false);
     if (!chosen) return false;
     path = *chosen;

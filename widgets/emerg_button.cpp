@@ -22,6 +22,11 @@ namespace eb = engine;
 
 }  // namespace
 
+void LatchEmergency(const eb::EngineBlock& b) {
+  b.SetByte(eb::block::kEmergency, 1);
+  for (int n = 0; n < eb::output::kCount; ++n) b.SetByte(eb::OutputField(n, eb::output::kState), 0);
+}
+
 EmergButton::EmergButton() {
   // Nothing erases the background: the paint covers every pixel.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -87,8 +92,7 @@ void EmergButton::Toggle() {
       b.SetByte(eb::OutputField(n, eb::output::kState), 1);
     toggledPicture_ = kPictureEStop;
   } else {
-    b.SetByte(eb::block::kEmergency, 1);
-    for (int n = 0; n < eb::output::kCount; ++n) b.SetByte(eb::OutputField(n, eb::output::kState), 0);
+    LatchEmergency(b);
     toggledPicture_ = kPictureResetLightToDark;
   }
   // The operator sees the new state before the next sweep; the outline and

@@ -529,6 +529,115 @@ TEST(EmergencyWatch, SeveralButtonsDoNotLatchWhileTheEngineBeats) {
   EXPECT_TRUE(block.Emergency()) << "the eleventh latches";
 }
 
+// The emergency released with every output on, as a running machine has it.
+void RunMachine(const engine::EngineBlock& block) {
+  block.SetEmergency(false);
+  for (int n = 0; n < engine::output::kCount; ++n) block.SetByte(engine::OutputField(n, engine::output::kState), 1);
+}
+
+// Latched as a click latches: the flag set and every output off.
+::testing::AssertionResult LatchedAsAClick(const engine::EngineBlock& block) {
+  if (!block.Emergency()) return ::testing::AssertionFailure() << "the emergency is released";
+  for (int n = 0; n < engine::output::kCount; ++n)
+    if (block.Byte(engine::OutputField(n, engine::output::kState)) != 0)
+      return ::testing::AssertionFailure() << "output " << n << " is still on";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(EmergencyOnScreen, TheLastButtonGoingLatchesTheEmergencyFirst) {
+  Placed p;
+  const engine::EngineBlock block = p.ctrl->Block();
+
+  p.ctrl->AddDRO(0, 0, 100, 30);
+  p.ctrl->AddEmergency(0, 40, 134, 38);
+  RunMachine(block);
+  EXPECT_TRUE(p.ctrl->DeleteLayout());
+  EXPECT_TRUE(LatchedAsAClick(block)) << "DeleteLayout";
+
+  // "Delete this control" on one of two buttons leaves the machine running;
+  // on the second it latches.
+  p.ctrl->AddEmergency(0, 0, 134, 38);
+  p.ctrl->AddEmergency(0, 40, 134, 38);
+  p.ctrl->AddDRO(0, 80, 100, 30);
+  RunMachine(block);
+  p.At(0)->SetDeleteRequested(1);
+  p.ctrl->DeliverTimer(1);
+  ASSERT_EQ(p.ctrl->Widgets().Count(), 2u);
+  EXPECT_FALSE(block.Emergency());
+  p.At(0)->SetDeleteRequested(1);
+  p.ctrl->DeliverTimer(1);
+  ASSERT_EQ(p.ctrl->Widgets().Count(), 1u);
+  EXPECT_TRUE(LatchedAsAClick(block)) << "the sweep's delete";
+
+  // Removing read-outs beside a button changes nothing; a released state
+  // with no button ever placed is left alone too.
+  RunMachine(block);
+  EXPECT_TRUE(p.ctrl->DeleteLayout());
+  p.ctrl->AddDRO(0, 0, 100, 30);
+  p.ctrl->AddEmergency(0, 40, 134, 38);
+  p.ctrl->AddDRO(0, 80, 100, 30);
+  RunMachine(block);
+  p.At(0)->SetDeleteRequested(1);
+  p.ctrl->DeliverTimer(1);
+  EXPECT_FALSE(block.Emergency());
+}
+
+TEST(EmergencyOnScreen, AButtonGoingWithTheHostsWindowLatches) {
+  WithApp app;
+  auto ctrl = testing::NewControl();
+  auto* host = new QWidget;
+  FakeSite site(host, /*inPlace=*/false);
+  ctrl.As<automation::IOleObject>()->SetClientSite(&site);
+  ASSERT_TRUE(ctrl->AddEmergency(0, 0, 134, 38));
+  RunMachine(ctrl->Block());
+  delete host;
+  EXPECT_TRUE(ctrl->Widgets().IsEmpty());
+  EXPECT_TRUE(LatchedAsAClick(ctrl->Block()));
+  ctrl.As<automation::IOleObject>()->Close();
+}
+
+TEST(EmergencyOnScreen, ALoadThatLeavesNoButtonLatches) {
+  WriteFile(Box("dro.lay"), "DRO#0 \n0\n100\n0\n30\n0\n1\n0\n0\n");
+  WriteFile(Box("emg.lay"), "EMG#0 \n0\n134\n0\n38\n0\n0\n0\n0\n");
+  WriteFile(Box("jog.lay"), "JOG#0 \n1\n2\n3\n4\n0\n1\n0\n1\n37\n39\n38\n40\n");
+  WriteFile(Box("emg-jog.lay"), "EMG#0 \n0\n134\n0\n38\n0\n0\n0\n0\nJOG#0 \n1\n2\n3\n4\n0\n1\n0\n1\n37\n39\n38\n40\n");
+  struct Case {
+    const char* file;
+    bool jogPads;
+    bool buttonBefore;
+    bool latched;
+  } cases[] = {
+      {"dro.lay", false, false, true},     {"dro.lay", false, true, true},       {"jog.lay", true, false, true},
+      {"missing.lay", false, false, true}, {"emg.lay", false, true, false},      {"emg.lay", false, false, false},
+      {"emg-jog.lay", true, true, false},  {"emg-jog.lay", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.jogPads ? " with jog pads" : "") + (c.buttonBefore ? " over a button" : ""));
+    Placed p;
+    if (c.buttonBefore) p.ctrl->AddEmergency(0, 0, 134, 38);
+    RunMachine(p.ctrl->Block());
+    const std::u16string path = Box(c.file).toStdU16String();
+    if (c.jogPads)
+      p.ctrl->LoadLayoutWithJogPads(path);
+    else
+      p.ctrl->LoadLayout(path);
+    if (c.latched)
+      EXPECT_TRUE(LatchedAsAClick(p.ctrl->Block()));
+    else
+      EXPECT_FALSE(p.ctrl->Block().Emergency());
+  }
+
+  // The open dialog is up with no button on the screen: that latches, even
+  // when the file chosen brings a button back.
+  Placed p;
+  p.ctrl->AddEmergency(0, 0, 134, 38);
+  RunMachine(p.ctrl->Block());
+  p.prompts.answers = {Box("emg.lay")};
+  EXPECT_TRUE(p.Load("dialog"));
+  EXPECT_EQ(p.ctrl->Widgets().Count(), 1u);
+  EXPECT_TRUE(LatchedAsAClick(p.ctrl->Block()));
+}
+
 TEST(WidgetDescription, WhatScriptsSee) {
   Placed p;
   p.ctrl->AddDRO(10, 20, 200, 40);

@@ -312,13 +312,17 @@ void CQuarnocxCtrl::Sweep() {
   const bool lookForDeletes = deletePending_;
   deletePending_ = false;
   const uint8_t* block = engineBlock_.data();
+  // A memory of a read-out's source changed: every widget looks once.
+  const bool refreshAll = sweepTable_.MemoriesMoved(block);
   // The list's order. The list holds DROs, emergency buttons and jog pads
   // only; each refreshes itself and may have asked to go. A read-out whose
   // fields are still would do nothing in its Refresh, so it is not called.
   const size_t count = sweepTable_.Size();
   for (size_t i = 0; i < count; ++i) {
     bool still = false;
-    if (lookForDeletes) {
+    if (refreshAll) {
+      // nothing passed over
+    } else if (lookForDeletes) {
       still = sweepTable_.Still(i, block);  // every widget's flag is looked at
     } else if ((i = sweepTable_.FirstMoved(i, block)) == count) {
       break;  // the still ones up to the next with work passed over in one walk

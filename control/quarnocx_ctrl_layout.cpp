@@ -18,6 +18,7 @@
 #include "settings/settings_snapshot.h"
 #include "widgets/emerg_button.h"
 #include "widgets/led_display.h"
+#include "widgets/posted_events.h"
 #include "widgets/vari_jog_display.h"
 
 namespace quarn::control {
@@ -206,6 +207,8 @@ bool CQuarnocxCtrl::ReadLayoutIntoWidgets(QString path, bool ask, bool jogPads) 
   if (!read || !read->complete) return false;
 
   const settings::SettingsSnapshot snapshot(ModuleSettings());
+  // One repaint of the host for the whole layout, not one per widget.
+  const widgets::ShowRepaintBatch repaintOnce;
   for (const layout::LayoutRecord& record : read->records) {
     bool placed = false;
     if (const auto* d = std::get_if<layout::DroRecord>(&record)) {

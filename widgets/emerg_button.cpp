@@ -12,6 +12,7 @@
 #include "platform/ui/prompt.h"
 #include "widgets/emerg_options_dlg.h"
 #include "widgets/heartbeat_watch.h"
+#include "widgets/posted_events.h"
 #include "widgets/widget_paint.h"
 
 namespace quarn::widgets {
@@ -49,6 +50,7 @@ bool EmergButton::Create(QWidget* parent, const QRect& rect, int controlId) {
   blinkStep_ = 1;
   blinkPhase_ = 0;
   show();
+  TakeShowEvents(*this);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "settings/settings_reader.h"
 #include "widgets/accessible_factory.h"
 #include "widgets/dro_options_dlg.h"
+#include "widgets/posted_events.h"
 #include "widgets/segment_display.h"
 #include "widgets/widget_paint.h"
 
@@ -42,6 +43,7 @@ bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId, bool 
   source_ = 0;
   if (select) SelectSource();
   show();
+  TakeShowEvents(*this);
   return true;
 }
 

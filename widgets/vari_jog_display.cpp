@@ -12,6 +12,7 @@
 #include "platform/ui/prompt.h"
 #include "widgets/jog_ball_picture.h"
 #include "widgets/jog_options_dlg.h"
+#include "widgets/posted_events.h"
 #include "widgets/virtual_keys.h"
 #include "widgets/widget_paint.h"
 
@@ -61,6 +62,7 @@ bool VariJogDisplay::Create(QWidget* parent, const QRect& rect, int controlId) {
   deleteRequested_ = 0;
   setGeometry(rect);
   show();
+  TakeShowEvents(*this);
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 #include "control/module_settings.h"
@@ -636,6 +638,55 @@ TEST(EmergencyOnScreen, ALoadThatLeavesNoButtonLatches) {
   EXPECT_TRUE(p.Load("dialog"));
   EXPECT_EQ(p.ctrl->Widgets().Count(), 1u);
   EXPECT_TRUE(LatchedAsAClick(p.ctrl->Block()));
+}
+
+// Records, per window, the events Qt delivers from its posted queue.
+class PostedSpy final : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o->isWidgetType()) seen.push_back({static_cast<QWidget*>(o), e->type()});
+    return false;
+  }
+  std::vector<std::pair<QWidget*, QEvent::Type>> seen;
+};
+
+// A widget destroyed with events still posted searches Qt's whole queue:
+// every placement leaves none of its own behind, and still paints.
+TEST(PostedEvents, APlacedWidgetLeavesNoEventOfItsOwnInTheQueue) {
+  WriteFile(Box("one.lay"), "DRO#0 \n0\n100\n0\n30\n0\n1\n0\n0\n");
+  const struct {
+    const char* what;
+    std::function<void(Placed&)> place;
+  } cases[] = {
+      {"AddDRO", [](Placed& p) { p.ctrl->AddDRO(0, 0, 100, 30); }},
+      {"AddEmergency", [](Placed& p) { p.ctrl->AddEmergency(0, 0, 134, 38); }},
+      {"AddJogPad", [](Placed& p) { p.ctrl->AddJogPad(0, 0, 120, 120); }},
+      {"LoadLayout", [](Placed& p) { p.Load(Box("one.lay")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Placed p;
+    p.host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.host));
+    c.place(p);
+    ASSERT_EQ(p.ctrl->Widgets().Count(), 1u);
+    QWidget* widget = p.At(0);
+    PostedSpy spy;
+    qApp->installEventFilter(&spy);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&spy);
+    bool painted = false;
+    for (const auto& [w, type] : spy.seen) {
+      const bool ours = w == widget || widget->isAncestorOf(w);
+      if (!ours) continue;
+      EXPECT_NE(type, QEvent::PolishRequest) << w->metaObject()->className();
+      EXPECT_NE(type, QEvent::UpdateLater) << w->metaObject()->className();
+      painted = painted || (w == widget && type == QEvent::Paint);
+    }
+    EXPECT_TRUE(painted) << "the first paint still comes";
+    EXPECT_TRUE(widget->testAttribute(Qt::WA_WState_Polished));
+  }
 }
 
 TEST(WidgetDescription, WhatScriptsSee) {

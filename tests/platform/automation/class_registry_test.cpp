@@ -347,7 +347,7 @@ TEST_F(Registry, AModuleInADirectoryOthersCanWriteIsAbsent) {
   const auto place = [&](const std::string& name, mode_t mode) {
     const fs::path dir = dir_ / name;
     fs::create_directory(dir);
-    const std::string module = (dir / "m.so").string();
+    std::string module = (dir / "m.so").string();
     fs::copy_file(std::string(QUARN_BIN_DIR) + "/automation_fixture.so", module);
     EXPECT_EQ(::chmod(module.c_str(), 0755), 0);
     EXPECT_EQ(::chmod(dir.c_str(), mode), 0);

@@ -223,6 +223,7 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   widgets::VariJogDisplay* PlaceJogPad(int16_t x, int16_t y, int16_t width, int16_t height);
   // LoadLayout, with JOG records made into jog pads when `jogPads`.
   bool LoadLayoutFile(const automation::BSTR& fileName, bool jogPads);
+  bool ReadLayoutIntoWidgets(QString path, bool ask, bool jogPads);
 
   // Object plumbing (the platform base's part of the control).
   uint32_t refs_ = 1;
@@ -256,7 +257,7 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   class ListedOwner final : public widgets::PanelWidget::Owner {
    public:
     explicit ListedOwner(CQuarnocxCtrl& ctrl) : ctrl_(ctrl) {}
-    void WidgetDestroyed(const widgets::PanelWidget* widget) override;
+    void WidgetDestroyed(const widgets::PanelWidget* widget, widgets::PanelWidget::Kind kind) override;
 
    private:
     CQuarnocxCtrl& ctrl_;
@@ -273,6 +274,12 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   };
   ModalStop modalStop_{*this};
   void DestroyListed(widgets::PanelWidget* widget);
+  // Emergency buttons in the list. The last one leaving latches a released
+  // emergency first: the machine never runs with no e-stop on the screen.
+  size_t emergencyButtons_ = 0;
+  bool latchHeld_ = false;  // a load that places its own buttons decides at its end
+  void Unlisted(widgets::PanelWidget::Kind kind);
+  void LatchWithoutEmergencyButton();
   // Holds the host's repaints back for a scope that removes many widgets,
   // then repaints it once.
   class HostUpdatesPaused {

@@ -277,6 +277,16 @@ std::string WhyUntrusted(uid_t owner, mode_t mode) {
   return {};
 }
 
+std::string WhyUntrustedDirectory(const std::string& dir, uid_t owner, mode_t mode, uid_t moduleOwner) {
+  const uid_t us = ::geteuid();
+  if (owner != us && owner != 0)
+    return "its directory " + dir + " belongs to user " + std::to_string(owner) + ", not to user " +
+           std::to_string(us) + " or root";
+  if (!(mode & (S_IWGRP | S_IWOTH))) return {};
+  if ((mode & S_ISVTX) && owner == 0 && moduleOwner == us) return {};
+  return "its directory " + dir + " is writable by group or others";
+}
+
 void RefuseOnce(const std::string& what, const std::string& why) {
   static std::mutex mutex;
   static std::set<std::string> said;

@@ -38,6 +38,8 @@ CQuarnocxCtrl::CQuarnocxCtrl()
   const settings::SettingsStore& store = ModuleSettings();
   units_ = store.GetInt(settings::kUnits.name, settings::kUnits.fallback);
   engine::LoadEncoderCalibrations(store, encoderCal_);
+  // The motor dialog counts its pulse timing in it, engine or not.
+  cpuClock_ = sysinfo::ProcessorClockHz(clockSources_);
   QuarnocxModule::Instance().ObjectCreated();
 }
 

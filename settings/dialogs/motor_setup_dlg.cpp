@@ -19,9 +19,9 @@
 #include "platform/ui/ddx.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/prompt.h"
+#include "settings/dialogs/profile_graph.h"
 #include "settings/motor_settings.h"
 #include "settings/motor_tuning.h"
-#include "settings/dialogs/profile_graph.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_reader.h"
 
@@ -59,16 +59,24 @@ class TrackSlider : public QSlider {
 };
 
 // An edit that reports gaining the focus, after its own handling (which
-// may select its text).
+// may select its text), and the focus moving on to another control.
 class FocusEdit : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
   std::function<void()> onFocus;
+  std::function<void()> onLeave;
 
  protected:
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
     if (onFocus) onFocus();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QLineEdit::focusOutEvent(event);
+    // A message box or a menu taking the focus is no leaving: the operator
+    // comes back to the same text.
+    const Qt::FocusReason why = event->reason();
+    if (onLeave && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) onLeave();
   }
 };
 
@@ -99,15 +107,30 @@ class HandlerScope {
   int& depth_;
 };
 
-// Showing a real leaves an edit alone when its text already reads as the
-// value, so "1." typed on the way to "1.5" is not rewritten to "1".
-void ExchangeReal(QWidget* dialog, ui::DataExchange& dx, int id, double& value) {
-  if (!dx.save()) {
-    if (auto* edit = ui::FindControl<QLineEdit>(dialog, id)) {
-      const std::optional<double> shown = ui::ParseDialogReal(edit->text());
-      if (shown && *shown == value) return;
-    }
+// The edit the operator is typing in is never rewritten: keys that follow
+// would land in the new text. Until they leave it, a text that is not a
+// number yet ("", "-", "1e") is not read either, nor reported.
+template <class T>
+bool TypedAside(ui::DataExchange& dx, const QLineEdit* edit, const QLineEdit* typing,
+                std::optional<T> (*parse)(QStringView)) {
+  if (!edit || edit != typing) return false;
+  return !dx.save() || !parse(edit->text());
+}
+
+// Showing a real also leaves an edit alone when its text already reads as
+// the value, so "1." on the way to "1.5" is not rewritten to "1".
+void ExchangeReal(QWidget* dialog, ui::DataExchange& dx, int id, double& value, const QLineEdit* typing) {
+  auto* edit = ui::FindControl<QLineEdit>(dialog, id);
+  if (TypedAside(dx, edit, typing, ui::ParseDialogReal)) return;
+  if (!dx.save() && edit) {
+    const std::optional<double> shown = ui::ParseDialogReal(edit->text());
+    if (shown && *shown == value) return;
   }
+  dx.Text(id, value);
+}
+
+void ExchangeInt(QWidget* dialog, ui::DataExchange& dx, int id, int32_t& value, const QLineEdit* typing) {
+  if (TypedAside(dx, ui::FindControl<QLineEdit>(dialog, id), typing, ui::ParseDialogInt)) return;
   dx.Text(id, value);
 }
 
@@ -181,6 +204,7 @@ MotorSetupDlg::MotorSetupDlg(Settings& settings) : QDialog(nullptr, ui::kDialogF
   ui::AddStatic(this, QStringLiteral("(Danger of Lockup)"), 0, 139, 215, 86, 8);
   ui::AddStatic(this, QStringLiteral("(if set too high)"), 0, 139, 233, 86, 8);
 
+  for (FocusEdit* e : {steps, velocity, acceleration, pulse, direction}) e->onLeave = [this, e] { CommitTyped(e); };
   for (QLineEdit* e : {stepsEdit_, velocityEdit_, accelerationEdit_})
     connect(e, &QLineEdit::textChanged, this, &MotorSetupDlg::OnTuningEdited);
   connect(pulseEdit_, &QLineEdit::textChanged, this,
@@ -196,16 +220,40 @@ MotorSetupDlg::~MotorSetupDlg() { qApp->removeEventFilter(this); }
 
 bool MotorSetupDlg::DoDataExchange(bool save) {
   ui::DataExchange dx(this, save);
-  ExchangeReal(this, dx, kIdSteps, steps_);
-  ExchangeReal(this, dx, kIdVelocity, velocity_);
-  ExchangeReal(this, dx, kIdAcceleration, acceleration_);
+  const QLineEdit* typing = TypingEdit();
+  ExchangeReal(this, dx, kIdSteps, steps_, typing);
+  ExchangeReal(this, dx, kIdVelocity, velocity_, typing);
+  ExchangeReal(this, dx, kIdAcceleration, acceleration_, typing);
   dx.Text(kIdUnitsLabel, unitsLabel_);
   dx.Text(kIdAxisLabel, axisLabel_);
   dx.Slider(kIdAccelerationSlider, accelerationPosition_);
   dx.Slider(kIdVelocitySlider, velocityPosition_);
-  dx.Text(kIdDirection, directionMicros_);
-  dx.Text(kIdPulse, pulseMicros_);
+  ExchangeInt(this, dx, kIdDirection, directionMicros_, typing);
+  ExchangeInt(this, dx, kIdPulse, pulseMicros_, typing);
   return dx.ok();
+}
+
+QLineEdit* MotorSetupDlg::TypingEdit() const {
+  if (committing_) return nullptr;
+  // The dialog's focus, which stays on the edit while a message box is up.
+  auto* edit = qobject_cast<QLineEdit*>(focusWidget());
+  return edit && edit->isModified() ? edit : nullptr;
+}
+
+void MotorSetupDlg::CommitTyped(QLineEdit* edit) {
+  if (!initialised_ || !edit->isModified()) return;
+  HandlerScope scope(handlerDepth_);
+  const bool was = std::exchange(committing_, true);
+  edit->setModified(false);
+  // Read as typed: refused, limited or reported now, and shown as taken.
+  Recalculate();
+  if (edit == pulseEdit_ || edit == directionEdit_) {
+    pulseMicros_ = LimitPulseMicros(pulseMicros_);
+    directionMicros_ = LimitDirMicros(directionMicros_);
+    ShowMembers();
+  }
+  DrawGraph();
+  committing_ = was;
 }
 
 bool MotorSetupDlg::ReadControls() {
@@ -238,7 +286,7 @@ void MotorSetupDlg::OnInitDialog() {
   directionTicks_ = settings_.GetInt(kDirPulse.name, kDirPulse.fallback);
   // Timing the engine could lock up on never reaches it: at least a 1 us
   // pulse and no negative direction time.
-  if (pulseTicks_ <= 0) pulseTicks_ = TicksFromMicros(kMinPulseMicros, clock_);
+  pulseTicks_ = LimitPulseTicks(pulseTicks_, clock_);
   if (directionTicks_ < 0) directionTicks_ = 0;
   WriteTiming();
   directionMicros_ = MicrosFromTicks(directionTicks_, clock_);
@@ -289,6 +337,7 @@ void MotorSetupDlg::OnTuningEdited() {
   HandlerScope scope(handlerDepth_);
   ReadControls();
   Recalculate();
+  DrawGraph();
   EnableSave();
 }
 
@@ -330,6 +379,7 @@ void MotorSetupDlg::OnTimingEdited(int32_t& micros, int32_t (*limit)(int32_t), i
     ShowMembers();
   }
   ticks = TicksFromMicros(micros, clock_);
+  pulseTicks_ = LimitPulseTicks(pulseTicks_, clock_);
   WriteTiming();
 }
 
@@ -341,6 +391,8 @@ void MotorSetupDlg::WriteTiming() const {
 }
 
 void MotorSetupDlg::OnSaveAxis() {
+  // A key that pressed it left the focus in the edit typed in.
+  if (QLineEdit* typing = TypingEdit()) CommitTyped(typing);
   HandlerScope scope(handlerDepth_);
   ReadControls();
   graph_->setFocus(Qt::OtherFocusReason);
@@ -349,6 +401,7 @@ void MotorSetupDlg::OnSaveAxis() {
 }
 
 void MotorSetupDlg::OnOK() {
+  if (QLineEdit* typing = TypingEdit()) CommitTyped(typing);
   {
     SettingsBatch batch(settings_);
     settings_.WriteInt(kPulseWidth.name, pulseTicks_);

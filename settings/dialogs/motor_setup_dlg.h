@@ -5,6 +5,11 @@
 // axis's values, a graph its trapezoid speed profile; holding Up or Down
 // jogs the selected axis on the running engine with the values shown.
 //
+// The edit the operator types in is never rewritten while they type: the
+// other controls and the graph follow each key, and the edit shows what was
+// taken of its text (limited, or refused back to the last valid value) once
+// the focus moves to another control or the dialog closes.
+//
 // "Save Axis" stores the selected axis; OK stores the pulse timing, which
 // goes into the engine block at once on every change (Cancel leaves it
 // there). The dialog holds a pointer into the control's engine block and
@@ -97,7 +102,13 @@ class MotorSetupDlg : public QDialog {
   // Read the controls, refusing a steps per unit or an acceleration that
   // is not positive (the member keeps its last value).
   bool ReadControls();
+  // Shows the members in every control but the edit typed in.
   void ShowMembers();
+  // The edit the operator has typed in since they entered it, if any.
+  QLineEdit* TypingEdit() const;
+  // The operator has left `edit` (or closes the dialog): what they typed is
+  // read, refused or limited, and shown.
+  void CommitTyped(QLineEdit* edit);
   void Recalculate();
   void DrawGraph();
   void EnableSave();
@@ -116,8 +127,9 @@ class MotorSetupDlg : public QDialog {
 
   Settings& settings_;
   bool initialised_ = false;
-  bool showing_ = false;  // change handlers stay quiet while members are shown
-  int handlerDepth_ = 0;  // a nested loop (a message box) repaints no handler into itself
+  bool showing_ = false;     // change handlers stay quiet while members are shown
+  bool committing_ = false;  // the edit typed in is being shown what it holds
+  int handlerDepth_ = 0;     // a nested loop (a message box) repaints no handler into itself
 
   // The dialog's members, in their documented order.
   uint8_t* block_ = nullptr;

@@ -16,6 +16,11 @@
 #include <QStackedWidget>
 #include <QStyle>
 
+#include "settings/dialogs/printer_ins.h"
+#include "settings/dialogs/printer_pin_outs.h"
+#include "settings/dialogs/prop_encoders.h"
+#include "settings/dialogs/prop_inputs.h"
+#include "settings/dialogs/prop_outputs.h"
 #include "tests/settings/dialogs/config_sheet_fixture.h"
 
 namespace quarn::settings::test {
@@ -112,6 +117,32 @@ struct EdgeCase {
   std::vector<QString> messages;
   std::vector<std::pair<const char*, int32_t>> after;  // -99: absent
 };
+
+// A save cut short never leaves a page half written: each page stores its
+// keys at once, in the order the sheet saves the pages.
+TEST_F(ConfigSheetTest, EachPageSavesInOneGo) {
+  Show([&](ui::PropertySheet& sheet) {
+    for (int page = kPorts; page <= kEncoderPins; ++page) Tab(sheet, page);
+    Press(sheet, ui::IDOK);
+  });
+  const std::vector<std::vector<std::string>>& saves = settings.Saves();
+  ASSERT_EQ(saves.size(), 6u) << "one save a page";
+  const struct {
+    const char* page;
+    size_t keys;
+  } pages[] = {{"ports", 11},
+               {"inputs", size_t(PropInputs::kStoredBoxes)},
+               {"outputs", size_t(PropOutputs::kBoxes)},
+               {"input pins", 3 * size_t(PrinterIns::kRows)},
+               {"output pins", 3 * size_t(PrinterPinOuts::kRows)},
+               {"encoder pins", 2 * size_t(PropEncoders::kChannels)}};
+  std::vector<std::string> joined;
+  for (size_t i = 0; i < saves.size(); ++i) {
+    EXPECT_EQ(saves[i].size(), pages[i].keys) << pages[i].page;
+    joined.insert(joined.end(), saves[i].begin(), saves[i].end());
+  }
+  EXPECT_EQ(joined, settings.WriteLog());
+}
 
 TEST_F(ConfigSheetTest, EdgeCasesAcrossThePages) {
   const QString kPortRange = "Please enter an integer between 1 and 2.";

@@ -1,8 +1,5 @@
 #include "platform/ui/property_sheet.h"
 
-#include <algorithm>
-#include <climits>
-
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -51,18 +48,6 @@ class SheetTabBar : public QTabBar {
     if (index >= 0 && index < count()) request_(index);
   }
 
-  // When the captions do not fit, the tabs share the strip fairly: a tab
-  // narrower than an equal share keeps its whole caption, the others are cut
-  // to one width and elided, so no caption takes the room of the rest.
-  QSize tabSizeHint(int index) const override {
-    QSize size = QTabBar::tabSizeHint(index);
-    std::vector<int> widths;
-    widths.reserve(size_t(count()));
-    for (int i = 0; i < count(); ++i) widths.push_back(QTabBar::tabSizeHint(i).width());
-    size.setWidth(std::min(size.width(), TabWidthCap(std::move(widths), width())));
-    return size;
-  }
-
   void wheelEvent(QWheelEvent* event) override {
     const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     event->accept();
@@ -75,20 +60,6 @@ class SheetTabBar : public QTabBar {
 };
 
 }  // namespace
-
-int TabWidthCap(std::vector<int> wanted, int room) {
-  int total = 0;
-  for (int w : wanted) total += w;
-  if (room <= 0 || total <= room) return INT_MAX;
-  std::sort(wanted.begin(), wanted.end());
-  int left = room;
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    const int cap = left / int(wanted.size() - i);
-    if (wanted[i] > cap) return cap;
-    left -= wanted[i];
-  }
-  return INT_MAX;
-}
 
 // --- PropertyPage ---
 
@@ -146,12 +117,12 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int select
   tabBar_ = new SheetTabBar([this](int index) { SetActivePage(index); }, this);
   tabBar_->setExpanding(false);
   tabBar_->setDrawBase(true);
-  // The pages set the sheet's width, not the captions: tabs that do not fit
-  // share the strip with their captions elided (the whole caption is the
-  // tab's tool tip), so every tab stays in view and none scrolls away.
-  tabBar_->setElideMode(Qt::ElideRight);
+  // Every caption whole, every tab in view: pages whose captions begin
+  // alike cannot be told apart elided, so the sheet is at least as wide as
+  // the strip as well as its widest page.
+  tabBar_->setElideMode(Qt::ElideNone);
   tabBar_->setUsesScrollButtons(false);
-  tabBar_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  tabBar_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   stack_ = new QStackedWidget(this);
   stack_->setFrameShape(QFrame::StyledPanel);
 

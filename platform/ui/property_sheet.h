@@ -30,12 +30,6 @@ namespace quarn::ui {
 
 class PropertySheet;
 
-// The widest a tab may be when tabs of the `wanted` widths share `room`
-// pixels: INT_MAX while all fit; otherwise the cap that, given to every tab
-// wider than it, fills the room, so narrow tabs keep their whole caption
-// and the wide ones are elided to one width.
-int TabWidthCap(std::vector<int> wanted, int room);
-
 inline constexpr int kIdApplyNow = 0x3021;
 
 // Set-wizard-buttons flags. A tabbed sheet accepts the request and keeps its

@@ -1,7 +1,5 @@
 #include "platform/ui/property_sheet.h"
 
-#include <algorithm>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -286,32 +284,6 @@ TEST_F(SheetFixture, PostedRequestAfterTheSheetIsGoneIsDropped) {
   delete s;
   QCoreApplication::processEvents();  // must not touch the deleted sheet
   SUCCEED();
-}
-
-// Tabs that do not fit share the strip: narrow ones keep their width, the
-// wide ones get one cap that fills the room exactly.
-TEST(TabWidthCap, SharesTheStripFairly) {
-  const struct {
-    std::vector<int> wanted;
-    int room;
-    int cap;
-  } cases[] = {
-      {{100, 50, 50}, 200, INT_MAX},  // everything fits
-      {{100, 50, 50}, 0, INT_MAX},    // no room known yet: as wanted
-      {{300, 60, 60}, 300, 180},      // one wide tab takes what is left
-      {{300, 200, 60}, 300, 120},     // two wide tabs share it equally
-      {{90, 90, 90}, 150, 50},        // all equal: an equal part each
-      {{230, 150, 160, 120, 130, 100}, 480, 80},
-  };
-  for (const auto& c : cases) {
-    const int cap = TabWidthCap(c.wanted, c.room);
-    EXPECT_EQ(cap, c.cap) << c.room;
-    if (cap == INT_MAX) continue;
-    int total = 0;
-    for (int w : c.wanted) total += std::min(w, cap);
-    EXPECT_LE(total, c.room);
-    EXPECT_GT(total + int(c.wanted.size()), c.room) << "the room is filled but for rounding";
-  }
 }
 
 }  // namespace

@@ -84,20 +84,26 @@ TEST_F(ConfigSheetTest, EveryTextOnEveryPageIsDrawnWhole) {
   });
 }
 
-TEST_F(ConfigSheetTest, SheetIsAsWideAsItsWidestPageAndShowsEveryTab) {
+// Three captions begin "Printer Port": elided, the tabs could not be told
+// apart. The sheet is as wide as its widest page or its whole strip.
+TEST_F(ConfigSheetTest, SheetShowsEveryTabCaptionWholeAndIsNoWiderThanItNeeds) {
   Show([&](ui::PropertySheet& sheet) {
     int widest = 0;
     for (int i = 0; i < sheet.GetPageCount(); ++i) widest = std::max(widest, sheet.GetPage(i)->minimumWidth());
+    QTabBar* tabs = sheet.TabBar();
+    const int strip = tabs->sizeHint().width();
     const int frame = sheet.width() - sheet.findChild<QStackedWidget*>()->contentsRect().width();
     EXPECT_GE(sheet.findChild<QStackedWidget*>()->contentsRect().width(), widest);
-    EXPECT_LE(sheet.width(), widest + frame);
+    EXPECT_GE(tabs->width(), strip);
+    EXPECT_LE(sheet.width(), std::max(widest, strip) + frame);
     EXPECT_LE(frame, 40) << "the sheet's margins and the page frame only";
 
-    // Every tab lies inside the strip, so a click reaches it without scrolling.
-    QTabBar* tabs = sheet.TabBar();
+    // Every tab lies inside the strip with its whole caption, so a click
+    // reaches it without scrolling and the operator can read it.
     for (int i = 0; i < tabs->count(); ++i) {
-      EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << i;
-      EXPECT_EQ(tabs->tabToolTip(i), tabs->tabText(i)) << "the whole caption on an elided tab";
+      SCOPED_TRACE(tabs->tabText(i).toStdString());
+      EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)));
+      EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
     }
     for (int i : {5, 2, 4, 1, 3, 0}) {
       Tab(sheet, i);

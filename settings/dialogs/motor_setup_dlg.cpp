@@ -45,9 +45,14 @@ class TrackSlider : public QSlider {
     setTickPosition(QSlider::NoTicks);
   }
   std::function<void()> onRedraw;
+  std::function<void()> onPress;
   std::function<void()> onRelease;
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (onPress) onPress();
+    QSlider::mousePressEvent(event);
+  }
   void paintEvent(QPaintEvent* event) override {
     if (onRedraw) onRedraw();
     QSlider::paintEvent(event);
@@ -160,11 +165,14 @@ MotorSetupDlg::MotorSetupDlg(Settings& settings) : QDialog(nullptr, ui::kDialogF
   auto* velocitySlider = AddSlider(this, Qt::Vertical, kIdVelocitySlider, 150, 7, 20, 104);
   velocitySlider->onRedraw = [this] { OnVelocityRedrawn(); };
   velocitySlider->onRelease = [this] { OnSliderReleased(velocity_, velocityPosition_, velocityStep_); };
+  // A slider that takes no focus still ends the typing: the drag sets the value.
+  velocitySlider->onPress = [this] { CommitTypedEdit(); };
   velocitySlider_ = velocitySlider;
   ui::AddStatic(this, QStringLiteral("Velocity"), 0, 172, 54, 36, 8);
   auto* accelerationSlider = AddSlider(this, Qt::Horizontal, kIdAccelerationSlider, 7, 114, 137, 18);
   accelerationSlider->onRedraw = [this] { OnAccelerationRedrawn(); };
   accelerationSlider->onRelease = [this] { OnSliderReleased(acceleration_, accelerationPosition_, accelerationStep_); };
+  accelerationSlider->onPress = [this] { CommitTypedEdit(); };
   accelerationSlider_ = accelerationSlider;
   ui::AddStatic(this, QStringLiteral("Acceleration"), 0, 7, 134, 60, 8);
 
@@ -238,6 +246,10 @@ QLineEdit* MotorSetupDlg::TypingEdit() const {
   // The dialog's focus, which stays on the edit while a message box is up.
   auto* edit = qobject_cast<QLineEdit*>(focusWidget());
   return edit && edit->isModified() ? edit : nullptr;
+}
+
+void MotorSetupDlg::CommitTypedEdit() {
+  if (QLineEdit* typing = TypingEdit()) CommitTyped(typing);
 }
 
 void MotorSetupDlg::CommitTyped(QLineEdit* edit) {
@@ -392,7 +404,7 @@ void MotorSetupDlg::WriteTiming() const {
 
 void MotorSetupDlg::OnSaveAxis() {
   // A key that pressed it left the focus in the edit typed in.
-  if (QLineEdit* typing = TypingEdit()) CommitTyped(typing);
+  CommitTypedEdit();
   HandlerScope scope(handlerDepth_);
   ReadControls();
   graph_->setFocus(Qt::OtherFocusReason);
@@ -401,7 +413,7 @@ void MotorSetupDlg::OnSaveAxis() {
 }
 
 void MotorSetupDlg::OnOK() {
-  if (QLineEdit* typing = TypingEdit()) CommitTyped(typing);
+  CommitTypedEdit();
   {
     SettingsBatch batch(settings_);
     settings_.WriteInt(kPulseWidth.name, pulseTicks_);

@@ -109,6 +109,7 @@ class MotorSetupDlg : public QDialog {
   // The operator has left `edit` (or closes the dialog): what they typed is
   // read, refused or limited, and shown.
   void CommitTyped(QLineEdit* edit);
+  void CommitTypedEdit();  // the one typed in, if any
   void Recalculate();
   void DrawGraph();
   void EnableSave();

@@ -499,6 +499,13 @@ TEST_F(MotorSetup, LeavingAnEditShowsWhatWasTakenOfIt) {
   Leave();
   EXPECT_EQ(pulse->text(), "5");
 
+  // A slider taken hold of ends the typing: its value is the one shown.
+  TypeInto(1228, "3");
+  QTest::mousePress(Slider(1226), Qt::LeftButton);
+  Slide(1226, 200);
+  EXPECT_EQ(d.Velocity(), 5.0);
+  EXPECT_EQ(velocity->text(), "5");
+
   // A text that is not a number is reported when the edit is left.
   TypeInto(1228, "-");
   EXPECT_TRUE(prompts.messages.empty());

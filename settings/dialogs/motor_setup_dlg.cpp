@@ -248,24 +248,30 @@ QLineEdit* MotorSetupDlg::TypingEdit() const {
   return edit && edit->isModified() ? edit : nullptr;
 }
 
-void MotorSetupDlg::CommitTypedEdit() {
-  if (QLineEdit* typing = TypingEdit()) CommitTyped(typing);
+bool MotorSetupDlg::CommitTypedEdit() {
+  QLineEdit* typing = TypingEdit();
+  return !typing || CommitTyped(typing);
 }
 
-void MotorSetupDlg::CommitTyped(QLineEdit* edit) {
-  if (!initialised_ || !edit->isModified()) return;
+bool MotorSetupDlg::CommitTyped(QLineEdit* edit) {
+  if (!initialised_ || !edit->isModified()) return true;
   HandlerScope scope(handlerDepth_);
   const bool was = std::exchange(committing_, true);
-  edit->setModified(false);
-  // Read as typed: refused, limited or reported now, and shown as taken.
-  Recalculate();
-  if (edit == pulseEdit_ || edit == directionEdit_) {
-    pulseMicros_ = LimitPulseMicros(pulseMicros_);
-    directionMicros_ = LimitDirMicros(directionMicros_);
-    ShowMembers();
+  // Read as typed: a text that is not a number is reported now and stays
+  // for the operator to mend; any other is refused or limited and shown.
+  const bool ok = ReadControls();
+  if (ok) {
+    edit->setModified(false);
+    Recalculate();
+    if (edit == pulseEdit_ || edit == directionEdit_) {
+      pulseMicros_ = LimitPulseMicros(pulseMicros_);
+      directionMicros_ = LimitDirMicros(directionMicros_);
+      ShowMembers();
+    }
+    DrawGraph();
   }
-  DrawGraph();
   committing_ = was;
+  return ok;
 }
 
 bool MotorSetupDlg::ReadControls() {
@@ -403,8 +409,9 @@ void MotorSetupDlg::WriteTiming() const {
 }
 
 void MotorSetupDlg::OnSaveAxis() {
-  // A key that pressed it left the focus in the edit typed in.
-  CommitTypedEdit();
+  // A key that pressed it left the focus in the edit typed in; a text there
+  // that is not a number was reported and stores nothing.
+  if (!CommitTypedEdit()) return;
   HandlerScope scope(handlerDepth_);
   ReadControls();
   graph_->setFocus(Qt::OtherFocusReason);
@@ -413,15 +420,15 @@ void MotorSetupDlg::OnSaveAxis() {
 }
 
 void MotorSetupDlg::OnOK() {
-  CommitTypedEdit();
+  const bool typed = CommitTypedEdit();
   {
     SettingsBatch batch(settings_);
     settings_.WriteInt(kPulseWidth.name, pulseTicks_);
     settings_.WriteInt(kDirPulse.name, directionTicks_);
   }
-  // The confirmation reads the controls once more; a field that is not a
-  // number keeps the dialog open.
-  if (!ReadControls()) return;
+  // The confirmation reads the controls once more (unless the typed edit
+  // was just reported); a field that is not a number keeps the dialog open.
+  if (!typed || !ReadControls()) return;
   done(ui::IDOK);
 }
 

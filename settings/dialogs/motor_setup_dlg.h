@@ -107,9 +107,10 @@ class MotorSetupDlg : public QDialog {
   // The edit the operator has typed in since they entered it, if any.
   QLineEdit* TypingEdit() const;
   // The operator has left `edit` (or closes the dialog): what they typed is
-  // read, refused or limited, and shown.
-  void CommitTyped(QLineEdit* edit);
-  void CommitTypedEdit();  // the one typed in, if any
+  // read, refused or limited, and shown. False when it was not a number
+  // (reported).
+  bool CommitTyped(QLineEdit* edit);
+  bool CommitTypedEdit();  // the one typed in, if any
   void Recalculate();
   void DrawGraph();
   void EnableSave();

@@ -507,11 +507,18 @@ TEST_F(MotorSetup, LeavingAnEditShowsWhatWasTakenOfIt) {
   EXPECT_EQ(velocity->text(), "5");
 
   // A text that is not a number is reported when the edit is left.
+  // Once, with the text kept to mend, and Save Axis stores nothing past it.
   TypeInto(1228, "-");
   EXPECT_TRUE(prompts.messages.empty());
   Leave();
-  ASSERT_FALSE(prompts.messages.empty());
+  ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages.front().text, "Please enter a number.");
+  EXPECT_EQ(velocity->text(), "-");
+  EXPECT_EQ(d.focusWidget(), velocity) << "back to mend it";
+  settings.ClearWriteLog();
+  Control<QPushButton>(Dlg::kIdSaveAxis)->click();  // as a key presses it, the focus left where it is
+  EXPECT_EQ(prompts.messages.size(), 2u) << "reported again, once";
+  EXPECT_TRUE(settings.WriteLog().empty());
 }
 
 TEST_F(MotorSetup, SaveAxisStoresTheSelectedAxisAndDisablesItself) {

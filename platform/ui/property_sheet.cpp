@@ -5,61 +5,15 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "platform/ui/control_id.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/tab_strip.h"
 
 namespace quarn::ui {
-
-namespace {
-
-// A tab bar that never changes its tab by itself: every operator request
-// goes to the sheet, which may refuse it (a page whose fields do not
-// validate). The sheet sets the current tab once the change has happened.
-class SheetTabBar : public QTabBar {
- public:
-  explicit SheetTabBar(std::function<void(int)> request, QWidget* parent)
-      : QTabBar(parent), request_(std::move(request)) {}
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) {
-      const int index = tabAt(event->position().toPoint());
-      if (index >= 0 && index != currentIndex()) {
-        event->accept();
-        request_(index);
-        return;
-      }
-    }
-    QTabBar::mousePressEvent(event);
-  }
-
-  void keyPressEvent(QKeyEvent* event) override {
-    int step = 0;
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up) step = -1;
-    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down) step = 1;
-    if (step == 0) return QTabBar::keyPressEvent(event);
-    event->accept();
-    const int index = currentIndex() + step;
-    if (index >= 0 && index < count()) request_(index);
-  }
-
-  void wheelEvent(QWheelEvent* event) override {
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-    event->accept();
-    const int index = currentIndex() + (delta > 0 ? -1 : delta < 0 ? 1 : 0);
-    if (index != currentIndex() && index >= 0 && index < count()) request_(index);
-  }
-
- private:
-  std::function<void(int)> request_;
-};
-
-}  // namespace
 
 // --- PropertyPage ---
 
@@ -114,15 +68,9 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int select
   setWindowTitle(caption);
   setFont(DialogFont());
 
-  tabBar_ = new SheetTabBar([this](int index) { SetActivePage(index); }, this);
-  tabBar_->setExpanding(false);
-  tabBar_->setDrawBase(true);
-  // Every caption whole, every tab in view: pages whose captions begin
-  // alike cannot be told apart elided, so the sheet is at least as wide as
-  // the strip as well as its widest page.
-  tabBar_->setElideMode(Qt::ElideNone);
-  tabBar_->setUsesScrollButtons(false);
-  tabBar_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  // Every caption whole, in rows when they do not fit: pages whose captions
+  // begin alike cannot be told apart elided.
+  tabBar_ = new TabStrip([this](int index) { SetActivePage(index); }, this);
   stack_ = new QStackedWidget(this);
   stack_->setFrameShape(QFrame::StyledPanel);
 

@@ -286,5 +286,20 @@ TEST_F(SheetFixture, PostedRequestAfterTheSheetIsGoneIsDropped) {
   SUCCEED();
 }
 
+// Tabs fill a row in order until the next would not fit.
+TEST(TabRows, FillEachRowInOrder) {
+  const struct {
+    std::vector<int> widths;
+    int room;
+    std::vector<int> rows;
+  } cases[] = {
+      {{100, 50, 50}, 200, {0, 0, 0}},  // everything fits: one row
+      {{100, 50, 60}, 200, {0, 0, 1}},  // the next row for the one that does not
+      {{300, 60, 60}, 200, {0, 1, 1}},  // wider than the room: a row of its own
+      {{60, 300, 60}, 200, {0, 1, 2}}, {{340, 230, 240, 200, 210, 160}, 504, {0, 1, 1, 2, 2, 3}}, {{}, 100, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TabRows(c.widths, c.room), c.rows) << c.room;
+}
+
 }  // namespace
 }  // namespace quarn::ui

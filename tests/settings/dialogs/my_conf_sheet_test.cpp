@@ -85,29 +85,32 @@ TEST_F(ConfigSheetTest, EveryTextOnEveryPageIsDrawnWhole) {
 }
 
 // Three captions begin "Printer Port": elided, the tabs could not be told
-// apart. The sheet is as wide as its widest page or its whole strip.
-TEST_F(ConfigSheetTest, SheetShowsEveryTabCaptionWholeAndIsNoWiderThanItNeeds) {
+// apart. They wrap into rows instead, and the pages keep the sheet's width.
+TEST_F(ConfigSheetTest, SheetIsAsWideAsItsWidestPageAndShowsEveryTabCaptionWhole) {
   Show([&](ui::PropertySheet& sheet) {
     int widest = 0;
     for (int i = 0; i < sheet.GetPageCount(); ++i) widest = std::max(widest, sheet.GetPage(i)->minimumWidth());
-    QTabBar* tabs = sheet.TabBar();
-    const int strip = tabs->sizeHint().width();
     const int frame = sheet.width() - sheet.findChild<QStackedWidget*>()->contentsRect().width();
     EXPECT_GE(sheet.findChild<QStackedWidget*>()->contentsRect().width(), widest);
-    EXPECT_GE(tabs->width(), strip);
-    EXPECT_LE(sheet.width(), std::max(widest, strip) + frame);
+    EXPECT_LE(sheet.width(), widest + frame);
     EXPECT_LE(frame, 40) << "the sheet's margins and the page frame only";
 
-    // Every tab lies inside the strip with its whole caption, so a click
-    // reaches it without scrolling and the operator can read it.
+    // Every tab lies inside the strip with its whole caption, none over
+    // another, so a click reaches it and the operator can read it.
+    ui::TabStrip* tabs = sheet.TabBar();
+    EXPECT_GT(tabs->rowCount(), 1) << "the captions do not fit one row here";
     for (int i = 0; i < tabs->count(); ++i) {
       SCOPED_TRACE(tabs->tabText(i).toStdString());
       EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)));
-      EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+      EXPECT_GT(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+      EXPECT_EQ(tabs->tabToolTip(i), tabs->tabText(i));
+      for (int j = 0; j < i; ++j) EXPECT_FALSE(tabs->tabRect(i).intersects(tabs->tabRect(j))) << j;
     }
+    // The row of the tab clicked comes next to the page.
     for (int i : {5, 2, 4, 1, 3, 0}) {
       Tab(sheet, i);
       EXPECT_EQ(sheet.GetActiveIndex(), i);
+      EXPECT_EQ(tabs->tabRect(i).bottom(), tabs->height() - 1);
     }
     Press(sheet, ui::IDCANCEL);
   });

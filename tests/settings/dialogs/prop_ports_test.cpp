@@ -14,8 +14,8 @@
 #include <QTest>
 
 #include "platform/ui/control_id.h"
-#include "settings/memory_settings.h"
 #include "settings/dialogs/my_conf_sheet.h"
+#include "settings/memory_settings.h"
 #include "settings/settings_store.h"
 #include "tests/platform/ui/ui_test_support.h"
 
@@ -83,7 +83,7 @@ TEST_F(PortsFixture, SheetHasItsCaptionSixTabsAndStartsOnThePortsPage) {
   Show([](ui::PropertySheet& sheet) {
     EXPECT_EQ(sheet.windowTitle(), " Engine Configuration... Ports & Pins");
     EXPECT_EQ(sheet.parentWidget(), nullptr);
-    QTabBar* tabs = sheet.TabBar();
+    ui::TabStrip* tabs = sheet.TabBar();
     ASSERT_EQ(tabs->count(), 6);
     const char* captions[] = {"Printer Port Setup and Axis Selection Page",
                               "Input Signals Selection Page",

@@ -41,6 +41,8 @@ CQuarnocxCtrl::CQuarnocxCtrl()
   units_ = store.GetInt(settings::kUnits.name, settings::kUnits.fallback);
   engine::LoadEncoderCalibrations(store, encoderCal_);
   ui::AddModalWatcher(&modalStop_);
+  // The motor dialog counts its pulse timing in it, engine or not.
+  cpuClock_ = sysinfo::ProcessorClockHz(clockSources_);
   QuarnocxModule::Instance().ObjectCreated();
 }
 

@@ -199,8 +199,12 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // Counts per unit of encoder 0 to 2; 0 for another number.
   double EncoderCalibration(int encoder) const;
 
-  // Where InitEngine reads the processor clock; tests point it elsewhere.
-  void SetClockSources(const sysinfo::ClockSources& sources) { clockSources_ = sources; }
+  // Where the control reads the processor clock (at its creation, here and
+  // at each InitEngine); tests point it elsewhere.
+  void SetClockSources(const sysinfo::ClockSources& sources) {
+    clockSources_ = sources;
+    cpuClock_ = sysinfo::ProcessorClockHz(sources);
+  }
 
   // What the control reports through GetControlFlags.
   static uint32_t ControlFlags();

@@ -30,6 +30,8 @@ constexpr int kFirstJogPadControlId = 1300;
 constexpr char kJogPadFailed[] = "Jog Pad Creation Failed";
 constexpr char kLayoutFilter[] = "(*.lay)|*.lay|All Files (*.*)|*.*||";
 constexpr char kLayoutInitialName[] = "*.lay";
+// A name typed without it would be hidden by the open dialog's filter.
+constexpr char kLayoutSuffix[] = "lay";
 
 // The platform's default caption, as every message box of the control.
 void ShowFailure(const char* text) { ui::MessageBox(QString::fromLatin1(text)); }
@@ -61,6 +63,7 @@ std::optional<QString> ChooseLayoutFile(bool save) {
   request.save = save;
   request.filter = QString::fromLatin1(kLayoutFilter);
   request.initialName = QString::fromLatin1(kLayoutInitialName);
+  if (save) request.defaultExtension = QString::fromLatin1(kLayoutSuffix);
   return ui::FileDialog(request);
 }
 

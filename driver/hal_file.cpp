@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/hal_names.h"
+#include "settings/motor_tuning.h"
 #include "settings/settings_keys.h"
 
 namespace quarn::driver {
@@ -125,9 +126,11 @@ void WriteParameters(std::ostream& f, const engine::PinPlan& plan, const Wiring&
        "# killed or stuck) every axis is held at 0 and disabled, and the charge pump stops.\n"
        "setp quarn-guard.width 0.1\n"
        "setp quarn-guard.falling 1\n";
-  const int64_t stepNs = TicksToNs(plan.pulseWidth, options.clockHz);
+  // The stored ticks can stand for less than the 1 us the motor dialog shows.
+  const int32_t pulseTicks = settings::LimitPulseTicks(plan.pulseWidth, options.clockHz);
+  const int64_t stepNs = TicksToNs(pulseTicks, options.clockHz);
   const int64_t dirNs = TicksToNs(plan.dirPulse, options.clockHz);
-  f << "# Pulse timing: PulseWidth " << plan.pulseWidth << " and DirPulse " << plan.dirPulse << " ticks at "
+  f << "# Pulse timing: PulseWidth " << pulseTicks << " and DirPulse " << plan.dirPulse << " ticks at "
     << options.clockHz / 1000000 << " MHz.\n";
   for (size_t i = 0; i < w.axes.size(); ++i) {
     const std::string sg = "stepgen." + std::to_string(i);

@@ -1,5 +1,6 @@
 #include "engine/config_loader.h"
 
+#include "settings/motor_tuning.h"
 #include "settings/settings_keys.h"
 
 namespace quarn::engine {
@@ -183,11 +184,13 @@ PortSettings ReadPortSettings(const SettingsReader& s) {
   return r;
 }
 
-void ConfigLoader(const SettingsReader& s, const EngineBlock& b) {
+void ConfigLoader(const SettingsReader& s, const EngineBlock& b, int64_t clockHz) {
   b.SetByte(block::kConfigured, 0);
   ZeroWorkArea(b);
   b.SetI32(block::kDirPulse, s.GetInt(settings::kDirPulse.name, settings::kDirPulse.fallback));
-  b.SetI32(block::kPulseWidth, s.GetInt(settings::kPulseWidth.name, settings::kPulseWidth.fallback));
+  // A zero or too short step pulse can lock the engine up.
+  b.SetI32(block::kPulseWidth,
+           settings::LimitPulseTicks(s.GetInt(settings::kPulseWidth.name, settings::kPulseWidth.fallback), clockHz));
   ClearInputs(b);
   ClearAxes(b);
   LoadEncoders(s, b);

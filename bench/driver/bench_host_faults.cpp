@@ -56,7 +56,7 @@ std::optional<Outcome> Run(const std::string& socket, const settings::SettingsRe
   std::optional<device::DeviceHandle> h = device::OpenDevice(socket);
   device::SharedRegion region(eb::kEngineBlockSize), fill(eb::kTimeFillSize);
   const eb::EngineBlock block(region.data());
-  eb::ConfigLoader(machine, block);
+  eb::ConfigLoader(machine, block, /*clockHz=*/1'500'000'000);
   block.SetEmergency(false);
   engine::DriverCall call(nullptr, *h);
   if (!call.Start().FirstWordZero() || !call.BlockHandOver(region.data()).ok || !call.FillHandOver(fill.data()).ok ||

@@ -29,6 +29,8 @@ constexpr Named kNamed[] = {
     {"End", Qt::Key_End, ""},
     {"PageUp", Qt::Key_PageUp, ""},
     {"PageDown", Qt::Key_PageDown, ""},
+    {"Menu", Qt::Key_Menu, ""},
+    {"Meta", Qt::Key_Meta, ""},
 };
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }

@@ -248,7 +248,7 @@ TEST(LayoutSave, HeadersInListOrderAndTheDialogAsked) {
   EXPECT_TRUE(p.prompts.requests[0].save);
   EXPECT_EQ(p.prompts.requests[0].initialName, "*.lay");
   EXPECT_EQ(p.prompts.requests[0].filter, "(*.lay)|*.lay|All Files (*.*)|*.*||");
-  EXPECT_TRUE(p.prompts.requests[0].defaultExtension.isEmpty());
+  EXPECT_EQ(p.prompts.requests[0].defaultExtension, "lay") << "a name typed without it gets it";
 
   const QByteArray text = ReadFile(Box("typed-without-extension"));
   EXPECT_TRUE(text.startsWith("DRO#0 \n10\n210\n20\n60\n0\n1\n0\n0\nEMG#0 \n10\n138\n70\n110\n0\n0\n0\n0\nDRO#1 \n"))

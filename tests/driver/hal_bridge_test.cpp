@@ -77,7 +77,7 @@ class HalBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The default machine: X, Y, Z on, enable line 1 and the three external outputs used.
-    eb::ConfigLoader(test::Conf("default.conf"), block_);
+    eb::ConfigLoader(test::Conf("default.conf"), block_, /*clockHz=*/1'000'000'000);
     block_.SetEmergency(false);
   }
   // One servo period with the real-time clock advanced.

@@ -140,7 +140,7 @@ TEST(PinPlan, ReadsWhatTheLoaderLoads) {
     const settings::MemorySettings s = Conf(fixture, {{"ZAxisOn", "2"}});
     std::vector<uint8_t> bytes(eb::kEngineBlockSize + 8);
     const eb::EngineBlock block(bytes.data());
-    eb::ConfigLoader(s, block);
+    eb::ConfigLoader(s, block, /*clockHz=*/1'000'000'000);
     const PinPlan plan = ReadPinPlan(s);
     EXPECT_EQ(plan.ports[0].on, block.Byte(eb::block::kPort1On) == 1);
     EXPECT_EQ(plan.ports[1].on, block.Byte(eb::block::kPort2On) == 1);

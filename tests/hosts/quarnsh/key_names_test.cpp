@@ -28,6 +28,8 @@ TEST(KeyNames, NamesAndTheirKeys) {
       {"PageUp", Qt::Key_PageUp, ""},
       {"pagedown", Qt::Key_PageDown, ""},
       {"Insert", Qt::Key_Insert, ""},
+      {"Menu", Qt::Key_Menu, ""},
+      {"meta", Qt::Key_Meta, ""},
       {"F1", Qt::Key_F1, ""},
       {"f12", Qt::Key_F12, ""},
       {"A", Qt::Key_A, "a"},

@@ -95,7 +95,7 @@ TEST_F(PortsFixture, SheetHasItsCaptionSixTabsAndStartsOnThePortsPage) {
   Show([](ui::PropertySheet& sheet) {
     EXPECT_EQ(sheet.windowTitle(), " Engine Configuration... Ports & Pins");
     EXPECT_EQ(sheet.parentWidget(), nullptr);
-    QTabBar* tabs = sheet.TabBar();
+    ui::TabStrip* tabs = sheet.TabBar();
     ASSERT_EQ(tabs->count(), 6);
     const char* captions[] = {"Printer Port Setup and Axis Selection Page",
                               "Input Signals Selection Page",

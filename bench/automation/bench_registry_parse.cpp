@@ -1,9 +1,8 @@
 // The class registry parse at growing sizes, against a plain scan of the
 // same text's lines at each size, sizes and rounds interleaved. The goal is
-// a linear parse: once the file is larger than the caches (100,000
-// sections and more), its time per section stays the same; the goal allows
-// 1.5 from 100,000 to 400,000 sections, where a quadratic parse gives 4.
-// Smaller files are faster per section only because they fit in the caches.
+// a linear parse: its time per section may grow by 1.5 from 10,000 to
+// 100,000 sections (what caches explain), where a quadratic parse gives 10.
+// No per-user registry comes near the larger size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,7 +19,7 @@ using namespace quarn::automation;
 
 namespace {
 
-const int kSizes[] = {1000, 10000, 100000, 400000};
+const int kSizes[] = {1000, 10000, 30000, 100000};
 constexpr int kRounds = 5;
 
 // `n` sections as registrations leave them, kept under the size limit.
@@ -117,11 +116,11 @@ int main(int argc, char** argv) {
       std::printf(" %10.1f", v);
     }
     std::printf(" %12.2f\n", hi / lo);
-    if (std::string(name) == "Parse") growth = Median(g_perSection[name][400000]) / Median(g_perSection[name][100000]);
+    if (std::string(name) == "Parse") growth = Median(g_perSection[name][100000]) / Median(g_perSection[name][10000]);
   }
-  quarn::bench::ReportGoal("registry parse per section, 400,000 vs 100,000 sections",
-                           quarn::bench::Figure(Median(g_perSection["Parse"][400000]), "ns"),
-                           quarn::bench::Figure(Median(g_perSection["Parse"][100000]), "ns"), growth,
+  quarn::bench::ReportGoal("registry parse per section, 100,000 vs 10,000 sections",
+                           quarn::bench::Figure(Median(g_perSection["Parse"][100000]), "ns"),
+                           quarn::bench::Figure(Median(g_perSection["Parse"][10000]), "ns"), growth,
                            "at most 1.5 (linear)", growth <= 1.5);
   return 0;
 }

@@ -19,7 +19,6 @@ class ControlWindow : public QObject {
   // Starts the sweep timer; starting it again restarts the period.
   void StartSweepTimer();
   bool SweepTimerActive() const { return sweep_.isActive(); }
-  int SweepTimerId() const { return sweep_.timerId(); }
 
  protected:
   void timerEvent(QTimerEvent* event) override;

@@ -1,8 +1,10 @@
 // The class registry parse at growing sizes, against a plain scan of the
-// same text's lines at each size, sizes and rounds interleaved. The goal is
-// a linear parse: its time per section may grow by 1.5 from 10,000 to
-// 100,000 sections (what caches explain), where a quadratic parse gives 10.
-// No per-user registry comes near the larger size.
+// same text's lines and a bare hash map insert of its section names at each
+// size, sizes and rounds interleaved. The goal is a linear parse: its time
+// per section may grow by 1.5 from 10,000 to 100,000 sections (what caches
+// explain), where a quadratic parse gives 10. No per-user registry comes
+// near the larger size. The map's row shows what the caches cost the index
+// alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/support/goal_table.h"
@@ -59,6 +63,18 @@ void ScanLines(benchmark::State& state) {
   }
 }
 
+void MapInsert(benchmark::State& state) {
+  const int n = int(state.range(0));
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.push_back("S" + std::to_string(i));
+  for (auto _ : state) {
+    std::unordered_map<std::string_view, size_t> at;
+    at.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) at.try_emplace(names[i], i);
+    benchmark::DoNotOptimize(at.size());
+  }
+}
+
 // Nanoseconds per section, by benchmark and size.
 std::map<std::string, std::map<int, std::vector<double>>> g_perSection;
 
@@ -97,6 +113,11 @@ int main(int argc, char** argv) {
           ->Arg(n)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
+      benchmark::RegisterBenchmark("MapInsert", MapInsert)
+          ->ArgName("sections")
+          ->Arg(n)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
     }
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -106,7 +127,7 @@ int main(int argc, char** argv) {
   for (int n : kSizes) std::printf(" %10d", n);
   std::printf(" %12s\n", "max/min");
   double growth = 0;
-  for (const char* name : {"Parse", "ScanLines"}) {
+  for (const char* name : {"Parse", "ScanLines", "MapInsert"}) {
     std::printf("%-34s", name);
     double lo = 1e300, hi = 0;
     for (int n : kSizes) {

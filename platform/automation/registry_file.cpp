@@ -142,11 +142,27 @@ std::string_view NextLine(std::string_view text, size_t& pos) {
 std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
   if (text.size() > kMaxRegistryBytes || text.find('\0') != std::string_view::npos) return std::nullopt;
   RegistryDoc doc;
-  // Where each section is, and each key within its section, so that the
-  // parse stays linear however the file is shaped. The views point into
-  // `text`, which outlives the parse.
+  // Where each section is, and each key of a section (by the section's
+  // index and the key), so that the parse stays linear however the file is
+  // shaped. The views point into `text`, which outlives the parse.
+  struct SectionKey {
+    size_t section;
+    std::string_view key;
+    bool operator==(const SectionKey&) const = default;
+  };
+  struct SectionKeyHash {
+    size_t operator()(const SectionKey& k) const {
+      return std::hash<std::string_view>()(k.key) ^ (k.section * 0x9E3779B97F4A7C15ull);
+    }
+  };
   std::unordered_map<std::string_view, size_t> sectionAt;
-  std::vector<std::unordered_map<std::string_view, size_t>> keyAt;
+  std::unordered_map<SectionKey, size_t, SectionKeyHash> keyAt;
+  // Room for every header line at once, so that nothing is moved or
+  // rehashed while the sections come in.
+  size_t headers = !text.empty() && text.front() == '[';
+  for (size_t at = text.find("\n["); at != std::string_view::npos; at = text.find("\n[", at + 1)) ++headers;
+  sectionAt.reserve(headers);
+  doc.sections.reserve(headers);
   size_t current = SIZE_MAX;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -158,10 +174,7 @@ std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
       std::string_view name = t.substr(1, t.size() - 2);
       if (!PlainName(name)) return std::nullopt;
       const auto [it, added] = sectionAt.try_emplace(name, doc.sections.size());
-      if (added) {
-        doc.sections.push_back(RegistrySection{std::string(name), {}});
-        keyAt.emplace_back();
-      }
+      if (added) doc.sections.push_back(RegistrySection{std::string(name), {}});
       current = it->second;
       continue;
     }
@@ -172,7 +185,7 @@ std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
     auto value = Unescape(line.substr(eq + 1));
     if (!value) return std::nullopt;
     auto& values = doc.sections[current].values;
-    const auto [it, added] = keyAt[current].try_emplace(key, values.size());
+    const auto [it, added] = keyAt.try_emplace(SectionKey{current, key}, values.size());
     if (added)
       values.emplace_back(std::string(key), std::move(*value));
     else

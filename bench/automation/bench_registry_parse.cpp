@@ -66,6 +66,7 @@ void ScanLines(benchmark::State& state) {
 void MapInsert(benchmark::State& state) {
   const int n = int(state.range(0));
   std::vector<std::string> names;
+  names.reserve(size_t(n));
   for (int i = 0; i < n; ++i) names.push_back("S" + std::to_string(i));
   for (auto _ : state) {
     std::unordered_map<std::string_view, size_t> at;

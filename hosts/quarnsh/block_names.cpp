@@ -115,7 +115,7 @@ static_assert(std::size(kOutputs) == eb::output::kCount);
 
 std::vector<NamedField> MakeTable() {
   std::vector<NamedField> t;
-  const auto add = [&t](std::string prefix, const auto& fields, size_t base) {
+  const auto add = [&t](const std::string& prefix, const auto& fields, size_t base) {
     for (const Field& f : fields) t.push_back({prefix + std::string(f.name), base + f.offset, f.type});
   };
   add("", kBlock, 0);

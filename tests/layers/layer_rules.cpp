@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <utility>
 
 namespace quarn::layers {
 
@@ -169,8 +170,11 @@ std::vector<std::string> CheckTree(const LayerTable& table, const std::filesyste
       const std::string included = target.lexically_relative(root).generic_string();
       const Layer* to = LayerOf(table, included);
       if (!to) continue;  // reported as a file of its own
-      if (!MayInclude(table, *from, included, *to))
-        findings.push_back(path + ": #include \"" + name + "\": " + from->name + " may not include " + to->name);
+      if (MayInclude(table, *from, included, *to)) continue;
+      std::string finding = path;
+      finding += ": #include \"" + name + "\": ";
+      finding += from->name + " may not include " + to->name;
+      findings.push_back(std::move(finding));
     }
   }
   return findings;

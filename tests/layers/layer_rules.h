@@ -12,7 +12,7 @@ namespace quarn::layers {
 
 struct Layer {
   std::string name;
-  // Folders ("engine/"), files, or file-name prefixes ("driver/hal_*").
+  // Folders ("engine/"), files, or file-name prefixes ("widgets/bitmap24.*").
   std::vector<std::string> code;
   // Layer names and header paths; a named layer brings what it may include.
   std::vector<std::string> mayInclude;

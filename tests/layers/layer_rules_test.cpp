@@ -1,16 +1,16 @@
 #include "tests/layers/layer_rules.h"
 
-#include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 namespace quarn::layers {
 namespace {
 
-// Four layers, the shape of the real table: a file prefix inside a folder of
+// Five layers, the shape of the real table: a file prefix inside a folder of
 // another layer, a header that a higher layer may include alone, and tests
 // that may include everything.
 constexpr std::string_view kDoc = R"(# Architecture

@@ -1,8 +1,8 @@
 #include "hosts/quarnsh/block_names.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "engine/engine_block.h"
 

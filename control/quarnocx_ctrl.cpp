@@ -332,17 +332,14 @@ void CQuarnocxCtrl::Sweep() {
   // only; each refreshes itself and may have asked to go. A read-out whose
   // fields are still would do nothing in its Refresh, so it is not called.
   const size_t count = sweepTable_.Size();
-  for (size_t i = 0; i < count; ++i) {
-    bool still = false;
-    if (refreshAll) {
-      // nothing passed over
-    } else if (lookForDeletes) {
-      still = sweepTable_.Still(i, block);  // every widget's flag is looked at
-    } else if ((i = sweepTable_.FirstMoved(i, block)) == count) {
-      break;  // the still ones up to the next with work passed over in one walk
-    }
+  // The next entry to visit from `i` on: each one while every widget looks
+  // (a memory moved) or deletes are looked for (every widget's flag is),
+  // else the next that moved, the still ones before it passed over in one walk.
+  const bool eachOne = refreshAll || lookForDeletes;
+  const auto next = [&](size_t i) { return eachOne ? i : sweepTable_.FirstMoved(i, block); };
+  for (size_t i = next(0); i < count; i = next(i + 1)) {
     widgets::PanelWidget* widget = sweepTable_.Widget(i);
-    if (!still) {
+    if (refreshAll || !lookForDeletes || !sweepTable_.Still(i, block)) {
       widget->Refresh();
       sweepTable_.Resync(i);
     }

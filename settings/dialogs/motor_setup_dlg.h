@@ -98,8 +98,6 @@ class MotorSetupDlg : public QDialog, public engine::JogOwner {
   int32_t AccelerationPosition() const { return accelerationPosition_; }
   int32_t JogSpeed() const { return jogSpeed_; }
   int32_t JogAcceleration() const { return jogAcceleration_; }
-  int32_t PulseMicros() const { return pulseMicros_; }
-  int32_t DirectionMicros() const { return directionMicros_; }
   int32_t PulseTicks() const { return pulseTicks_; }
   int32_t DirectionTicks() const { return directionTicks_; }
   int32_t Units() const { return units_; }

@@ -127,7 +127,8 @@ PinPlan ReadPinPlan(const SettingsReader& raw) {
   const NumberCheck s(raw, &plan.unreadable);
   const PortSettings ports = ReadPortSettings(s);
   for (size_t p = 0; p < plan.ports.size(); ++p) {
-    plan.ports[p] = {ports.ports[p].on == 1, ports.ports[p].address, ports.ports[p].customAddress};
+    plan.ports[p] = {ports.ports[p].on == 1, ports.ports[p].address, ports.ports[p].customAddress,
+                     s.Unreadable(settings::kPorts[p].customAddress)};
     plan.portOnUnreadable = plan.portOnUnreadable || s.Unreadable(settings::kPorts[p].on);
   }
   for (size_t a = 0; a < plan.axes.size(); ++a) {
@@ -178,7 +179,7 @@ std::vector<std::string> CheckPinPlan(const PinPlan& plan) {
   }
   for (size_t p = 0; p < plan.ports.size(); ++p) {
     const PinPlan::Port& port = plan.ports[p];
-    if (!port.on || settings::PortAddress(port.address, port.customAddress)) continue;
+    if (!port.on || port.customUnreadable || settings::PortAddress(port.address, port.customAddress)) continue;
     if (port.address != settings::kOtherAddress)
       lines.push_back(std::string(settings::kPorts[p].address) + ": " + std::to_string(port.address) +
                       " names no port address (0 to 3)");

@@ -121,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"Port1Address", "3"}, {"Port1CustomAddress", "255"}},
                 {"Port1CustomAddress: 255 is no port address (0x100 to 0xFFFF); type port 1's address on the ports "
                  "page"}},
+        Refusal{"another address written in hexadecimal by hand",
+                "default.conf",
+                {{"Port1Address", "3"}, {"Port1CustomAddress", "0xD010"}},
+                {"Port1CustomAddress: \"0xD010\" is not a number"}},
         Refusal{"another address on a port that is off",
                 "default.conf",
                 {{"Port2Address", "3"}, {"Port2CustomAddress", "70000"}},

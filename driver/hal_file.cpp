@@ -61,7 +61,8 @@ Wiring Plan(const engine::PinPlan& plan) {
     if (plan.encoders[e].used) w.encoders.push_back(e);
   for (size_t p = 0; p < plan.ports.size(); ++p) {
     if (!plan.ports[p].on) continue;
-    const std::string address = Hex(settings::PortAddress(plan.ports[p].address).value_or(0));
+    const engine::PinPlan::Port& port = plan.ports[p];
+    const std::string address = Hex(settings::PortAddress(port.address, port.customAddress).value_or(0));
     w.ports.push_back(PortName(plan, int32_t(p + 1)));
     w.cfg.push_back(address + " out");
     w.described.push_back("port " + std::to_string(p + 1) + " at " + address + " is " + w.ports.back());

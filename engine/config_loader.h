@@ -35,7 +35,8 @@ struct EncoderSetting {
 };
 struct PortSetting {
   int32_t on = 0;
-  int32_t address = 0;  // index into settings::kPortAddresses
+  int32_t address = 0;        // index into settings::kPortAddresses, or settings::kOtherAddress
+  int32_t customAddress = 0;  // read only for settings::kOtherAddress
 };
 struct PortSettings {
   PortSetting ports[2];

@@ -127,7 +127,8 @@ PinPlan ReadPinPlan(const SettingsReader& raw) {
   const NumberCheck s(raw, &plan.unreadable);
   const PortSettings ports = ReadPortSettings(s);
   for (size_t p = 0; p < plan.ports.size(); ++p) {
-    plan.ports[p] = {ports.ports[p].on == 1, ports.ports[p].address};
+    plan.ports[p] = {ports.ports[p].on == 1, ports.ports[p].address, ports.ports[p].customAddress,
+                     s.Unreadable(settings::kPorts[p].customAddress)};
     plan.portOnUnreadable = plan.portOnUnreadable || s.Unreadable(settings::kPorts[p].on);
   }
   for (size_t a = 0; a < plan.axes.size(); ++a) {
@@ -177,9 +178,15 @@ std::vector<std::string> CheckPinPlan(const PinPlan& plan) {
     return lines;
   }
   for (size_t p = 0; p < plan.ports.size(); ++p) {
-    if (plan.ports[p].on && !settings::PortAddress(plan.ports[p].address))
-      lines.push_back(std::string(settings::kPorts[p].address) + ": " + std::to_string(plan.ports[p].address) +
-                      " names no port address (0 to 2)");
+    const PinPlan::Port& port = plan.ports[p];
+    if (!port.on || port.customUnreadable || settings::PortAddress(port.address, port.customAddress)) continue;
+    if (port.address != settings::kOtherAddress)
+      lines.push_back(std::string(settings::kPorts[p].address) + ": " + std::to_string(port.address) +
+                      " names no port address (0 to 3)");
+    else
+      lines.push_back(std::string(settings::kPorts[p].customAddress) + ": " + std::to_string(port.customAddress) +
+                      " is no port address (0x100 to 0xFFFF); type port " + std::to_string(p + 1) +
+                      "'s address on the ports page");
   }
   bool anyAxis = false;
   for (const auto& a : plan.axes) anyAxis = anyAxis || a.on;

@@ -28,7 +28,9 @@ struct PlannedPin {
 struct PinPlan {
   struct Port {
     bool on = false;
-    int32_t address = 0;  // index into settings::kPortAddresses
+    int32_t address = 0;            // index into settings::kPortAddresses, or settings::kOtherAddress
+    int32_t customAddress = 0;      // for settings::kOtherAddress
+    bool customUnreadable = false;  // its key's line says it already
   };
   struct Axis {
     bool on = false;

@@ -338,11 +338,40 @@ TEST_F(ConfigLoaderTest, LiveFieldsAreResetButUpperEncoderMemoriesStay) {
   }
 }
 
+// Index 3, "Other": the port's own address key, read only then.
+TEST_F(ConfigLoaderTest, OtherPortAddressComesFromItsOwnKey) {
+  const struct {
+    const char* what;
+    int32_t index;
+    std::optional<int32_t> custom;  // nullopt: absent
+    uint16_t address;
+  } cases[] = {
+      {"a card's address", 3, 0xD010, 0xD010},
+      {"the lowest", 3, 0x100, 0x100},
+      {"the highest", 3, 0xFFFF, 0xFFFF},
+      {"below the range", 3, 0xFF, 0},
+      {"above the range: not cut to 16 bits", 3, 0x1D010, 0},
+      {"never typed", 3, std::nullopt, 0},
+      {"a listed entry ignores it", 2, 0xD010, 0x3BC},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_ = settings::MemorySettings();
+    Set("Port1Address", c.index);
+    Set("Port2Address", 0);
+    if (c.custom) Set("Port1CustomAddress", *c.custom);
+    Set("Port2CustomAddress", 0x4000);
+    Load();
+    EXPECT_EQ(U16(32792), c.address);
+    EXPECT_EQ(U16(32794), 0x378);
+  }
+}
+
 TEST_F(ConfigLoaderTest, PortIndexesWithoutATableEntryGiveNoPort) {
   const struct {
     int32_t index;
     uint16_t address;
-  } cases[] = {{0, 0x378}, {1, 0x278}, {2, 0x3BC}, {-1, 0}, {3, 0}, {INT32_MIN, 0}, {INT32_MAX, 0}};
+  } cases[] = {{0, 0x378}, {1, 0x278}, {2, 0x3BC}, {-1, 0}, {4, 0}, {INT32_MIN, 0}, {INT32_MAX, 0}};
   for (const auto& c : cases) {
     Set("Port1Address", c.index);
     Set("Port2Address", c.index);

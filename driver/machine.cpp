@@ -67,13 +67,20 @@ void Machine::Step(int64_t micros, int64_t nowMicros) {
     b.SetU32(eb::block::kHeartbeat, beat_);
   }
 
+  ReadInputs();
   const bool emergency = b.Emergency();
   const int64_t perStep = PeriodsPerStep();
   const int64_t dirPeriods = DirSetupPeriods();
   std::array<int32_t, eb::axis::kCount> moved{};
   for (int a = 0; a < eb::axis::kCount; ++a) {
     moved[a] = RunAxis(a, periods, emergency, perStep, dirPeriods);
+    machine_[size_t(a)] += moved[a];
     if (moved[a] != 0) AddI32(block_, eb::AxisField(a, eb::axis::kPosition), moved[a]);
+  }
+  // An axis that stopped on a switch: its level now, and the rule, at once.
+  if (switchReached_) {
+    switchReached_ = false;
+    ReadInputs();
   }
   // Encoder e is mounted on axis e (X, Y, Z): one count per step.
   for (int e = 0; e < eb::encoder::kCount; ++e) {
@@ -136,6 +143,15 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
       return 0;
     }
   }
+  // Toward a tripped limit: ended at once, no ramp (the switch is there).
+  if (a < int(inputRules_.limits.size())) {
+    if (const eb::ext::StopReason r = LimitStop(inputRules_.limits[size_t(a)], Direction(a)); r != eb::ext::kNotEarly) {
+      EndMotion(a, r);
+      return 0;
+    }
+  }
+  // The step at which a simulated switch is reached ends this Step there.
+  const int64_t toSwitch = StepsToSwitch(a);
 
   // A lapsed lease or a vanished host ends the motion as its own stop would.
   const eb::ext::StopReason early = guard_.Verdict(a);
@@ -180,6 +196,12 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
         EndMotion(a, eb::ext::kNotEarly);
         return made;
       }
+      if (steps >= toSwitch) {
+        // On the switch: the inputs are read again before anything else moves.
+        switchReached_ = true;
+        ax.speed = int32_t(speed);
+        return signedSteps(steps);
+      }
     }
     // A step that had to wait is made once, not saved up.
     ax.phase = std::min(ax.phase, kPhasePerStep);
@@ -198,6 +220,88 @@ void Machine::EndMotion(int a, eb::ext::StopReason reason) {
   ReportMotionEnd(b, a, reason);
   const size_t startByte = move ? eb::AxisExtField(a, eb::ext::kStepRequest) : eb::AxisField(a, eb::axis::kJogActive);
   eb::Store<uint8_t>(block_, startByte, 0, std::memory_order_release);
+}
+
+int Machine::Direction(int a) const {
+  const Axis& ax = axes_[size_t(a)];
+  if (ax.running) return ax.positive ? 1 : -1;
+  // A motion asked and not yet taken up goes the way its direction field says.
+  if (!StartByteSet(a)) return 0;
+  return eb::EngineBlock(block_).I32(eb::AxisField(a, eb::axis::kJogDir)) != 0 ? 1 : -1;
+}
+
+int64_t Machine::StepsToSwitch(int a) const {
+  constexpr int64_t kFar = int64_t(1) << 40;
+  if (a >= int(options_.switches.limits.size()) || !options_.switches.limits[size_t(a)]) return kFar;
+  const SimSwitches::Limits& l = *options_.switches.limits[size_t(a)];
+  const int64_t at = machine_[size_t(a)];
+  const int64_t left = axes_[size_t(a)].positive ? int64_t(l.max) - at : at - int64_t(l.min);
+  // Already on it (or beyond): the next step is the one that reaches it.
+  return std::max<int64_t>(left, 1);
+}
+
+void Machine::ReadInputs() {
+  const eb::EngineBlock b(block_);
+  const SimInputs::Snapshot forced = options_.inputs ? options_.inputs->Read() : SimInputs::Snapshot{};
+  // Which signals the simulation makes active: its switches, unless set from outside.
+  std::array<bool, eb::input::kCount> signal{};
+  for (int a = 0; a < 6; ++a) {
+    const int64_t at = machine_[size_t(a)];
+    if (const auto& l = options_.switches.limits[size_t(a)]) {
+      signal[size_t(3 * a)] = at >= l->max;
+      signal[size_t(3 * a + 1)] = at <= l->min;
+    }
+    if (const auto& h = options_.switches.home[size_t(a)]) signal[size_t(3 * a + 2)] = *h >= 0 ? at >= *h : at <= *h;
+  }
+  for (int n = 0; n < eb::input::kCount; ++n)
+    if (forced.signal[size_t(n)] >= 0) signal[size_t(n)] = forced.signal[size_t(n)] != 0;
+
+  // The pins: one set from outside keeps its level; else an active signal
+  // drives it to its active level, and it idles at the level its polarity
+  // reads as inactive.
+  struct Entry {
+    bool used = false;
+    int port = 0, pin = 0;
+    bool negated = false;
+  };
+  std::array<Entry, eb::input::kCount> entries{};
+  std::array<std::array<int8_t, kSimPins>, kSimPorts> pins = forced.pin;
+  std::array<std::array<bool, kSimPins>, kSimPorts> driven{};
+  for (int n = 0; n < eb::input::kCount; ++n) {
+    Entry& e = entries[size_t(n)];
+    e.port = b.Byte(eb::InputField(n, eb::input::kPort));
+    e.pin = b.Byte(eb::InputField(n, eb::input::kPin));
+    e.negated = b.Byte(eb::InputField(n, eb::input::kNeg)) != 0;
+    // Ports and pins come from the settings unchecked.
+    e.used = b.Byte(eb::InputField(n, eb::input::kActive)) != 0 && e.port >= 1 && e.port <= kSimPorts && e.pin >= 1 &&
+             e.pin < kSimPins;
+    if (!e.used) continue;
+    int8_t& level = pins[size_t(e.port - 1)][size_t(e.pin)];
+    if (forced.pin[size_t(e.port - 1)][size_t(e.pin)] >= 0) continue;
+    bool& isDriven = driven[size_t(e.port - 1)][size_t(e.pin)];
+    if (signal[size_t(n)]) {
+      level = int8_t(!e.negated);
+      isDriven = true;
+    } else if (!isDriven && level < 0) {
+      level = int8_t(e.negated);
+    }
+  }
+  std::array<bool, eb::input::kCount> active{};
+  for (int n = 0; n < eb::input::kCount; ++n) {
+    const Entry& e = entries[size_t(n)];
+    active[size_t(n)] = e.used && (pins[size_t(e.port - 1)][size_t(e.pin)] != 0) != e.negated;
+    b.SetByte(eb::InputField(n, eb::input::kDriver8), active[size_t(n)] ? 1 : 0);
+  }
+  std::array<int, 6> direction{};
+  for (int a = 0; a < 6; ++a) direction[size_t(a)] = Direction(a);
+  ApplyInputLevels(b, active, direction, inputRules_);
+  // A motion running toward a tripped limit stops where it is, at once.
+  for (int a = 0; a < 6; ++a) {
+    if (!axes_[size_t(a)].running) continue;
+    if (const eb::ext::StopReason r = LimitStop(inputRules_.limits[size_t(a)], direction[size_t(a)]);
+        r != eb::ext::kNotEarly)
+      EndMotion(a, r);
+  }
 }
 
 bool Machine::StartByteSet(int a) const {

@@ -16,7 +16,9 @@
 #include <cstdint>
 
 #include "driver/engine_core.h"
+#include "driver/engine_options.h"
 #include "driver/motion_rules.h"
+#include "driver/sim_inputs.h"
 
 namespace quarn::driver {
 
@@ -34,7 +36,9 @@ constexpr double JogAccelStepsPerSecond2(int32_t accel) { return accel * double(
 
 struct MachineOptions {
   bool heartbeat = true;
-  int64_t clockHz = 1500000000;  // converts the pulse timing ticks to time
+  int64_t clockHz = 1500000000;       // converts the pulse timing ticks to time
+  SimSwitches switches{};             // limit and home switches of the simulated machine
+  const SimInputs* inputs = nullptr;  // signals and pins set from outside; null: none
 };
 
 class Machine final : public EngineCore {
@@ -70,6 +74,14 @@ class Machine final : public EngineCore {
   };
 
   int32_t RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods);
+  // The simulated switches and the inputs set from outside to every input
+  // entry's level (+8); then what the levels rule: the e-stop input, the
+  // limits (motion toward a tripped one ends at once), the engine flags.
+  void ReadInputs();
+  // Steps axis a may still make in its motion's direction before a
+  // simulated limit switch is reached (a large number when none is).
+  int64_t StepsToSwitch(int a) const;
+  int Direction(int a) const;
   // The motion ends: its start byte (jog active, or the step-move request) cleared.
   void EndMotion(int a, engine::ext::StopReason reason);
   bool StartByteSet(int a) const;
@@ -82,6 +94,11 @@ class Machine final : public EngineCore {
   std::array<Axis, 7> axes_{};
   MotionGuard guard_;
   int64_t ownClock_ = 0;
+  // The simulation's own machine coordinate, which neither a configuration
+  // load nor homing moves: the switches stay where they are.
+  std::array<int64_t, 7> machine_{};
+  InputRules inputRules_;
+  bool switchReached_ = false;
 };
 
 // quarn-engine's core: a Machine on each block handed over.

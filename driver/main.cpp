@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
   // outputs: far inside the emergency buttons' 1.1 s watch, and a jog started
   // meanwhile is taken up within this time.
   process.idleTick = std::chrono::milliseconds(50);
-  process.core = driver::MachineFactory(driver::MachineOptions{options.heartbeat, clockHz});
+  driver::MachineOptions machine;
+  machine.heartbeat = options.heartbeat;
+  machine.clockHz = clockHz;
+  machine.switches = options.switches;
+  process.core = driver::MachineFactory(machine);
   return driver::RunDriverProcess(process, options);
 }

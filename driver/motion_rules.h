@@ -66,6 +66,60 @@ class MotionGuard {
 // (quarn-engine: speed units and phase; quarn-hal: steps/s and steps).
 double StepMoveSpeed(double target, double decel, double remaining, double crawl);
 
+// Limit switches. While an axis's plus limit is active, motion in the "++"
+// direction is refused: a motion toward it stops at once (the switch has
+// been reached: no ramp) and a new one toward it ends at once; motion away
+// runs, so the operator backs off. The same for minus and "--". A limit that
+// goes active while its axis moves toward it also latches the e-stop,
+// unless the limits override input is active: the override silences that
+// latch, it never lets motion pass the switch. A limit active already when
+// the e-stop is released does not latch again (only a change of level does).
+//
+// Both limits of an axis on one pin (switches in series): the pin refuses
+// the direction the axis moved in when it tripped, and allows the other;
+// active with the direction unknown (at start, or tripped at rest), it
+// allows both, and the operator, who sees the machine, backs off.
+struct LimitLevels {
+  bool plus = false;      // the plus limit input's level, after its polarity
+  bool minus = false;     // the minus limit's
+  bool onePin = false;    // both configured on the same port and pin
+  bool override = false;  // the limits override input (entry 24)
+};
+
+// What an engine remembers of an axis's limits between periods.
+struct LimitWatch {
+  bool seen = false;  // levels read once: a level found at the first read is no trip
+  bool plus = false, minus = false;
+  int8_t trippedToward = 0;  // one pin: +1 or -1 as the axis moved when it tripped, 0 unknown
+};
+
+struct LimitVerdict {
+  bool refusePlus = false;   // no motion in "++"
+  bool refuseMinus = false;  // no motion in "--"
+  bool latchEstop = false;   // a trip toward the switch, override not active
+};
+
+// Reads one period's levels for an axis moving in `direction` (+1 "++",
+// -1 "--", 0 still).
+LimitVerdict WatchLimits(LimitWatch& watch, const LimitLevels& levels, int direction);
+
+// The stop reason of a motion in `direction` refused by `verdict`, or
+// kNotEarly when it may go on.
+engine::ext::StopReason LimitStop(const LimitVerdict& verdict, int direction);
+
+// What both engines do with a period's input levels (`active`, in input
+// entry order, after polarity): the emergency input latches the emergency
+// flag (so a release while it is pressed is undone), each axis's limits are
+// watched as above (`direction[a]` its motion's way), a trip toward a switch
+// latches the flag, and the engine flags word says whether any limit or the
+// emergency input is active. The verdicts are left in `limits`.
+struct InputRules {
+  std::array<LimitWatch, 6> watch{};
+  std::array<LimitVerdict, 6> limits{};
+};
+void ApplyInputLevels(const engine::EngineBlock& block, const std::array<bool, engine::input::kCount>& active,
+                      const std::array<int, 6>& direction, InputRules& rules);
+
 // Block writes both engines make the same way when a motion starts or ends:
 // the motion state, and the stop reason (0 for a motion that began or ended
 // by its own stop).

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -554,6 +555,120 @@ TEST_F(StepMoveTable, EndsEarlyOnAStopTheEstopTheLeaseAndRefusesAJogMeanwhile) {
   m.Step(1000);
   EXPECT_FALSE(Requested(kZ));
   EXPECT_TRUE(JogActive(kZ));
+}
+
+// The simulated machine's switches and inputs: X's limits at -1000 and
+// 2000 steps, wired as the input pins page wires them (port 1, active high),
+// the limits override on pin 12 and the e-stop input on pin 15.
+class SwitchTest : public MachineTest {
+ protected:
+  SwitchTest() {
+    Wire(0, 1, 10);   // X limit ++
+    Wire(1, 1, 11);   // X limit --
+    Wire(24, 1, 12);  // limits override
+    Wire(25, 1, 15);  // emergency
+    AxisOn(kX);
+    options_.switches.limits[0] = SimSwitches::Limits{-1000, 2000};
+    options_.inputs = &inputs_;
+  }
+  void Wire(int entry, int port, int pin, bool negated = false) {
+    block_.SetByte(eb::InputField(entry, eb::input::kActive), 1);
+    block_.SetByte(eb::InputField(entry, eb::input::kPort), uint8_t(port));
+    block_.SetByte(eb::InputField(entry, eb::input::kPin), uint8_t(pin));
+    block_.SetByte(eb::InputField(entry, eb::input::kNeg), negated ? 1 : 0);
+  }
+  uint8_t Level(int entry) const { return block_.Byte(eb::InputField(entry, eb::input::kDriver8)); }
+  uint8_t Reason() const { return block_.Byte(eb::AxisExtField(kX, eb::ext::kStopReason)); }
+  void Jog(int dir) { block_.StartJog(kX, kFast, kFast, 0, dir); }
+
+  MachineOptions options_;
+  SimInputs inputs_;
+};
+
+TEST_F(SwitchTest, AJogStopsOnTheSwitchLatchesAndBacksOffButGoesNoFurther) {
+  Machine m(block_.data(), options_);
+  m.Step(1000);
+  EXPECT_EQ(Level(0), 0) << "every simulated input idles inactive";
+  EXPECT_EQ(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagLimitActive, 0u);
+  Jog(1);
+  Run(m, 200);  // 25000 steps/s: far enough to pass the switch, were it not there
+  EXPECT_EQ(Position(kX), 2000) << "at the switch, not a period later";
+  EXPECT_FALSE(JogActive(kX));
+  EXPECT_EQ(Reason(), eb::ext::kPlusLimit);
+  EXPECT_TRUE(block_.Emergency()) << "driven onto the switch";
+  EXPECT_EQ(Level(0), 1);
+  EXPECT_NE(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagLimitActive, 0u);
+
+  // Released on the switch: no new latch, "++" ends at once, "--" backs off.
+  block_.SetEmergency(false);
+  Jog(1);
+  Run(m, 10);
+  EXPECT_FALSE(JogActive(kX));
+  EXPECT_EQ(Position(kX), 2000);
+  EXPECT_FALSE(block_.Emergency());
+  Jog(0);
+  Run(m, 10);
+  EXPECT_TRUE(JogActive(kX));
+  EXPECT_LT(Position(kX), 2000);
+  EXPECT_EQ(Level(0), 0) << "off the switch";
+  Stop(kX);
+  Run(m, 10);
+
+  // A configuration load sets the position to 0; the switch stays where the machine has it.
+  block_.SetI32(eb::AxisField(kX, eb::axis::kPosition), 0);
+  const int32_t before = Position(kX);
+  Jog(1);
+  Run(m, 200);
+  EXPECT_LE(Position(kX) - before, 300) << "stopped at the same switch";
+}
+
+TEST_F(SwitchTest, TheOverrideSilencesTheLatchOnlyAndTheEstopInputHoldsTheFlag) {
+  Machine m(block_.data(), options_);
+  inputs_.SetSignal(24, true);
+  Jog(0);
+  Run(m, 200);
+  EXPECT_EQ(Position(kX), -1000);
+  EXPECT_EQ(Reason(), eb::ext::kMinusLimit) << "the override lets no jog pass";
+  EXPECT_FALSE(block_.Emergency()) << "but silences the latch";
+
+  // The mushroom pressed: latched, and a release is undone at the next period.
+  inputs_.SetSignal(25, true);
+  m.Step(1000);
+  EXPECT_TRUE(block_.Emergency());
+  EXPECT_NE(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagEstopInput, 0u);
+  block_.SetEmergency(false);
+  m.Step(1000);
+  EXPECT_TRUE(block_.Emergency());
+  inputs_.SetSignal(25, std::nullopt);
+  block_.SetEmergency(false);
+  m.Step(1000);
+  EXPECT_FALSE(block_.Emergency());
+  EXPECT_EQ(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagEstopInput, 0u);
+}
+
+TEST_F(SwitchTest, PolarityAndRawPinsDecideTheLevels) {
+  Wire(0, 1, 10, /*negated=*/true);
+  Machine m(block_.data(), options_);
+  m.Step(1000);
+  EXPECT_EQ(Level(0), 0) << "an active-low input idles high: inactive";
+  inputs_.SetPin(1, 10, false);  // the wire pulled low: active
+  m.Step(1000);
+  EXPECT_EQ(Level(0), 1);
+  Jog(1);
+  m.Step(1000);
+  EXPECT_FALSE(JogActive(kX)) << "toward an active limit: ended at once";
+  EXPECT_EQ(Position(kX), 0);
+  inputs_.SetPin(1, 10, std::nullopt);
+  // Both limits in series on one pin: tripped moving "--", only "--" is refused.
+  Wire(0, 1, 11);
+  Jog(0);
+  Run(m, 200);
+  EXPECT_EQ(Position(kX), -1000);
+  EXPECT_EQ(Level(0), 1) << "the same pin reads as both";
+  block_.SetEmergency(false);
+  Jog(1);
+  Run(m, 10);
+  EXPECT_TRUE(JogActive(kX)) << "backs off the way it came";
 }
 
 }  // namespace

@@ -86,5 +86,79 @@ TEST(MotionGuard, FaultsEndOnlyTheMotionTheyConcern) {
   guard.Ended(99);
 }
 
+// Limits: a period's levels and the axis's direction in, what is refused
+// and whether the e-stop latches out.
+struct LimitRead {
+  bool plus, minus;
+  int direction;  // +1 "++", -1 "--", 0 still
+  bool refusePlus, refuseMinus, latch;
+};
+
+struct LimitCase {
+  const char* name;
+  bool onePin, override;
+  std::vector<LimitRead> reads;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class LimitTable : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitTable, VerdictAtEveryRead) {
+  const LimitCase& c = GetParam();
+  LimitWatch watch;
+  int n = 0;
+  for (const LimitRead& r : c.reads) {
+    SCOPED_TRACE(::testing::Message() << "read " << n++);
+    const LimitVerdict v = WatchLimits(watch, LimitLevels{r.plus, r.minus, c.onePin, c.override}, r.direction);
+    EXPECT_EQ(v.refusePlus, r.refusePlus);
+    EXPECT_EQ(v.refuseMinus, r.refuseMinus);
+    EXPECT_EQ(v.latchEstop, r.latch);
+  }
+}
+
+constexpr bool T = true, F = false;
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, LimitTable,
+    ::testing::Values(
+        LimitCase{"NoSwitchActive", F, F, {{F, F, 1, F, F, F}, {F, F, -1, F, F, F}}},
+        // Moving "++" onto the plus switch: refused and latched; backing off "--" runs.
+        LimitCase{"PlusTripTowardIt", F, F, {{F, F, 1, F, F, F}, {T, F, 1, T, F, T}, {T, F, -1, T, F, F}}},
+        LimitCase{"MinusTripTowardIt", F, F, {{F, F, -1, F, F, F}, {F, T, -1, F, T, T}, {F, T, 1, F, T, F}}},
+        // The override silences the latch, never the refusal.
+        LimitCase{"OverrideOnlySilencesTheLatch", F, T, {{F, F, 1, F, F, F}, {T, F, 1, T, F, F}}},
+        // A switch touched while moving away (a bump) refuses, but it was not driven onto.
+        LimitCase{"TripWhileMovingAway", F, F, {{F, F, -1, F, F, F}, {T, F, -1, T, F, F}}},
+        // Active at the first read, or already active when the e-stop is released: no new latch.
+        LimitCase{"ActiveFromTheStart", F, F, {{T, F, 1, T, F, F}, {T, F, 1, T, F, F}}},
+        LimitCase{"ActiveAtAReleaseDoesNotLatchAgain",
+                  F,
+                  F,
+                  {{F, F, 1, F, F, F}, {T, F, 1, T, F, T}, {T, F, 0, T, F, F}, {T, F, 1, T, F, F}}},
+        LimitCase{"EachNewTripLatches",
+                  F,
+                  F,
+                  {{F, F, 1, F, F, F}, {T, F, 1, T, F, T}, {F, F, 1, F, F, F}, {T, F, 1, T, F, T}}},
+        // Both switches in series on one pin: the way it tripped is refused, the other backs off.
+        LimitCase{"OnePinTripMovingMinus", T, F, {{F, F, -1, F, F, F}, {T, T, -1, F, T, T}, {T, T, 1, F, T, F}}},
+        LimitCase{"OnePinTripMovingPlus", T, F, {{F, F, 1, F, F, F}, {T, T, 1, T, F, T}, {T, T, -1, T, F, F}}},
+        // The way unknown (at start, or at rest): either way runs.
+        LimitCase{"OnePinActiveAtStart", T, F, {{T, T, 0, F, F, F}, {T, T, 1, F, F, F}, {T, T, -1, F, F, F}}},
+        LimitCase{"OnePinTrippedAtRest", T, F, {{F, F, 0, F, F, F}, {T, T, 0, F, F, F}, {T, T, 1, F, F, F}}},
+        LimitCase{"OnePinClearedThenTrippedTheOtherWay",
+                  T,
+                  F,
+                  {{F, F, -1, F, F, F}, {T, T, -1, F, T, T}, {F, F, 1, F, F, F}, {T, T, 1, T, F, T}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LimitStop, TheReasonNamesTheSwitchInTheWay) {
+  const LimitVerdict plus{true, false, false}, minus{false, true, false};
+  EXPECT_EQ(LimitStop(plus, 1), eb::ext::kPlusLimit);
+  EXPECT_EQ(LimitStop(plus, -1), eb::ext::kNotEarly);
+  EXPECT_EQ(LimitStop(minus, -1), eb::ext::kMinusLimit);
+  EXPECT_EQ(LimitStop(minus, 0), eb::ext::kNotEarly);
+}
+
 }  // namespace
 }  // namespace quarn::driver

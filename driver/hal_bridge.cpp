@@ -80,12 +80,17 @@ void HalBridge::Step(int64_t, int64_t nowMicros) {
     b.SetU32(eb::block::kHeartbeat, beat_);
   }
 
+  std::array<bool, eb::input::kCount> active{};
   for (int n = 0; n < eb::input::kCount; ++n) {
-    const bool level = **pins_.in[size_t(n)] && b.Byte(eb::InputField(n, eb::input::kActive)) != 0;
-    b.SetByte(eb::InputField(n, eb::input::kDriver8), level ? 1 : 0);
+    active[size_t(n)] = **pins_.in[size_t(n)] && b.Byte(eb::InputField(n, eb::input::kActive)) != 0;
+    b.SetByte(eb::InputField(n, eb::input::kDriver8), active[size_t(n)] ? 1 : 0);
   }
-  // The emergency input latches; only the operator releases.
-  if (**pins_.in[eb::input::kEmergencyEntry]) b.SetEmergency(true);
+  // The emergency input and the limits, as quarn-engine applies them; only
+  // the operator releases the latch. The HAL file gates the velocity by the
+  // limits on the servo thread as well, for when this pass is late.
+  std::array<int, 6> direction{};
+  for (int a = 0; a < 6; ++a) direction[size_t(a)] = Direction(a);
+  ApplyInputLevels(b, active, direction, inputRules_);
   const bool emergency = b.Emergency();
   **pins_.estop = emergency;
 
@@ -109,11 +114,19 @@ void HalBridge::Step(int64_t, int64_t nowMicros) {
       eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
     const bool move = ax.running ? ax.move : !jogByte && moveByte;
     double velocity = 0.0;
+    bool jump = false;  // the ramp goes to 0 at once: a limit switch has been reached
     const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
+    const eb::ext::StopReason limit =
+        a < 6 ? LimitStop(inputRules_.limits[size_t(a)], direction[size_t(a)]) : eb::ext::kNotEarly;
     if (!(move ? moveByte : jogByte)) {
       ax.running = false;
       ax.move = false;
       guard_.Ended(a);
+    } else if (limit != eb::ext::kNotEarly) {
+      // Toward a tripped limit: ended at once, running or just asked.
+      ax.move = move;
+      EndMotion(a, limit);
+      jump = true;
     } else if (emergency || !on) {
       // Dropped, not held: releasing the emergency never starts motion by itself.
       ax.move = move;
@@ -154,7 +167,7 @@ void HalBridge::Step(int64_t, int64_t nowMicros) {
     }
     const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
     **pin.velocityCmd = velocity;
-    **pin.maxAccel = accel > 0 ? JogAccelStepsPerSecond2(accel) : kNoAccelLimit;
+    **pin.maxAccel = accel > 0 && !jump ? JogAccelStepsPerSecond2(accel) : kNoAccelLimit;
     **pin.enable = on && !emergency;
   }
 }
@@ -175,6 +188,14 @@ void HalBridge::EndMotion(int a, eb::ext::StopReason reason) {
   ReportMotionEnd(eb::EngineBlock(block_), a, reason);
   const size_t startByte = move ? eb::AxisExtField(a, eb::ext::kStepRequest) : eb::AxisField(a, eb::axis::kJogActive);
   eb::Store<uint8_t>(block_, startByte, 0, std::memory_order_release);
+}
+
+int HalBridge::Direction(int a) const {
+  const Axis& ax = axes_[size_t(a)];
+  if (ax.running) return ax.positive ? 1 : -1;
+  // A motion asked and not yet taken up goes the way its direction field says.
+  if (!StartByteSet(a)) return 0;
+  return eb::EngineBlock(block_).I32(eb::AxisField(a, eb::axis::kJogDir)) != 0 ? 1 : -1;
 }
 
 bool HalBridge::StartByteSet(int a) const {

@@ -77,6 +77,7 @@ class HalBridge final : public EngineCore {
   // The motion ends: its start byte (jog active, or the step-move request) cleared.
   void EndMotion(int a, engine::ext::StopReason reason);
   bool StartByteSet(int a) const;
+  int Direction(int a) const;
 
   uint8_t* block_;
   BridgePins pins_;
@@ -85,6 +86,7 @@ class HalBridge final : public EngineCore {
   double alive_ = 0;
   uint32_t beat_ = 0;
   MotionGuard guard_;
+  InputRules inputRules_;
   int64_t ownClock_ = 0;
 };
 

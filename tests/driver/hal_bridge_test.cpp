@@ -359,5 +359,43 @@ TEST_F(HalBridgeTest, AStepMoveBrakesToItsLastStepAndEndsAtRest) {
   EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kStopReason)), eb::ext::kNotEarly);
 }
 
+// The default machine wires Z's plus limit: raised while Z jogs "++", the
+// jog ends at once (the ramp jumps to 0) and the e-stop latches; once it is
+// released, "++" is refused and "--" backs off.
+TEST_F(HalBridgeTest, ALimitStopsTheAxisAtOnceAndLetsItBackOff) {
+  block_.StartJog(Z, k2000StepsPerSecond, k2000StepsPerSecond, 40, 1);
+  pins_.axes[Z].velocityFb = 2000;
+  Tick();
+  ASSERT_DOUBLE_EQ(pins_.axes[Z].velocityCmd, 2000);
+  pins_.in[6] = true;  // quarn.in.z-limit-plus
+  Tick();
+  EXPECT_EQ(pins_.axes[Z].velocityCmd, 0.0);
+  EXPECT_EQ(pins_.axes[Z].maxAccel, kNoAccelLimit) << "no ramp: the switch is there";
+  EXPECT_EQ(JogActive(Z), 0) << "ended at once, whatever stepgen still does";
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(Z, eb::ext::kStopReason)), eb::ext::kPlusLimit);
+  EXPECT_TRUE(block_.Emergency());
+  EXPECT_NE(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagLimitActive, 0u);
+  EXPECT_EQ(block_.Byte(eb::InputField(6, eb::input::kDriver8)), 1);
+
+  pins_.axes[Z].velocityFb = 0;
+  block_.SetEmergency(false);
+  block_.StartJog(Z, k2000StepsPerSecond, k2000StepsPerSecond, 40, 1);
+  Tick();
+  EXPECT_EQ(JogActive(Z), 0);
+  EXPECT_FALSE(block_.Emergency()) << "already on the switch: no new latch";
+  block_.StartJog(Z, k2000StepsPerSecond, k2000StepsPerSecond, 40, 0);
+  Tick();
+  EXPECT_EQ(JogActive(Z), 1);
+  EXPECT_DOUBLE_EQ(pins_.axes[Z].velocityCmd, -2000);
+
+  // The mushroom: held latched while pressed.
+  pins_.in[25] = true;
+  Tick();
+  EXPECT_TRUE(block_.Emergency());
+  block_.SetEmergency(false);
+  Tick();
+  EXPECT_TRUE(block_.Emergency()) << "a release while it is pressed is undone";
+}
+
 }  // namespace
 }  // namespace quarn::driver

@@ -245,13 +245,13 @@ void Machine::ReadInputs() {
   const SimInputs::Snapshot forced = options_.inputs ? options_.inputs->Read() : SimInputs::Snapshot{};
   // Which signals the simulation makes active: its switches, unless set from outside.
   std::array<bool, eb::input::kCount> signal{};
-  for (int a = 0; a < 6; ++a) {
-    const int64_t at = machine_[size_t(a)];
-    if (const auto& l = options_.switches.limits[size_t(a)]) {
-      signal[size_t(3 * a)] = at >= l->max;
-      signal[size_t(3 * a + 1)] = at <= l->min;
+  for (size_t a = 0; a < 6; ++a) {
+    const int64_t at = machine_[a];
+    if (const auto& l = options_.switches.limits[a]) {
+      signal[3 * a] = at >= l->max;
+      signal[3 * a + 1] = at <= l->min;
     }
-    if (const auto& h = options_.switches.home[size_t(a)]) signal[size_t(3 * a + 2)] = *h >= 0 ? at >= *h : at <= *h;
+    if (const auto& h = options_.switches.home[a]) signal[3 * a + 2] = *h >= 0 ? at >= *h : at <= *h;
   }
   for (int n = 0; n < eb::input::kCount; ++n)
     if (forced.signal[size_t(n)] >= 0) signal[size_t(n)] = forced.signal[size_t(n)] != 0;

@@ -77,11 +77,9 @@ void Machine::Step(int64_t micros, int64_t nowMicros) {
     machine_[size_t(a)] += moved[a];
     if (moved[a] != 0) AddI32(block_, eb::AxisField(a, eb::axis::kPosition), moved[a]);
   }
-  // An axis that stopped on a switch: its level now, and the rule, at once.
-  if (switchReached_) {
-    switchReached_ = false;
-    ReadInputs();
-  }
+  // Read again after the motion: an axis that stopped on a switch has its
+  // level and the rule at once, and the levels shown are where the axes are.
+  ReadInputs();
   // Encoder e is mounted on axis e (X, Y, Z): one count per step.
   for (int e = 0; e < eb::encoder::kCount; ++e) {
     if (moved[e] == 0 || b.Byte(eb::EncoderField(e, eb::encoder::kEnabled)) == 0) continue;
@@ -198,7 +196,6 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
       }
       if (steps >= toSwitch) {
         // On the switch: the inputs are read again before anything else moves.
-        switchReached_ = true;
         ax.speed = int32_t(speed);
         return signedSteps(steps);
       }

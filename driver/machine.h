@@ -98,7 +98,6 @@ class Machine final : public EngineCore {
   // load nor homing moves: the switches stay where they are.
   std::array<int64_t, 7> machine_{};
   InputRules inputRules_;
-  bool switchReached_ = false;
 };
 
 // quarn-engine's core: a Machine on each block handed over.

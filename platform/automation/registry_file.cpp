@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <memory_resource>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -152,14 +153,20 @@ std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
       return std::hash<std::string_view>()(k.key) ^ (k.section * 0x9E3779B97F4A7C15ull);
     }
   };
-  std::unordered_map<std::string_view, size_t> sectionAt;
-  std::unordered_map<SectionKey, size_t, SectionKeyHash> keyAt;
+  // The maps' nodes come one after another from one arena, so that a large
+  // file's index stays as compact in memory as the file itself.
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_map<std::string_view, size_t> sectionAt(&arena);
+  std::pmr::unordered_map<SectionKey, size_t, SectionKeyHash> keyAt(&arena);
   // Room for every header line at once, so that nothing is moved or
   // rehashed while the sections come in.
   size_t headers = !text.empty() && text.front() == '[';
   for (size_t at = text.find("\n["); at != std::string_view::npos; at = text.find("\n[", at + 1)) ++headers;
   sectionAt.reserve(headers);
   doc.sections.reserve(headers);
+  // And for every other line, which is a key at most.
+  const size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+  keyAt.reserve(lines > headers ? lines - headers : 0);
   size_t current = SIZE_MAX;
   size_t pos = 0;
   while (pos < text.size()) {

@@ -17,6 +17,7 @@
 
 #include "driver/engine_core.h"
 #include "driver/motion_rules.h"
+#include "driver/sim_inputs.h"
 
 namespace quarn::driver {
 
@@ -35,6 +36,8 @@ constexpr double JogAccelStepsPerSecond2(int32_t accel) { return accel * double(
 struct MachineOptions {
   bool heartbeat = true;
   int64_t clockHz = 1500000000;  // converts the pulse timing ticks to time
+  // What quarn-engine's command socket sets; null: nothing from outside.
+  const SimInputs* inputs = nullptr;
 };
 
 class Machine final : public EngineCore {

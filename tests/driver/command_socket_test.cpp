@@ -117,8 +117,8 @@ TEST_F(CommandSocketTest, SilentPeersNeverLockOthersOut) {
   CommandSocket server(inputs_);
   std::string error;
   ASSERT_TRUE(server.Start(dir_, "engine0", &error)) << error;
-  std::vector<int> silent;
-  for (int i = 0; i < 20; ++i) silent.push_back(Connect(path_));
+  std::vector<int> silent(20);
+  for (int& s : silent) s = Connect(path_);
   const int fd = Connect(path_);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(Ask(fd, "input emergency 1"), "ok");

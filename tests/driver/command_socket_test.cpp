@@ -210,6 +210,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   "/engines: not a directory"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.label; });
 
+// Stale or not, it is not ours to remove; only root can make one to try.
+TEST_F(CommandSocketTest, LeavesAStaleSocketOfAnotherUserAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a socket to another user";
+  MakeEnginesDir();
+  LeaveStaleSocket(path_);
+  ASSERT_EQ(::lchown(path_.c_str(), 65534, 65534), 0);
+  CommandSocket server(inputs_);
+  std::string error;
+  EXPECT_FALSE(server.Start(dir_, "engine0", &error));
+  EXPECT_EQ(error, path_ + " is another user's socket");
+  EXPECT_TRUE(S_ISSOCK(ModeOf(path_)));
+}
+
 TEST_F(CommandSocketTest, RefusesANameThatIsAPath) {
   CommandSocket server(inputs_);
   std::string error;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -261,12 +262,14 @@ TEST_F(EngineProcessTest, TerminationRemovesBothSockets) {
 // Its command socket is the engine's only way in for simulated inputs: an
 // engine without one would look fine and ignore every test that sets them.
 TEST_F(EngineProcessTest, ACommandSocketPathHeldByAFileEndsTheEngine) {
+  // A name of its own: the tests of this program may share one device directory.
+  const std::string socket = device::ClassDirectory(kEngineInterfaceClass) + "/held";
   const std::string engines = device::DeviceDirectory() + "/engines";
-  ASSERT_EQ(::mkdir(engines.c_str(), 0700), 0);
-  std::ofstream(engines + "/engine0.cmd") << "mine\n";
-  EXPECT_FALSE(engine_.Start({}, socket_));
-  EXPECT_FALSE(Exists(socket_));
-  EXPECT_EQ(ReadFile(engines + "/engine0.cmd"), "mine\n");
+  ASSERT_TRUE(::mkdir(engines.c_str(), 0700) == 0 || errno == EEXIST);
+  std::ofstream(engines + "/held.cmd") << "mine\n";
+  EXPECT_FALSE(engine_.Start({"--name", "held"}, socket));
+  EXPECT_FALSE(Exists(socket));
+  EXPECT_EQ(ReadFile(engines + "/held.cmd"), "mine\n");
 }
 
 TEST_F(EngineProcessTest, DeviceDirectoryAndName) {

@@ -146,6 +146,8 @@ PinPlan ReadPinPlan(const SettingsReader& raw) {
     const SignalSetting in = ReadInputSetting(s, int(n));
     plan.inputs[n] = {in.select == 1, Planned(settings::kInputNames[n], PinRole::Input, in, true)};
     Keys(&plan.inputs[n].pin, s, settings::kInputSignals[n].pin, settings::kInputSignals[n].port);
+    // Entries 0 to 17 are plus, minus and home of X to C.
+    if (n < 18 && n % 3 != 2) plan.inputs[n].pin.limitAxis = int32_t(n / 3);
   }
   for (size_t n = 0; n < plan.outputs.size(); ++n) {
     const SignalSetting out = ReadOutputSetting(s, int(n));
@@ -204,6 +206,10 @@ std::vector<std::string> CheckPinPlan(const PinPlan& plan) {
         const PlannedPin& second = *users[j];
         if (first.role == PinRole::Output && second.role == PinRole::Output)
           lines.push_back(Where(first) + ": " + first.signal + " and " + second.signal + " are both outputs");
+        else if (first.limitAxis >= 0 && second.limitAxis >= 0 && first.limitAxis != second.limitAxis)
+          // One axis's two limits in series are one switch chain; two axes' are not.
+          lines.push_back(Where(first) + ": " + first.signal + " and " + second.signal +
+                          " are limits of two axes on one pin");
         else if (first.role == PinRole::Encoder || second.role == PinRole::Encoder)
           lines.push_back(Where(first) + ": " + (second.role == PinRole::Encoder ? second.signal : first.signal) +
                           " is shared with " + (second.role == PinRole::Encoder ? first.signal : second.signal));

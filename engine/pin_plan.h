@@ -23,6 +23,8 @@ struct PlannedPin {
   // Its pin or port key holds text that is not a number: that key's own
   // line says so, and nothing more is said of the pin.
   bool unreadable = false;
+  // A limit input: its axis, 0 to 5; -1 for every other pin.
+  int32_t limitAxis = -1;
 };
 
 struct PinPlan {

@@ -39,6 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"the fixtures pass", "default.conf", {}, {}},
         Refusal{"two inputs share a pin", "default.conf", {{"HomeX", "1"}, {"HomeXPin", "11"}}, {}},
+        // Both switches of one axis in series on one pin are one chain; two axes' are not.
+        Refusal{"one axis's two limits on one pin",
+                "default.conf",
+                {{"LimitXPlus", "1"}, {"LimitXPlusPin", "11"}, {"LimitXPlusPort", "1"}, {"LimitXPlusNeg", "1"}},
+                {}},
+        Refusal{"two axes' limits on one pin",
+                "default.conf",
+                {{"LimitYMinusPin", "11"}},
+                {"port 1 pin 11: Limit X -- and Limit Y -- are limits of two axes on one pin"}},
         Refusal{"two outputs on one pin",
                 "default.conf",
                 {{"YStepPin", "3"}, {"Enable1Pin", "3"}},

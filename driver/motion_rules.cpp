@@ -80,6 +80,43 @@ engine::ext::StopReason LimitStop(const LimitVerdict& verdict, int direction) {
   return engine::ext::kNotEarly;
 }
 
+void HomingSequence::Start(int direction, int64_t bound) {
+  phase_ = HomePhase::Search;
+  direction_ = direction >= 0 ? 1 : -1;
+  bound_ = std::max<int64_t>(bound, 1);
+  travelled_ = 0;
+  reason_ = engine::ext::kNotEarly;
+}
+
+HomePhase HomingSequence::Advance(bool homeActive, int64_t moved, const HomeFaults& faults) {
+  if (phase_ != HomePhase::Search && phase_ != HomePhase::Latch) return phase_;
+  if (faults.early != engine::ext::kNotEarly || faults.stopRequest) {
+    reason_ = faults.early;
+    phase_ = HomePhase::Failed;
+    return phase_;
+  }
+  if (phase_ == HomePhase::Search) {
+    if (homeActive) {
+      phase_ = HomePhase::Latch;
+      return phase_;
+    }
+    travelled_ += moved < 0 ? -moved : moved;
+    if (travelled_ >= bound_) {
+      reason_ = engine::ext::kHomeNotFound;
+      phase_ = HomePhase::Failed;
+    }
+    return phase_;
+  }
+  if (!homeActive) phase_ = HomePhase::Done;
+  return phase_;
+}
+
+int HomingSequence::Direction() const {
+  if (phase_ == HomePhase::Search) return direction_;
+  if (phase_ == HomePhase::Latch) return -direction_;
+  return 0;
+}
+
 void ApplyInputLevels(const eb::EngineBlock& block, const std::array<bool, eb::input::kCount>& active,
                       const std::array<int, 6>& direction, InputRules& rules) {
   constexpr int kOverride = 24;

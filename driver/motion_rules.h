@@ -107,6 +107,46 @@ LimitVerdict WatchLimits(LimitWatch& watch, const LimitLevels& levels, int direc
 // kNotEarly when it may go on.
 engine::ext::StopReason LimitStop(const LimitVerdict& verdict, int direction);
 
+// Homing one axis on its home switch, as a plain state machine both engines
+// step once a period. Search: toward the switch (the home direction) at the
+// search speed until the switch is active; latch: back off at the latch
+// speed until it is inactive again; then done: the engine stops and sets the
+// axis position to the home position (and marks the axis homed). A search
+// that travels the bound without finding the switch fails ("home switch not
+// found"); a stop request, the e-stop, a limit, the lease or the host going
+// ends homing with that reason, the axis not homed.
+enum class HomePhase { Idle, Search, Latch, Done, Failed };
+
+struct HomeFaults {
+  bool stopRequest = false;
+  engine::ext::StopReason early = engine::ext::kNotEarly;  // e-stop, limit, lease, host gone
+};
+
+class HomingSequence {
+ public:
+  // `direction` +1 searches in "++", -1 in "--"; `bound` the steps the
+  // search may travel (at least 1).
+  void Start(int direction, int64_t bound);
+  // One period: the home switch's level after the period's motion, the
+  // steps moved in it (either sign), and what else happened. Returns the
+  // phase now.
+  HomePhase Advance(bool homeActive, int64_t moved, const HomeFaults& faults);
+
+  HomePhase Phase() const { return phase_; }
+  // The way to move now: +1, -1, or 0 when not moving.
+  int Direction() const;
+  bool Latching() const { return phase_ == HomePhase::Latch; }
+  // Why a failed homing ended: kHomeNotFound, the fault's reason, or
+  // kNotEarly for the operator's stop.
+  engine::ext::StopReason Reason() const { return reason_; }
+
+ private:
+  HomePhase phase_ = HomePhase::Idle;
+  int direction_ = 0;
+  int64_t bound_ = 0, travelled_ = 0;
+  engine::ext::StopReason reason_ = engine::ext::kNotEarly;
+};
+
 // What both engines do with a period's input levels (`active`, in input
 // entry order, after polarity): the emergency input latches the emergency
 // flag (so a release while it is pressed is undone), each axis's limits are

@@ -160,5 +160,94 @@ TEST(LimitStop, TheReasonNamesTheSwitchInTheWay) {
   EXPECT_EQ(LimitStop(minus, 0), eb::ext::kNotEarly);
 }
 
+// Homing as a state machine: each row one period (the switch's level after
+// it, the steps moved, a fault) and the phase and direction after it.
+struct HomeRead {
+  bool home;
+  int64_t moved;
+  HomeFaults faults;
+  HomePhase phase;
+  int direction;
+};
+
+struct HomeCase {
+  const char* name;
+  int direction;
+  int64_t bound;
+  std::vector<HomeRead> reads;
+  eb::ext::StopReason reason;
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.name; }
+
+class HomeTable : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(HomeTable, PhaseAndDirectionAtEveryPeriod) {
+  const HomeCase& c = GetParam();
+  HomingSequence h;
+  h.Start(c.direction, c.bound);
+  EXPECT_EQ(h.Phase(), HomePhase::Search);
+  EXPECT_EQ(h.Direction(), c.direction);
+  int n = 0;
+  for (const HomeRead& r : c.reads) {
+    SCOPED_TRACE(::testing::Message() << "period " << n++);
+    EXPECT_EQ(h.Advance(r.home, r.moved, r.faults), r.phase);
+    EXPECT_EQ(h.Direction(), r.direction);
+  }
+  EXPECT_EQ(h.Reason(), c.reason);
+}
+
+using P = HomePhase;
+const HomeFaults kNone{};
+
+INSTANTIATE_TEST_SUITE_P(
+    Homing, HomeTable,
+    ::testing::Values(
+        // "--" search, the switch found, backed off "++" until it lets go.
+        HomeCase{"SearchLatchDone",
+                 -1,
+                 1000,
+                 {{false, -50, kNone, P::Search, -1},
+                  {true, -20, kNone, P::Latch, 1},
+                  {true, 5, kNone, P::Latch, 1},
+                  {false, 3, kNone, P::Done, 0},
+                  {false, 0, kNone, P::Done, 0}},
+                 eb::ext::kNotEarly},
+        HomeCase{"PlusSearch",
+                 1,
+                 1000,
+                 {{true, 10, kNone, P::Latch, -1}, {false, -2, kNone, P::Done, 0}},
+                 eb::ext::kNotEarly},
+        // The bound travelled without the switch: not found.
+        HomeCase{"NotFound",
+                 -1,
+                 100,
+                 {{false, -60, kNone, P::Search, -1}, {false, -40, kNone, P::Failed, 0}},
+                 eb::ext::kHomeNotFound},
+        // Each abort ends homing with its reason, in either moving phase.
+        HomeCase{"StopRequest",
+                 -1,
+                 1000,
+                 {{false, -5, HomeFaults{true, eb::ext::kNotEarly}, P::Failed, 0}},
+                 eb::ext::kNotEarly},
+        HomeCase{"Estop", -1, 1000, {{false, -5, HomeFaults{false, eb::ext::kEstop}, P::Failed, 0}}, eb::ext::kEstop},
+        HomeCase{"LimitDuringLatch",
+                 1,
+                 1000,
+                 {{true, 5, kNone, P::Latch, -1}, {true, -1, HomeFaults{false, eb::ext::kMinusLimit}, P::Failed, 0}},
+                 eb::ext::kMinusLimit},
+        HomeCase{"LeaseLapsed",
+                 1,
+                 1000,
+                 {{false, 5, HomeFaults{false, eb::ext::kLeaseLapsed}, P::Failed, 0}},
+                 eb::ext::kLeaseLapsed},
+        // Once over, a period changes nothing.
+        HomeCase{"FailedStaysFailed",
+                 1,
+                 1,
+                 {{false, 1, kNone, P::Failed, 0}, {true, 0, kNone, P::Failed, 0}},
+                 eb::ext::kHomeNotFound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quarn::driver

@@ -48,7 +48,11 @@ class Machine final : public EngineCore {
   // Advances the machine by `micros` of real time.
   void Step(int64_t micros, int64_t nowMicros) override;
   // The same on a clock of its own that `micros` advances (tests, benchmarks).
-  void Step(int64_t micros) { Step(micros, ownClock_ += micros); }
+  void Step(int64_t micros) {
+    // Held at its ends: a test's stall of INT64_MAX must not wrap the clock.
+    if (__builtin_add_overflow(ownClock_, micros, &ownClock_)) ownClock_ = micros > 0 ? INT64_MAX : INT64_MIN;
+    Step(micros, ownClock_);
+  }
   // The engine stopped: drops every jog so that nothing resumes on its own.
   void Halt() override;
   void HostGone() override;

@@ -55,7 +55,11 @@ class HalBridge final : public EngineCore {
 
   void Step(int64_t micros, int64_t nowMicros) override;
   // The same on a clock of its own that `micros` advances (tests, benchmarks).
-  void Step(int64_t micros) { Step(micros, ownClock_ += micros); }
+  void Step(int64_t micros) {
+    // A clock that saturates: tests hand in any length of time.
+    if (__builtin_add_overflow(ownClock_, micros, &ownClock_)) ownClock_ = micros > 0 ? INT64_MAX : INT64_MIN;
+    Step(micros, ownClock_);
+  }
   // Not running: outputs safe, counts taken as they are so nothing jumps later.
   void Idle() override;
   void Halt() override;

@@ -75,6 +75,7 @@ MachineIoDlg::MachineIoDlg(const SettingsReader& settings) : QDialog(nullptr, ui
                                        kColumnWidth, 8);
   }
 
+  ui::AddStatic(this, QStringLiteral("Wiring check"), 0, kRightX, kWiringY - 11, 100, 8);
   checkWiring_ = ui::AddButton(this, QStringLiteral("Check wiring"), kIdCheckWiring, kRightX, kWiringY, 60, 14);
   connect(checkWiring_, &QPushButton::clicked, this, &MachineIoDlg::OnCheckWiring);
   skip_ = ui::AddButton(this, QStringLiteral("Skip"), kIdSkip, kRightX + 65, kWiringY, 40, 14);
@@ -87,6 +88,7 @@ MachineIoDlg::MachineIoDlg(const SettingsReader& settings) : QDialog(nullptr, ui
 
   // The axis test: its ids are kept, and it stays greyed until step moves
   // can be made from here.
+  ui::AddStatic(this, QStringLiteral("Axis test"), 0, kRightX, kAxisTestY - 11, 100, 8);
   auto* axes = new QComboBox(this);
   ui::PlaceControl(axes, kIdAxisList, kRightX, kAxisTestY, 40, 13);
   for (const char* a : {"X", "Y", "Z", "A", "B", "C"}) axes->addItem(QString::fromLatin1(a));

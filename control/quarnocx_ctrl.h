@@ -143,6 +143,9 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   bool LoadLayoutWithJogPads(const automation::BSTR& fileName);
   // Every jog pad re-reads its speeds from the motor settings.
   void RefreshJogSpeeds();
+  // IQuarnocxPanel dispatch id 17 (quarnocx_ctrl_machine_io.cpp): the
+  // Machine I/O dialog, modal.
+  void TestMachineIO();
 
   // The host's window, which the widgets are children of: the in-place
   // site's window while in-place active, else the client site's window;
@@ -277,6 +280,8 @@ class CQuarnocxCtrl final : public automation::IDispatch,
     CQuarnocxCtrl& ctrl_;
   };
   ModalStop modalStop_{*this};
+  // StartEngine succeeded and no StopEngine since.
+  bool engineStarted_ = false;
   void DestroyListed(widgets::PanelWidget* widget);
   // Emergency buttons in the list. The last one leaving latches a released
   // emergency first: the machine never runs with no e-stop on the screen.

@@ -34,11 +34,15 @@ void CQuarnocxCtrl::ConfigEngine() {
 }
 
 bool CQuarnocxCtrl::StartEngine() {
-  return WithEngine([](auto& link, auto& services) { return engine::StartEngine(link, services); });
+  const bool started = WithEngine([](auto& link, auto& services) { return engine::StartEngine(link, services); });
+  if (started) engineStarted_ = true;
+  return started;
 }
 
 bool CQuarnocxCtrl::StopEngine() {
   EndAllJogs();
+  // Whatever the stop answered, nothing is sure to run any more.
+  engineStarted_ = false;
   return WithEngine([](auto& link, auto& services) { return engine::StopEngine(link, services); });
 }
 

@@ -23,6 +23,7 @@ using C = CQuarnocxCtrl;
 constexpr std::array kPanelRows{
     Row<&C::AddJogPad, kRect>(dispidAddJogPad, "AddJogPad"),
     Row<&C::LoadLayoutWithJogPads, kFileName>(dispidLoadLayoutWithJogPads, "LoadLayoutWithJogPads"),
+    Row<&C::TestMachineIO>(dispidTestMachineIO, "TestMachineIO"),
 };
 constexpr auto kPanelMethods = DispatchMethods(kPanelRows);
 

@@ -4,6 +4,7 @@
 // control with kIidQuarnocxPanel and listed in the type library:
 //   1 AddJogPad(short x, short y, short width, short height) -> bool
 //   2 LoadLayoutWithJogPads(string FileName) -> bool
+//  17 TestMachineIO() -> void
 // Each QueryInterface hands out a small object of its own that keeps the
 // control alive and answers every other interface with the control's.
 #include "control/quarnocx_ids.h"
@@ -17,6 +18,7 @@ class CQuarnocxCtrl;
 enum PanelDispId : automation::DISPID {
   dispidAddJogPad = 1,
   dispidLoadLayoutWithJogPads = 2,
+  dispidTestMachineIO = 17,
 };
 
 extern const automation::InterfaceInfo kIQuarnocxPanel;

@@ -80,6 +80,7 @@ void Machine::Step(int64_t micros, int64_t nowMicros) {
   // Read again after the motion: an axis that stopped on a switch has its
   // level and the rule at once, and the levels shown are where the axes are.
   ReadInputs();
+  AdvanceHoming(moved);
   // Encoder e is mounted on axis e (X, Y, Z): one count per step.
   for (int e = 0; e < eb::encoder::kCount; ++e) {
     if (moved[e] == 0 || b.Byte(eb::EncoderField(e, eb::encoder::kEnabled)) == 0) continue;
@@ -97,20 +98,35 @@ bool Acquired(const uint8_t* block, size_t offset) {
 
 }  // namespace
 
+namespace {
+
+// The start byte of each kind of motion, in the order a tie is decided.
+constexpr size_t StartByte(int a, Machine::Kind kind) {
+  return kind == Machine::Kind::Jog    ? eb::AxisField(a, eb::axis::kJogActive)
+         : kind == Machine::Kind::Move ? eb::AxisExtField(a, eb::ext::kStepRequest)
+                                       : eb::AxisExtField(a, eb::ext::kHomeRequest);
+}
+constexpr Machine::Kind kKinds[] = {Machine::Kind::Jog, Machine::Kind::Move, Machine::Kind::Home};
+
+}  // namespace
+
 int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods) {
   const eb::EngineBlock b(block_);
   Axis& ax = axes_[a];
+  // One motion per axis: while one runs the other kinds' starts are refused,
+  // and of starts asked at once a jog goes before a move before homing.
   // Acquire pairs with the front end's release: its parameters are visible below.
-  const bool jogByte = Acquired(block_, eb::AxisField(a, eb::axis::kJogActive));
-  const bool moveByte = Acquired(block_, eb::AxisExtField(a, eb::ext::kStepRequest));
-  // One motion per axis: the other kind's start while one runs is refused,
-  // and a jog and a move asked at once are a jog.
-  if (moveByte && (ax.running ? !ax.move : jogByte))
-    eb::Store<uint8_t>(block_, eb::AxisExtField(a, eb::ext::kStepRequest), 0, std::memory_order_release);
-  if (jogByte && ax.running && ax.move)
-    eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
-  const bool move = ax.running ? ax.move : !jogByte && moveByte;
-  if (!(move ? moveByte : jogByte)) {
+  Kind kind = ax.running ? ax.kind : Kind::None;
+  bool own = false;
+  for (const Kind k : kKinds) {
+    if (!Acquired(block_, StartByte(a, k))) continue;
+    if (kind == Kind::None) kind = k;
+    if (k == kind)
+      own = true;
+    else
+      eb::Store<uint8_t>(block_, StartByte(a, k), 0, std::memory_order_release);
+  }
+  if (!own) {
     // Never started, ended by us, or cleared by a configuration load.
     if (ax.running || ax.speed != 0) b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
     ax = Axis{};
@@ -120,54 +136,70 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
   // An emergency or an axis that is off drops the motion instead of holding
   // it, so that releasing the emergency never starts motion by itself.
   if (emergency || b.Byte(eb::AxisField(a, eb::axis::kOn)) == 0) {
-    ax.move = move;
+    ax.kind = kind;
     EndMotion(a, emergency ? eb::ext::kEstop : eb::ext::kNotEarly);
     return 0;
   }
   const int32_t command = b.I32(eb::AxisField(a, eb::axis::kJogSpeed));
   const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
   const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
-  if (!ax.running) {
-    ax = Axis{};
-    ax.running = true;
-    ax.move = move;
-    ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
-    ax.holdoff = dirPeriods;
-    ax.remaining = move ? b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)) : 0;
-    ReportMotionStart(b, a, move ? eb::ext::kStepMove : eb::ext::kJog);
-    // A move of no steps, or one that could never move, is done at once.
-    if (move && (ax.remaining <= 0 || target <= 0)) {
-      EndMotion(a, eb::ext::kNotEarly);
-      return 0;
-    }
-  }
-  // Toward a tripped limit: ended at once, no ramp (the switch is there).
-  if (a < int(inputRules_.limits.size())) {
+  if (!ax.running && !StartMotion(a, kind, dirPeriods)) return 0;
+
+  // Toward a tripped limit: ended at once, no ramp (the switch is there);
+  // a homing search takes a limit on its home switch's pin for that switch.
+  if (a < int(inputRules_.limits.size()) && !LimitIsHomeSwitch(a)) {
     if (const eb::ext::StopReason r = LimitStop(inputRules_.limits[size_t(a)], Direction(a)); r != eb::ext::kNotEarly) {
       EndMotion(a, r);
       return 0;
     }
   }
-  // The step at which a simulated switch is reached ends this Step there.
-  const int64_t toSwitch = StepsToSwitch(a);
+  // The step at which a simulated switch, or the travel's end, is reached ends this Step there.
+  const int64_t toSwitch = std::min(StepsToSwitch(a), StepsToTravelEnd(a));
+  if (toSwitch <= 0) {
+    EndMotion(a, eb::ext::kSoftLimit);
+    return 0;
+  }
 
-  // A lapsed lease or a vanished host ends the motion as its own stop would.
+  // A lapsed lease or a vanished host ends the motion as its own stop would;
+  // homing ends at once on either (AdvanceHoming), at its slow speeds.
   const eb::ext::StopReason early = guard_.Verdict(a);
-  const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly;
+  const bool stop =
+      ax.kind != Kind::Home && (b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly);
   // The commanded speed, never above the target speed.
-  const int64_t jogGoal = std::clamp<int64_t>(command, 0, std::max<int32_t>(target, 0));
+  int64_t cruise = std::clamp<int64_t>(command, 0, std::max<int32_t>(target, 0));
+  int homeWay = 0;
+  if (ax.kind == Kind::Home) {
+    homeWay = ax.homing.Direction();
+    cruise = std::max<int32_t>(
+        0, b.I32(eb::AxisExtField(a, ax.homing.Latching() ? eb::ext::kHomeLatchVel : eb::ext::kHomeSearchVel)));
+  }
+  const bool soft = toSwitch == StepsToTravelEnd(a);
 
   int64_t speed = ax.speed;
   int32_t steps = 0;
   const auto signedSteps = [&](int32_t n) { return ax.positive ? n : -n; };
   for (int64_t p = 0; p < periods; ++p) {
-    int64_t goal = jogGoal;
+    int64_t goal = cruise;
     if (stop) {
       goal = 0;
-    } else if (ax.move) {
-      // Braking so as to arrive at rest: the phase still to go is the steps left less the part made.
-      const double left = double(ax.remaining) * double(kPhasePerStep) - double(ax.phase);
-      goal = int64_t(StepMoveSpeed(target, accel, left, accel));
+    } else if (ax.kind == Kind::Move || soft) {
+      // Braking so as to arrive at rest at the move's end or the travel's:
+      // the phase still to go is the steps left less the part made.
+      const int64_t stepsLeft =
+          ax.kind == Kind::Move ? std::min<int64_t>(ax.remaining, toSwitch - steps) : toSwitch - steps;
+      const double left = double(stepsLeft) * double(kPhasePerStep) - double(ax.phase);
+      goal = int64_t(StepMoveSpeed(double(ax.kind == Kind::Move ? target : cruise), accel, left, accel));
+    }
+    // Homing turns round: down to rest first, then the other way.
+    if (homeWay != 0 && (homeWay > 0) != ax.positive) {
+      goal = 0;
+      if (speed == 0 || accel <= 0) {
+        speed = 0;
+        ax.positive = homeWay > 0;
+        ax.phase = 0;
+        ax.holdoff = dirPeriods;
+        goal = cruise;
+      }
     }
     // No acceleration means no ramp: the speed changes at once.
     if (accel <= 0)
@@ -188,16 +220,22 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
       ax.phase -= kPhasePerStep;
       ++steps;
       ax.holdoff = periodsPerStep - 1;
-      if (ax.move && --ax.remaining == 0) {
+      if (ax.kind == Kind::Move && --ax.remaining == 0) {
         // Exactly the asked steps: the move ends here, at its crawl.
         const int32_t made = signedSteps(steps);
         EndMotion(a, eb::ext::kNotEarly);
         return made;
       }
       if (steps >= toSwitch) {
+        const int32_t made = signedSteps(steps);
+        if (soft) {
+          // The end of the travel: the motion stops there.
+          EndMotion(a, eb::ext::kSoftLimit);
+          return made;
+        }
         // On the switch: the inputs are read again before anything else moves.
         ax.speed = int32_t(speed);
-        return signedSteps(steps);
+        return made;
       }
     }
     // A step that had to wait is made once, not saved up.
@@ -208,20 +246,116 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
   return signedSteps(steps);
 }
 
+bool Machine::StartMotion(int a, Kind kind, int64_t dirPeriods) {
+  const eb::EngineBlock b(block_);
+  Axis& ax = axes_[a];
+  ax = Axis{};
+  ax.running = true;
+  ax.kind = kind;
+  ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
+  ax.holdoff = dirPeriods;
+  if (kind == Kind::Home) {
+    // A home request homes the axis anew: not homed until it completes.
+    b.SetByte(eb::AxisExtField(a, eb::ext::kHomed), 0);
+    const bool towardPlus = b.Byte(eb::AxisExtField(a, eb::ext::kHomeDir)) != 0;
+    ax.positive = towardPlus;
+    ReportMotionStart(b, a, eb::ext::kHomingSearch);
+    if (a >= 6 || b.Byte(eb::InputField(3 * a + 2, eb::input::kActive)) == 0) {
+      // No home switch: the axis is homed where it stands.
+      FinishHoming(a);
+      return false;
+    }
+    ax.homing.Start(towardPlus ? 1 : -1, b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)));
+    return true;
+  }
+  ax.remaining = kind == Kind::Move ? b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)) : 0;
+  ReportMotionStart(b, a, kind == Kind::Move ? eb::ext::kStepMove : eb::ext::kJog);
+  const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
+  // A move of no steps, or one that could never move, is done at once.
+  if (kind == Kind::Move && (ax.remaining <= 0 || target <= 0)) {
+    EndMotion(a, eb::ext::kNotEarly);
+    return false;
+  }
+  // A move that would pass the end of the travel is refused before it starts.
+  if (kind == Kind::Move && int64_t(ax.remaining) > StepsToTravelEnd(a)) {
+    EndMotion(a, eb::ext::kSoftLimit);
+    return false;
+  }
+  return true;
+}
+
+void Machine::FinishHoming(int a) {
+  const eb::EngineBlock b(block_);
+  b.SetI32(eb::AxisField(a, eb::axis::kPosition), b.I32(eb::AxisExtField(a, eb::ext::kHomePosition)));
+  b.SetByte(eb::AxisExtField(a, eb::ext::kHomed), 1);
+  EndMotion(a, eb::ext::kNotEarly);
+}
+
+void Machine::AdvanceHoming(const std::array<int32_t, eb::axis::kCount>& moved) {
+  const eb::EngineBlock b(block_);
+  bool homing = false;
+  for (int a = 0; a < 6; ++a) {
+    Axis& ax = axes_[size_t(a)];
+    if (!ax.running || ax.kind != Kind::Home) continue;
+    HomeFaults faults;
+    faults.stopRequest = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0;
+    faults.early = guard_.Verdict(a);
+    if (faults.early == eb::ext::kNotEarly && !LimitIsHomeSwitch(a))
+      faults.early = LimitStop(inputRules_.limits[size_t(a)], Direction(a));
+    const bool home = b.Byte(eb::InputField(3 * a + 2, eb::input::kDriver8)) != 0;
+    switch (ax.homing.Advance(home, moved[size_t(a)], faults)) {
+      case HomePhase::Done: FinishHoming(a); break;
+      case HomePhase::Failed: EndMotion(a, ax.homing.Reason()); break;
+      case HomePhase::Latch:
+        b.SetByte(eb::AxisExtField(a, eb::ext::kMotionState), eb::ext::kHomingLatch);
+        homing = true;
+        break;
+      default: homing = true; break;
+    }
+  }
+  const uint32_t flags = b.U32(eb::ext::kEngineFlags);
+  b.SetU32(eb::ext::kEngineFlags, homing ? flags | eb::ext::kFlagHoming : flags & ~eb::ext::kFlagHoming);
+}
+
+bool Machine::LimitIsHomeSwitch(int a) const {
+  const Axis& ax = axes_[size_t(a)];
+  if (a >= 6 || !ax.running || ax.kind != Kind::Home || ax.homing.Phase() != HomePhase::Search) return false;
+  const eb::EngineBlock b(block_);
+  const auto samePin = [&](int n) {
+    const int home = 3 * a + 2;
+    return b.Byte(eb::InputField(n, eb::input::kActive)) != 0 &&
+           b.Byte(eb::InputField(n, eb::input::kPort)) == b.Byte(eb::InputField(home, eb::input::kPort)) &&
+           b.Byte(eb::InputField(n, eb::input::kPin)) == b.Byte(eb::InputField(home, eb::input::kPin));
+  };
+  return samePin(3 * a) || samePin(3 * a + 1);
+}
+
+int64_t Machine::StepsToTravelEnd(int a) const {
+  constexpr int64_t kFar = int64_t(1) << 40;
+  const eb::EngineBlock b(block_);
+  const Axis& ax = axes_[size_t(a)];
+  // Soft limits hold only once the axis is homed, and never for homing itself.
+  if (a >= 6 || ax.kind == Kind::Home || b.Byte(eb::AxisExtField(a, eb::ext::kHomed)) == 0) return kFar;
+  const int32_t min = b.I32(eb::AxisExtField(a, eb::ext::kSoftMin)),
+                max = b.I32(eb::AxisExtField(a, eb::ext::kSoftMax));
+  if (min == 0 && max == 0) return kFar;
+  const int64_t at = b.AxisPosition(a);
+  return ax.positive ? int64_t(max) - at : at - int64_t(min);
+}
+
 void Machine::EndMotion(int a, eb::ext::StopReason reason) {
   const eb::EngineBlock b(block_);
-  const bool move = axes_[a].move;
+  const Kind kind = axes_[a].kind;
   axes_[a] = Axis{};
   guard_.Ended(a);
   b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
   ReportMotionEnd(b, a, reason);
-  const size_t startByte = move ? eb::AxisExtField(a, eb::ext::kStepRequest) : eb::AxisField(a, eb::axis::kJogActive);
-  eb::Store<uint8_t>(block_, startByte, 0, std::memory_order_release);
+  eb::Store<uint8_t>(block_, StartByte(a, kind == Kind::None ? Kind::Jog : kind), 0, std::memory_order_release);
 }
 
 int Machine::Direction(int a) const {
   const Axis& ax = axes_[size_t(a)];
-  if (ax.running) return ax.positive ? 1 : -1;
+  if (ax.running) return ax.kind == Kind::Home ? ax.homing.Direction() : ax.positive ? 1 : -1;
   // A motion asked and not yet taken up goes the way its direction field says.
   if (!StartByteSet(a)) return 0;
   return eb::EngineBlock(block_).I32(eb::AxisField(a, eb::axis::kJogDir)) != 0 ? 1 : -1;
@@ -291,10 +425,17 @@ void Machine::ReadInputs() {
   }
   std::array<int, 6> direction{};
   for (int a = 0; a < 6; ++a) direction[size_t(a)] = Direction(a);
-  ApplyInputLevels(b, active, direction, inputRules_);
+  // A homing search onto a switch its limit shares is no trip of that limit.
+  std::array<bool, eb::input::kCount> ruled = active;
+  for (size_t a = 0; a < 6; ++a) {
+    if (!LimitIsHomeSwitch(int(a))) continue;
+    ruled[3 * a] = ruled[3 * a] && !active[3 * a + 2];
+    ruled[3 * a + 1] = ruled[3 * a + 1] && !active[3 * a + 2];
+  }
+  ApplyInputLevels(b, ruled, direction, inputRules_);
   // A motion running toward a tripped limit stops where it is, at once.
   for (int a = 0; a < 6; ++a) {
-    if (!axes_[size_t(a)].running) continue;
+    if (!axes_[size_t(a)].running || LimitIsHomeSwitch(a)) continue;
     if (const eb::ext::StopReason r = LimitStop(inputRules_.limits[size_t(a)], direction[size_t(a)]);
         r != eb::ext::kNotEarly)
       EndMotion(a, r);
@@ -303,7 +444,9 @@ void Machine::ReadInputs() {
 
 bool Machine::StartByteSet(int a) const {
   const eb::EngineBlock b(block_);
-  return b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0 || b.Byte(eb::AxisExtField(a, eb::ext::kStepRequest)) != 0;
+  return b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0 ||
+         b.Byte(eb::AxisExtField(a, eb::ext::kStepRequest)) != 0 ||
+         b.Byte(eb::AxisExtField(a, eb::ext::kHomeRequest)) != 0;
 }
 
 void Machine::Halt() {
@@ -312,8 +455,7 @@ void Machine::Halt() {
     if (!axes_[a].running && !StartByteSet(a)) continue;
     EndMotion(a, eb::ext::kNotEarly);
     // Whichever was asked and not yet taken up: nothing resumes later.
-    eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
-    eb::Store<uint8_t>(block_, eb::AxisExtField(a, eb::ext::kStepRequest), 0, std::memory_order_release);
+    for (const Kind k : kKinds) eb::Store<uint8_t>(block_, StartByte(a, k), 0, std::memory_order_release);
   }
 }
 

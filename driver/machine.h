@@ -43,6 +43,8 @@ struct MachineOptions {
 
 class Machine final : public EngineCore {
  public:
+  enum class Kind : uint8_t { None, Jog, Move, Home };
+
   explicit Machine(uint8_t* block, MachineOptions options = {});
 
   // Advances the machine by `micros` of real time.
@@ -68,13 +70,14 @@ class Machine final : public EngineCore {
 
  private:
   struct Axis {
-    bool running = false;   // a jog or step move we have seen start and not yet ended
-    bool move = false;      // a step move, not a jog
+    bool running = false;  // a motion we have seen start and not yet ended
+    Kind kind = Kind::None;
     int32_t remaining = 0;  // a step move's steps still to make
-    bool positive = true;   // direction latched when the jog started
-    int32_t speed = 0;      // current speed, speed units
-    int64_t phase = 0;      // progress toward the next step, at most one step's worth
-    int64_t holdoff = 0;    // periods before the next step may be made
+    HomingSequence homing;
+    bool positive = true;  // direction latched when the jog started
+    int32_t speed = 0;     // current speed, speed units
+    int64_t phase = 0;     // progress toward the next step, at most one step's worth
+    int64_t holdoff = 0;   // periods before the next step may be made
   };
 
   int32_t RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods);
@@ -86,8 +89,17 @@ class Machine final : public EngineCore {
   // simulated limit switch is reached (a large number when none is).
   int64_t StepsToSwitch(int a) const;
   int Direction(int a) const;
-  // The motion ends: its start byte (jog active, or the step-move request) cleared.
+  // A motion's start: false when it is over at once (refused, or homed where it stands).
+  bool StartMotion(int a, Kind kind, int64_t dirPeriods);
+  // The motion ends: its start byte (jog active, the step-move or the home request) cleared.
   void EndMotion(int a, engine::ext::StopReason reason);
+  // Homing, after each period's motion and inputs: switch found, let go, done or failed.
+  void AdvanceHoming(const std::array<int32_t, engine::axis::kCount>& moved);
+  void FinishHoming(int a);
+  // A homing search reads a limit on its home switch's pin as that switch.
+  bool LimitIsHomeSwitch(int a) const;
+  // Steps to the end of the axis's travel in its motion's direction, once homed.
+  int64_t StepsToTravelEnd(int a) const;
   bool StartByteSet(int a) const;
   void PublishPorts();
 

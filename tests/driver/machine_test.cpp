@@ -30,6 +30,16 @@ class MachineTest : public ::testing::Test {
   int32_t Speed(int a) const { return block_.I32(eb::AxisField(a, eb::axis::kDriver12)); }
   bool JogActive(int a) const { return block_.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0; }
   void Stop(int a) { block_.SetByte(eb::AxisField(a, eb::axis::kJogStop), 1); }
+  // A step move as the control asks for one: the jog fields, the distance, then the request.
+  void AskStepMove(int a, int32_t distance, int32_t target, int32_t accel, int32_t dir) {
+    block_.SetI32(eb::AxisField(a, eb::axis::kJogSpeed), target);
+    block_.SetI32(eb::AxisField(a, eb::axis::kJogTarget), target);
+    block_.SetI32(eb::AxisField(a, eb::axis::kJogAccel), accel);
+    block_.SetI32(eb::AxisField(a, eb::axis::kJogDir), dir);
+    block_.SetByte(eb::AxisField(a, eb::axis::kJogStop), 0);
+    block_.SetI32(eb::AxisExtField(a, eb::ext::kStepDistance), distance);
+    eb::Store<uint8_t>(block_.data(), eb::AxisExtField(a, eb::ext::kStepRequest), 1, std::memory_order_release);
+  }
   // Runs `ms` milliseconds in steps of `stepMicros`.
   void Run(Machine& m, int ms, int stepMicros = 1000) {
     for (int64_t t = 0; t < int64_t(ms) * 1000; t += stepMicros) m.Step(stepMicros);
@@ -468,15 +478,6 @@ void PrintTo(const StepMoveCase& c, std::ostream* os) { *os << c.name; }
 
 class StepMoveTable : public MachineTest, public ::testing::WithParamInterface<StepMoveCase> {
  protected:
-  void Ask(int a, int32_t distance, int32_t target, int32_t accel, int32_t dir) {
-    block_.SetI32(eb::AxisField(a, eb::axis::kJogSpeed), target);
-    block_.SetI32(eb::AxisField(a, eb::axis::kJogTarget), target);
-    block_.SetI32(eb::AxisField(a, eb::axis::kJogAccel), accel);
-    block_.SetI32(eb::AxisField(a, eb::axis::kJogDir), dir);
-    block_.SetByte(eb::AxisField(a, eb::axis::kJogStop), 0);
-    block_.SetI32(eb::AxisExtField(a, eb::ext::kStepDistance), distance);
-    eb::Store<uint8_t>(block_.data(), eb::AxisExtField(a, eb::ext::kStepRequest), 1, std::memory_order_release);
-  }
   bool Requested(int a) const { return block_.Byte(eb::AxisExtField(a, eb::ext::kStepRequest)) != 0; }
 };
 
@@ -484,7 +485,7 @@ TEST_P(StepMoveTable, MakesExactlyTheAskedStepsAndEndsAtRest) {
   const StepMoveCase& c = GetParam();
   AxisOn(kZ);
   Machine m(block_.data());
-  Ask(kZ, c.distance, c.target, c.accel, c.dir);
+  AskStepMove(kZ, c.distance, c.target, c.accel, c.dir);
   m.Step(1000);
   if (c.position > 1 || c.position < -1) {
     EXPECT_EQ(block_.Byte(eb::AxisExtField(kZ, eb::ext::kMotionState)), eb::ext::kStepMove);
@@ -533,7 +534,7 @@ TEST_F(StepMoveTable, EndsEarlyOnAStopTheEstopTheLeaseAndRefusesAJogMeanwhile) {
     block_.SetEmergency(false);
     block_.SetI32(eb::AxisField(kZ, eb::axis::kPosition), 0);
     Machine m(block_.data());
-    Ask(kZ, 100000, k1000, 256, 1);
+    AskStepMove(kZ, 100000, k1000, 256, 1);
     Run(m, 100);
     // A jog on the moving axis is refused: its start byte cleared, the move goes on.
     block_.StartJog(kZ, k1000, k1000, 256, 0);
@@ -551,7 +552,7 @@ TEST_F(StepMoveTable, EndsEarlyOnAStopTheEstopTheLeaseAndRefusesAJogMeanwhile) {
   Machine m(block_.data());
   block_.StartJog(kZ, k1000, k1000, 256, 1);
   m.Step(1000);
-  Ask(kZ, 10, k1000, 256, 1);
+  AskStepMove(kZ, 10, k1000, 256, 1);
   m.Step(1000);
   EXPECT_FALSE(Requested(kZ));
   EXPECT_TRUE(JogActive(kZ));
@@ -669,6 +670,122 @@ TEST_F(SwitchTest, PolarityAndRawPinsDecideTheLevels) {
   Jog(1);
   Run(m, 10);
   EXPECT_TRUE(JogActive(kX)) << "backs off the way it came";
+}
+
+// Homing on the simulated home switch at -500 (X's home input on pin 13),
+// and the soft limits that hold once homed.
+class HomingTest : public SwitchTest {
+ protected:
+  HomingTest() {
+    Wire(2, 1, 13);  // X home
+    options_.switches.home[0] = -500;
+  }
+  // The control's side of a home request: speeds, position, way, bound, then the request.
+  void AskHome(int32_t bound = 100000, int32_t homePosition = 0) {
+    block_.SetI32(eb::AxisField(kX, eb::axis::kJogAccel), 256);
+    block_.SetByte(eb::AxisField(kX, eb::axis::kJogStop), 0);
+    block_.SetI32(eb::AxisExtField(kX, eb::ext::kHomeSearchVel), 2000 * kStepsPerSecond);
+    block_.SetI32(eb::AxisExtField(kX, eb::ext::kHomeLatchVel), 100 * kStepsPerSecond);
+    block_.SetI32(eb::AxisExtField(kX, eb::ext::kHomePosition), homePosition);
+    block_.SetByte(eb::AxisExtField(kX, eb::ext::kHomeDir), 0);
+    block_.SetI32(eb::AxisExtField(kX, eb::ext::kStepDistance), bound);
+    eb::Store<uint8_t>(block_.data(), eb::AxisExtField(kX, eb::ext::kHomeRequest), 1, std::memory_order_release);
+  }
+  uint8_t Ext(size_t field) const { return block_.Byte(eb::AxisExtField(kX, field)); }
+};
+
+TEST_F(HomingTest, SearchLatchAndDoneSetTheHomePositionWhereTheSwitchIs) {
+  Machine m(block_.data(), options_);
+  AskHome(100000, 250);
+  Run(m, 10);
+  EXPECT_EQ(Ext(eb::ext::kMotionState), eb::ext::kHomingSearch);
+  EXPECT_NE(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagHoming, 0u);
+  EXPECT_EQ(Ext(eb::ext::kHomed), 0);
+  Run(m, 2000);
+  EXPECT_EQ(Ext(eb::ext::kHomeRequest), 0) << "done";
+  EXPECT_EQ(Ext(eb::ext::kHomed), 1);
+  EXPECT_EQ(Ext(eb::ext::kStopReason), eb::ext::kNotEarly);
+  EXPECT_EQ(Ext(eb::ext::kMotionState), eb::ext::kStill);
+  EXPECT_EQ(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagHoming, 0u);
+  EXPECT_EQ(Position(kX), 250) << "the home position where the switch let go";
+  EXPECT_EQ(Level(2), 0) << "backed off the switch";
+  EXPECT_FALSE(block_.Emergency());
+  // Homing again from elsewhere lands on the same machine place.
+  block_.StartJog(kX, k1000, k1000, 0, 1);
+  Run(m, 300);
+  Stop(kX);
+  Run(m, 10);
+  AskHome(100000, 250);
+  Run(m, 3000);
+  EXPECT_EQ(Ext(eb::ext::kHomed), 1);
+  EXPECT_EQ(Position(kX), 250);
+}
+
+TEST_F(HomingTest, NotFoundNoSwitchAndTheWaysItEnds) {
+  {
+    Machine m(block_.data(), options_);
+    AskHome(/*bound=*/100);
+    Run(m, 500);
+    EXPECT_EQ(Ext(eb::ext::kHomeRequest), 0);
+    EXPECT_EQ(Ext(eb::ext::kHomed), 0);
+    EXPECT_EQ(Ext(eb::ext::kStopReason), eb::ext::kHomeNotFound);
+  }
+  {
+    // A stop request ends it, not homed.
+    Machine m(block_.data(), options_);
+    AskHome();
+    Run(m, 20);
+    Stop(kX);
+    Run(m, 10);
+    EXPECT_EQ(Ext(eb::ext::kHomeRequest), 0);
+    EXPECT_EQ(Ext(eb::ext::kHomed), 0);
+    block_.SetByte(eb::AxisField(kX, eb::axis::kJogStop), 0);
+  }
+  {
+    // No home input configured: homed where it stands.
+    block_.SetByte(eb::InputField(2, eb::input::kActive), 0);
+    Machine m(block_.data(), options_);
+    block_.SetI32(eb::AxisField(kX, eb::axis::kPosition), 77);
+    AskHome(100000, -5);
+    m.Step(1000);
+    EXPECT_EQ(Ext(eb::ext::kHomed), 1);
+    EXPECT_EQ(Position(kX), -5);
+  }
+}
+
+TEST_F(HomingTest, AHomeSwitchOnTheMinusLimitsPinIsTakenForTheHomeSwitch) {
+  Wire(2, 1, 11);  // home and limit -- wired to one pin
+  options_.switches.home[0] = -500;
+  Machine m(block_.data(), options_);
+  AskHome();
+  Run(m, 3000);
+  EXPECT_EQ(Ext(eb::ext::kHomed), 1) << "the shared pin read as the home switch";
+  EXPECT_FALSE(block_.Emergency()) << "no limit trip";
+}
+
+TEST_F(HomingTest, OnceHomedTheSoftLimitsHoldTheTravel) {
+  Machine m(block_.data(), options_);
+  // Before homing no soft limit applies.
+  block_.SetI32(eb::AxisExtField(kX, eb::ext::kSoftMin), -100);
+  block_.SetI32(eb::AxisExtField(kX, eb::ext::kSoftMax), 1000);
+  AskHome();
+  Run(m, 3000);
+  ASSERT_EQ(Ext(eb::ext::kHomed), 1);
+  ASSERT_EQ(Position(kX), 0);
+  // A jog decelerates to stop at the travel's end.
+  block_.StartJog(kX, k1000, k1000, 256, 1);
+  Run(m, 3000);
+  EXPECT_FALSE(JogActive(kX));
+  EXPECT_EQ(Position(kX), 1000);
+  EXPECT_EQ(Ext(eb::ext::kStopReason), eb::ext::kSoftLimit);
+  // A step move that would pass it is refused before it moves; one inside runs.
+  AskStepMove(kX, 50, k1000, 256, 0);
+  Run(m, 300);
+  EXPECT_EQ(Position(kX), 950);
+  AskStepMove(kX, 2000, k1000, 256, 0);
+  Run(m, 100);
+  EXPECT_EQ(Position(kX), 950);
+  EXPECT_EQ(Ext(eb::ext::kStopReason), eb::ext::kSoftLimit);
 }
 
 }  // namespace

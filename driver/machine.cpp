@@ -98,33 +98,21 @@ bool Acquired(const uint8_t* block, size_t offset) {
 
 }  // namespace
 
-namespace {
-
-// The start byte of each kind of motion, in the order a tie is decided.
-constexpr size_t StartByte(int a, Machine::Kind kind) {
-  return kind == Machine::Kind::Jog    ? eb::AxisField(a, eb::axis::kJogActive)
-         : kind == Machine::Kind::Move ? eb::AxisExtField(a, eb::ext::kStepRequest)
-                                       : eb::AxisExtField(a, eb::ext::kHomeRequest);
-}
-constexpr Machine::Kind kKinds[] = {Machine::Kind::Jog, Machine::Kind::Move, Machine::Kind::Home};
-
-}  // namespace
-
 int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods) {
   const eb::EngineBlock b(block_);
   Axis& ax = axes_[a];
   // One motion per axis: while one runs the other kinds' starts are refused,
   // and of starts asked at once a jog goes before a move before homing.
   // Acquire pairs with the front end's release: its parameters are visible below.
-  Kind kind = ax.running ? ax.kind : Kind::None;
+  MotionKind kind = ax.running ? ax.kind : MotionKind::None;
   bool own = false;
-  for (const Kind k : kKinds) {
-    if (!Acquired(block_, StartByte(a, k))) continue;
-    if (kind == Kind::None) kind = k;
+  for (const MotionKind k : kMotionKinds) {
+    if (!Acquired(block_, MotionStartByte(a, k))) continue;
+    if (kind == MotionKind::None) kind = k;
     if (k == kind)
       own = true;
     else
-      eb::Store<uint8_t>(block_, StartByte(a, k), 0, std::memory_order_release);
+      eb::Store<uint8_t>(block_, MotionStartByte(a, k), 0, std::memory_order_release);
   }
   if (!own) {
     // Never started, ended by us, or cleared by a configuration load.
@@ -164,11 +152,11 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
   // homing ends at once on either (AdvanceHoming), at its slow speeds.
   const eb::ext::StopReason early = guard_.Verdict(a);
   const bool stop =
-      ax.kind != Kind::Home && (b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly);
+      ax.kind != MotionKind::Home && (b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly);
   // The commanded speed, never above the target speed.
   int64_t cruise = std::clamp<int64_t>(command, 0, std::max<int32_t>(target, 0));
   int homeWay = 0;
-  if (ax.kind == Kind::Home) {
+  if (ax.kind == MotionKind::Home) {
     homeWay = ax.homing.Direction();
     cruise = std::max<int32_t>(
         0, b.I32(eb::AxisExtField(a, ax.homing.Latching() ? eb::ext::kHomeLatchVel : eb::ext::kHomeSearchVel)));
@@ -182,13 +170,13 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
     int64_t goal = cruise;
     if (stop) {
       goal = 0;
-    } else if (ax.kind == Kind::Move || soft) {
+    } else if (ax.kind == MotionKind::Move || soft) {
       // Braking so as to arrive at rest at the move's end or the travel's:
       // the phase still to go is the steps left less the part made.
       const int64_t stepsLeft =
-          ax.kind == Kind::Move ? std::min<int64_t>(ax.remaining, toSwitch - steps) : toSwitch - steps;
+          ax.kind == MotionKind::Move ? std::min<int64_t>(ax.remaining, toSwitch - steps) : toSwitch - steps;
       const double left = double(stepsLeft) * double(kPhasePerStep) - double(ax.phase);
-      goal = int64_t(StepMoveSpeed(double(ax.kind == Kind::Move ? target : cruise), accel, left, accel));
+      goal = int64_t(StepMoveSpeed(double(ax.kind == MotionKind::Move ? target : cruise), accel, left, accel));
     }
     // Homing turns round: down to rest first, then the other way.
     if (homeWay != 0 && (homeWay > 0) != ax.positive) {
@@ -220,7 +208,7 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
       ax.phase -= kPhasePerStep;
       ++steps;
       ax.holdoff = periodsPerStep - 1;
-      if (ax.kind == Kind::Move && --ax.remaining == 0) {
+      if (ax.kind == MotionKind::Move && --ax.remaining == 0) {
         // Exactly the asked steps: the move ends here, at its crawl.
         const int32_t made = signedSteps(steps);
         EndMotion(a, eb::ext::kNotEarly);
@@ -246,7 +234,7 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
   return signedSteps(steps);
 }
 
-bool Machine::StartMotion(int a, Kind kind, int64_t dirPeriods) {
+bool Machine::StartMotion(int a, MotionKind kind, int64_t dirPeriods) {
   const eb::EngineBlock b(block_);
   Axis& ax = axes_[a];
   ax = Axis{};
@@ -254,7 +242,7 @@ bool Machine::StartMotion(int a, Kind kind, int64_t dirPeriods) {
   ax.kind = kind;
   ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
   ax.holdoff = dirPeriods;
-  if (kind == Kind::Home) {
+  if (kind == MotionKind::Home) {
     // A home request homes the axis anew: not homed until it completes.
     b.SetByte(eb::AxisExtField(a, eb::ext::kHomed), 0);
     const bool towardPlus = b.Byte(eb::AxisExtField(a, eb::ext::kHomeDir)) != 0;
@@ -268,16 +256,16 @@ bool Machine::StartMotion(int a, Kind kind, int64_t dirPeriods) {
     ax.homing.Start(towardPlus ? 1 : -1, b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)));
     return true;
   }
-  ax.remaining = kind == Kind::Move ? b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)) : 0;
-  ReportMotionStart(b, a, kind == Kind::Move ? eb::ext::kStepMove : eb::ext::kJog);
+  ax.remaining = kind == MotionKind::Move ? b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)) : 0;
+  ReportMotionStart(b, a, kind == MotionKind::Move ? eb::ext::kStepMove : eb::ext::kJog);
   const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
   // A move of no steps, or one that could never move, is done at once.
-  if (kind == Kind::Move && (ax.remaining <= 0 || target <= 0)) {
+  if (kind == MotionKind::Move && (ax.remaining <= 0 || target <= 0)) {
     EndMotion(a, eb::ext::kNotEarly);
     return false;
   }
   // A move that would pass the end of the travel is refused before it starts.
-  if (kind == Kind::Move && int64_t(ax.remaining) > StepsToTravelEnd(a)) {
+  if (kind == MotionKind::Move && int64_t(ax.remaining) > StepsToTravelEnd(a)) {
     EndMotion(a, eb::ext::kSoftLimit);
     return false;
   }
@@ -296,7 +284,7 @@ void Machine::AdvanceHoming(const std::array<int32_t, eb::axis::kCount>& moved) 
   bool homing = false;
   for (int a = 0; a < 6; ++a) {
     Axis& ax = axes_[size_t(a)];
-    if (!ax.running || ax.kind != Kind::Home) continue;
+    if (!ax.running || ax.kind != MotionKind::Home) continue;
     HomeFaults faults;
     faults.stopRequest = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0;
     faults.early = guard_.Verdict(a);
@@ -319,43 +307,31 @@ void Machine::AdvanceHoming(const std::array<int32_t, eb::axis::kCount>& moved) 
 
 bool Machine::LimitIsHomeSwitch(int a) const {
   const Axis& ax = axes_[size_t(a)];
-  if (a >= 6 || !ax.running || ax.kind != Kind::Home || ax.homing.Phase() != HomePhase::Search) return false;
-  const eb::EngineBlock b(block_);
-  const auto samePin = [&](int n) {
-    const int home = 3 * a + 2;
-    return b.Byte(eb::InputField(n, eb::input::kActive)) != 0 &&
-           b.Byte(eb::InputField(n, eb::input::kPort)) == b.Byte(eb::InputField(home, eb::input::kPort)) &&
-           b.Byte(eb::InputField(n, eb::input::kPin)) == b.Byte(eb::InputField(home, eb::input::kPin));
-  };
-  return samePin(3 * a) || samePin(3 * a + 1);
+  return a < 6 && ax.running && ax.kind == MotionKind::Home && ax.homing.Phase() == HomePhase::Search &&
+         HomeSharesLimitPin(eb::EngineBlock(block_), a);
 }
 
 int64_t Machine::StepsToTravelEnd(int a) const {
-  constexpr int64_t kFar = int64_t(1) << 40;
-  const eb::EngineBlock b(block_);
   const Axis& ax = axes_[size_t(a)];
-  // Soft limits hold only once the axis is homed, and never for homing itself.
-  if (a >= 6 || ax.kind == Kind::Home || b.Byte(eb::AxisExtField(a, eb::ext::kHomed)) == 0) return kFar;
-  const int32_t min = b.I32(eb::AxisExtField(a, eb::ext::kSoftMin)),
-                max = b.I32(eb::AxisExtField(a, eb::ext::kSoftMax));
-  if (min == 0 && max == 0) return kFar;
-  const int64_t at = b.AxisPosition(a);
-  return ax.positive ? int64_t(max) - at : at - int64_t(min);
+  // Never for homing itself, which makes the frame the travel is in.
+  if (ax.kind == MotionKind::Home) return int64_t(1) << 40;
+  return driver::StepsToTravelEnd(eb::EngineBlock(block_), a, ax.positive);
 }
 
 void Machine::EndMotion(int a, eb::ext::StopReason reason) {
   const eb::EngineBlock b(block_);
-  const Kind kind = axes_[a].kind;
+  const MotionKind kind = axes_[a].kind;
   axes_[a] = Axis{};
   guard_.Ended(a);
   b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
   ReportMotionEnd(b, a, reason);
-  eb::Store<uint8_t>(block_, StartByte(a, kind == Kind::None ? Kind::Jog : kind), 0, std::memory_order_release);
+  eb::Store<uint8_t>(block_, MotionStartByte(a, kind == MotionKind::None ? MotionKind::Jog : kind), 0,
+                     std::memory_order_release);
 }
 
 int Machine::Direction(int a) const {
   const Axis& ax = axes_[size_t(a)];
-  if (ax.running) return ax.kind == Kind::Home ? ax.homing.Direction() : ax.positive ? 1 : -1;
+  if (ax.running) return ax.kind == MotionKind::Home ? ax.homing.Direction() : ax.positive ? 1 : -1;
   // A motion asked and not yet taken up goes the way its direction field says.
   if (!StartByteSet(a)) return 0;
   return eb::EngineBlock(block_).I32(eb::AxisField(a, eb::axis::kJogDir)) != 0 ? 1 : -1;
@@ -455,7 +431,8 @@ void Machine::Halt() {
     if (!axes_[a].running && !StartByteSet(a)) continue;
     EndMotion(a, eb::ext::kNotEarly);
     // Whichever was asked and not yet taken up: nothing resumes later.
-    for (const Kind k : kKinds) eb::Store<uint8_t>(block_, StartByte(a, k), 0, std::memory_order_release);
+    for (const MotionKind k : kMotionKinds)
+      eb::Store<uint8_t>(block_, MotionStartByte(a, k), 0, std::memory_order_release);
   }
 }
 

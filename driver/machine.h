@@ -43,8 +43,6 @@ struct MachineOptions {
 
 class Machine final : public EngineCore {
  public:
-  enum class Kind : uint8_t { None, Jog, Move, Home };
-
   explicit Machine(uint8_t* block, MachineOptions options = {});
 
   // Advances the machine by `micros` of real time.
@@ -71,7 +69,7 @@ class Machine final : public EngineCore {
  private:
   struct Axis {
     bool running = false;  // a motion we have seen start and not yet ended
-    Kind kind = Kind::None;
+    MotionKind kind = MotionKind::None;
     int32_t remaining = 0;  // a step move's steps still to make
     HomingSequence homing;
     bool positive = true;  // direction latched when the jog started
@@ -90,7 +88,7 @@ class Machine final : public EngineCore {
   int64_t StepsToSwitch(int a) const;
   int Direction(int a) const;
   // A motion's start: false when it is over at once (refused, or homed where it stands).
-  bool StartMotion(int a, Kind kind, int64_t dirPeriods);
+  bool StartMotion(int a, MotionKind kind, int64_t dirPeriods);
   // The motion ends: its start byte (jog active, the step-move or the home request) cleared.
   void EndMotion(int a, engine::ext::StopReason reason);
   // Homing, after each period's motion and inputs: switch found, let go, done or failed.

@@ -141,6 +141,27 @@ void ApplyInputLevels(const eb::EngineBlock& block, const std::array<bool, eb::i
                others | (anyLimit ? eb::ext::kFlagLimitActive : 0) | (estopInput ? eb::ext::kFlagEstopInput : 0));
 }
 
+bool HomeSharesLimitPin(const eb::EngineBlock& block, int a) {
+  if (a < 0 || a >= 6) return false;
+  const int home = 3 * a + 2;
+  const auto samePin = [&](int n) {
+    return block.Byte(eb::InputField(n, eb::input::kActive)) != 0 &&
+           block.Byte(eb::InputField(n, eb::input::kPort)) == block.Byte(eb::InputField(home, eb::input::kPort)) &&
+           block.Byte(eb::InputField(n, eb::input::kPin)) == block.Byte(eb::InputField(home, eb::input::kPin));
+  };
+  return samePin(3 * a) || samePin(3 * a + 1);
+}
+
+int64_t StepsToTravelEnd(const eb::EngineBlock& block, int a, bool positive) {
+  constexpr int64_t kFar = int64_t(1) << 40;
+  if (a < 0 || a >= 6 || block.Byte(eb::AxisExtField(a, eb::ext::kHomed)) == 0) return kFar;
+  const int32_t min = block.I32(eb::AxisExtField(a, eb::ext::kSoftMin));
+  const int32_t max = block.I32(eb::AxisExtField(a, eb::ext::kSoftMax));
+  if (min == 0 && max == 0) return kFar;
+  const int64_t at = block.AxisPosition(a);
+  return positive ? int64_t(max) - at : at - int64_t(min);
+}
+
 void ReportMotionStart(const eb::EngineBlock& block, int a, eb::ext::MotionState state) {
   block.SetByte(eb::AxisExtField(a, eb::ext::kStopReason), eb::ext::kNotEarly);
   block.SetByte(eb::AxisExtField(a, eb::ext::kMotionState), state);

@@ -160,6 +160,25 @@ struct InputRules {
 void ApplyInputLevels(const engine::EngineBlock& block, const std::array<bool, engine::input::kCount>& active,
                       const std::array<int, 6>& direction, InputRules& rules);
 
+// The kinds of motion an axis runs, one at a time, and the start byte of
+// each (jog active, the step-move request, the home request); of starts
+// asked at once a jog goes before a move before homing (kMotionKinds' order).
+enum class MotionKind : uint8_t { None, Jog, Move, Home };
+inline constexpr MotionKind kMotionKinds[] = {MotionKind::Jog, MotionKind::Move, MotionKind::Home};
+constexpr size_t MotionStartByte(int a, MotionKind kind) {
+  return kind == MotionKind::Move   ? engine::AxisExtField(a, engine::ext::kStepRequest)
+         : kind == MotionKind::Home ? engine::AxisExtField(a, engine::ext::kHomeRequest)
+                                    : engine::AxisField(a, engine::axis::kJogActive);
+}
+
+// Whether axis a's home input shares its port and pin with one of its limits.
+bool HomeSharesLimitPin(const engine::EngineBlock& block, int a);
+
+// Steps axis a may still go in `positive` direction before the end of its
+// travel: the soft limits hold once it is homed (and both 0 is none). A
+// large number when nothing bounds it; 0 or less when it is at or past it.
+int64_t StepsToTravelEnd(const engine::EngineBlock& block, int a, bool positive);
+
 // Block writes both engines make the same way when a motion starts or ends:
 // the motion state, and the stop reason (0 for a motion that began or ended
 // by its own stop).

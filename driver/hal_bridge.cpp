@@ -54,6 +54,7 @@ void HalBridge::Follow(bool addToBlock) {
     const int32_t counts = **pins_.axes[a].counts;
     const int32_t moved = Delta(counts, axes_[a].counts);
     axes_[a].counts = counts;
+    axes_[a].moved = moved;
     if (addToBlock && moved != 0) AddI32(block_, eb::AxisField(int(a), eb::axis::kPosition), moved);
   }
   const eb::EngineBlock b(block_);
@@ -90,7 +91,18 @@ void HalBridge::Step(int64_t, int64_t nowMicros) {
   // limits on the servo thread as well, for when this pass is late.
   std::array<int, 6> direction{};
   for (int a = 0; a < 6; ++a) direction[size_t(a)] = Direction(a);
-  ApplyInputLevels(b, active, direction, inputRules_);
+  // A homing search onto a switch its limit shares is no trip of that limit.
+  std::array<bool, eb::input::kCount> ruled = active;
+  bool homing = false;
+  for (size_t a = 0; a < 6; ++a) {
+    homing = homing || (axes_[a].running && axes_[a].kind == MotionKind::Home);
+    if (!LimitIsHomeSwitch(int(a))) continue;
+    ruled[3 * a] = ruled[3 * a] && !active[3 * a + 2];
+    ruled[3 * a + 1] = ruled[3 * a + 1] && !active[3 * a + 2];
+  }
+  ApplyInputLevels(b, ruled, direction, inputRules_);
+  const uint32_t flags = b.U32(eb::ext::kEngineFlags);
+  b.SetU32(eb::ext::kEngineFlags, homing ? flags | eb::ext::kFlagHoming : flags & ~eb::ext::kFlagHoming);
   const bool emergency = b.Emergency();
   **pins_.estop = emergency;
 
@@ -104,66 +116,39 @@ void HalBridge::Step(int64_t, int64_t nowMicros) {
     const BridgePins::Axis& pin = pins_.axes[size_t(a)];
     Axis& ax = axes_[size_t(a)];
     const bool on = b.Byte(eb::AxisField(a, eb::axis::kOn)) != 0;
+    // One motion per axis, as in quarn-engine: while one runs the other
+    // kinds' starts are refused; of starts at once a jog goes first.
     // Acquire pairs with the front end's release: its parameters are visible below.
-    const bool jogByte = Acquired(block_, eb::AxisField(a, eb::axis::kJogActive));
-    const bool moveByte = Acquired(block_, eb::AxisExtField(a, eb::ext::kStepRequest));
-    // One motion per axis, as in quarn-engine: the other kind's start is refused.
-    if (moveByte && (ax.running ? !ax.move : jogByte))
-      eb::Store<uint8_t>(block_, eb::AxisExtField(a, eb::ext::kStepRequest), 0, std::memory_order_release);
-    if (jogByte && ax.running && ax.move)
-      eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
-    const bool move = ax.running ? ax.move : !jogByte && moveByte;
+    MotionKind kind = ax.running ? ax.kind : MotionKind::None;
+    bool own = false;
+    for (const MotionKind k : kMotionKinds) {
+      if (!Acquired(block_, MotionStartByte(a, k))) continue;
+      if (kind == MotionKind::None) kind = k;
+      if (k == kind)
+        own = true;
+      else
+        eb::Store<uint8_t>(block_, MotionStartByte(a, k), 0, std::memory_order_release);
+    }
     double velocity = 0.0;
-    bool jump = false;  // the ramp goes to 0 at once: a limit switch has been reached
-    const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
-    const eb::ext::StopReason limit =
-        a < 6 ? LimitStop(inputRules_.limits[size_t(a)], direction[size_t(a)]) : eb::ext::kNotEarly;
-    if (!(move ? moveByte : jogByte)) {
+    bool jump = false;  // the ramp goes to 0 at once: a switch or the travel's end has been reached
+    const eb::ext::StopReason limit = a < 6 && !LimitIsHomeSwitch(a)
+                                          ? LimitStop(inputRules_.limits[size_t(a)], direction[size_t(a)])
+                                          : eb::ext::kNotEarly;
+    if (!own) {
       ax.running = false;
-      ax.move = false;
+      ax.kind = MotionKind::None;
       guard_.Ended(a);
     } else if (limit != eb::ext::kNotEarly) {
       // Toward a tripped limit: ended at once, running or just asked.
-      ax.move = move;
+      ax.kind = kind;
       EndMotion(a, limit);
       jump = true;
     } else if (emergency || !on) {
       // Dropped, not held: releasing the emergency never starts motion by itself.
-      ax.move = move;
+      ax.kind = kind;
       EndMotion(a, emergency ? eb::ext::kEstop : eb::ext::kNotEarly);
-    } else if (!ax.running && move && (b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)) <= 0 || target <= 0)) {
-      // A move of no steps, or one that could never move, is done at once.
-      ax.move = true;
-      EndMotion(a, eb::ext::kNotEarly);
-    } else {
-      if (!ax.running) {
-        ax.running = true;
-        ax.move = move;
-        ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
-        ax.from = ax.counts;
-        ax.distance = move ? b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)) : 0;
-        ReportMotionStart(b, a, move ? eb::ext::kStepMove : eb::ext::kJog);
-      }
-      // A lapsed lease or a vanished host ends the motion as its own stop would.
-      const eb::ext::StopReason early = guard_.Verdict(a);
-      const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly;
-      const int32_t command = b.I32(eb::AxisField(a, eb::axis::kJogSpeed));
-      double speed = stop ? 0 : JogSpeedStepsPerSecond(std::clamp<int32_t>(command, 0, std::max<int32_t>(target, 0)));
-      bool arrived = false;
-      if (ax.move && !stop) {
-        const int64_t made = ax.positive ? Delta(ax.counts, ax.from) : Delta(ax.from, ax.counts);
-        const double left = double(ax.distance) - double(made);
-        arrived = left <= 0;
-        // Braked a little short of the ramp stepgen follows, so its lag never carries it past the end.
-        const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
-        speed = arrived ? 0
-                        : StepMoveSpeed(JogSpeedStepsPerSecond(target),
-                                        accel > 0 ? kStepMoveBraking * JogAccelStepsPerSecond2(accel) : 0, left,
-                                        kStepMoveCrawl);
-      }
-      velocity = ax.positive ? speed : -speed;
-      // Carried out once the ramp that stepgen follows has come down to 0.
-      if ((stop || arrived) && **pin.velocityFb == 0.0) EndMotion(a, stop ? early : eb::ext::kNotEarly);
+    } else if (ax.running || StartMotion(a, kind)) {
+      velocity = Velocity(a, &jump);
     }
     const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
     **pin.velocityCmd = velocity;
@@ -181,18 +166,126 @@ void HalBridge::Idle() {
 
 void HalBridge::EndMotion(int a, eb::ext::StopReason reason) {
   Axis& ax = axes_[size_t(a)];
-  const bool move = ax.move;
+  const MotionKind kind = ax.kind == MotionKind::None ? MotionKind::Jog : ax.kind;
   ax.running = false;
-  ax.move = false;
+  ax.kind = MotionKind::None;
   guard_.Ended(a);
   ReportMotionEnd(eb::EngineBlock(block_), a, reason);
-  const size_t startByte = move ? eb::AxisExtField(a, eb::ext::kStepRequest) : eb::AxisField(a, eb::axis::kJogActive);
-  eb::Store<uint8_t>(block_, startByte, 0, std::memory_order_release);
+  eb::Store<uint8_t>(block_, MotionStartByte(a, kind), 0, std::memory_order_release);
+}
+
+bool HalBridge::StartMotion(int a, MotionKind kind) {
+  const eb::EngineBlock b(block_);
+  Axis& ax = axes_[size_t(a)];
+  ax.running = true;
+  ax.kind = kind;
+  ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
+  ax.from = ax.counts;
+  ax.distance = kind == MotionKind::Move ? b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)) : 0;
+  if (kind == MotionKind::Home) {
+    // A home request homes the axis anew: not homed until it completes.
+    b.SetByte(eb::AxisExtField(a, eb::ext::kHomed), 0);
+    ax.positive = b.Byte(eb::AxisExtField(a, eb::ext::kHomeDir)) != 0;
+    ReportMotionStart(b, a, eb::ext::kHomingSearch);
+    if (a >= 6 || b.Byte(eb::InputField(3 * a + 2, eb::input::kActive)) == 0) {
+      // No home switch: the axis is homed where it stands.
+      FinishHoming(a);
+      return false;
+    }
+    ax.homing.Start(ax.positive ? 1 : -1, b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)));
+    return true;
+  }
+  ReportMotionStart(b, a, kind == MotionKind::Move ? eb::ext::kStepMove : eb::ext::kJog);
+  // A move of no steps, or one that could never move, is done at once; one
+  // that would pass the end of the travel is refused before it starts.
+  if (kind == MotionKind::Move && (ax.distance <= 0 || b.I32(eb::AxisField(a, eb::axis::kJogTarget)) <= 0)) {
+    EndMotion(a, eb::ext::kNotEarly);
+    return false;
+  }
+  if (kind == MotionKind::Move && int64_t(ax.distance) > StepsToTravelEnd(b, a, ax.positive)) {
+    EndMotion(a, eb::ext::kSoftLimit);
+    return false;
+  }
+  return true;
+}
+
+double HalBridge::Velocity(int a, bool* jump) {
+  const eb::EngineBlock b(block_);
+  Axis& ax = axes_[size_t(a)];
+  const BridgePins::Axis& pin = pins_.axes[size_t(a)];
+  const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
+  const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
+  // Braked a little short of the ramp stepgen follows, so its lag never carries it past an end.
+  const double braking = accel > 0 ? kStepMoveBraking * JogAccelStepsPerSecond2(accel) : 0;
+  // A lapsed lease or a vanished host ends the motion as its own stop would.
+  const eb::ext::StopReason early = guard_.Verdict(a);
+  const bool stopByte = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0;
+
+  if (ax.kind == MotionKind::Home) {
+    // The sequence once a pass; it ends at once whichever way, at its slow speeds.
+    HomeFaults faults;
+    faults.stopRequest = stopByte;
+    faults.early = early;
+    const bool home = b.Byte(eb::InputField(3 * a + 2, eb::input::kDriver8)) != 0;
+    switch (ax.homing.Advance(home, ax.moved, faults)) {
+      case HomePhase::Done:
+        FinishHoming(a);
+        *jump = true;
+        return 0;
+      case HomePhase::Failed:
+        EndMotion(a, ax.homing.Reason());
+        *jump = true;
+        return 0;
+      default: break;
+    }
+    b.SetByte(eb::AxisExtField(a, eb::ext::kMotionState),
+              ax.homing.Latching() ? eb::ext::kHomingLatch : eb::ext::kHomingSearch);
+    ax.positive = ax.homing.Direction() > 0;
+    const double v = JogSpeedStepsPerSecond(std::max<int32_t>(
+        0, b.I32(eb::AxisExtField(a, ax.homing.Latching() ? eb::ext::kHomeLatchVel : eb::ext::kHomeSearchVel))));
+    return ax.positive ? v : -v;
+  }
+
+  const bool stop = stopByte || early != eb::ext::kNotEarly;
+  const int32_t command = b.I32(eb::AxisField(a, eb::axis::kJogSpeed));
+  double speed = stop ? 0 : JogSpeedStepsPerSecond(std::clamp<int32_t>(command, 0, std::max<int32_t>(target, 0)));
+  bool arrived = false;
+  if (ax.kind == MotionKind::Move && !stop) {
+    const int64_t made = ax.positive ? Delta(ax.counts, ax.from) : Delta(ax.from, ax.counts);
+    const double left = double(ax.distance) - double(made);
+    arrived = left <= 0;
+    speed = arrived ? 0 : StepMoveSpeed(JogSpeedStepsPerSecond(target), braking, left, kStepMoveCrawl);
+  }
+  // The end of the travel, once homed: braked to it, stopped on it.
+  const int64_t toEnd = StepsToTravelEnd(b, a, ax.positive);
+  if (!stop && toEnd <= 0) {
+    EndMotion(a, eb::ext::kSoftLimit);
+    *jump = true;
+    return 0;
+  }
+  if (!stop && toEnd < (int64_t(1) << 40))
+    speed = std::min(speed, StepMoveSpeed(speed, braking, double(toEnd), kStepMoveCrawl));
+  // Carried out once the ramp that stepgen follows has come down to 0.
+  if ((stop || arrived) && **pin.velocityFb == 0.0) EndMotion(a, stop ? early : eb::ext::kNotEarly);
+  return ax.positive ? speed : -speed;
+}
+
+void HalBridge::FinishHoming(int a) {
+  const eb::EngineBlock b(block_);
+  b.SetI32(eb::AxisField(a, eb::axis::kPosition), b.I32(eb::AxisExtField(a, eb::ext::kHomePosition)));
+  b.SetByte(eb::AxisExtField(a, eb::ext::kHomed), 1);
+  EndMotion(a, eb::ext::kNotEarly);
+}
+
+bool HalBridge::LimitIsHomeSwitch(int a) const {
+  const Axis& ax = axes_[size_t(a)];
+  return a < 6 && ax.running && ax.kind == MotionKind::Home && ax.homing.Phase() == HomePhase::Search &&
+         HomeSharesLimitPin(eb::EngineBlock(block_), a);
 }
 
 int HalBridge::Direction(int a) const {
   const Axis& ax = axes_[size_t(a)];
-  if (ax.running) return ax.positive ? 1 : -1;
+  if (ax.running) return ax.kind == MotionKind::Home ? ax.homing.Direction() : ax.positive ? 1 : -1;
   // A motion asked and not yet taken up goes the way its direction field says.
   if (!StartByteSet(a)) return 0;
   return eb::EngineBlock(block_).I32(eb::AxisField(a, eb::axis::kJogDir)) != 0 ? 1 : -1;
@@ -200,7 +293,9 @@ int HalBridge::Direction(int a) const {
 
 bool HalBridge::StartByteSet(int a) const {
   const eb::EngineBlock b(block_);
-  return b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0 || b.Byte(eb::AxisExtField(a, eb::ext::kStepRequest)) != 0;
+  return b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0 ||
+         b.Byte(eb::AxisExtField(a, eb::ext::kStepRequest)) != 0 ||
+         b.Byte(eb::AxisExtField(a, eb::ext::kHomeRequest)) != 0;
 }
 
 void HalBridge::Halt() {
@@ -208,8 +303,8 @@ void HalBridge::Halt() {
     if (!axes_[size_t(a)].running && !StartByteSet(a)) continue;
     EndMotion(a, eb::ext::kNotEarly);
     // Whichever was asked and not yet taken up: nothing resumes later.
-    eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
-    eb::Store<uint8_t>(block_, eb::AxisExtField(a, eb::ext::kStepRequest), 0, std::memory_order_release);
+    for (const MotionKind k : kMotionKinds)
+      eb::Store<uint8_t>(block_, MotionStartByte(a, k), 0, std::memory_order_release);
   }
   SafeOutputs(pins_);
 }

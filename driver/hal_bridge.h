@@ -69,17 +69,26 @@ class HalBridge final : public EngineCore {
 
  private:
   struct Axis {
-    bool running = false;  // a jog or step move seen to start and not yet ended
-    bool move = false;     // a step move, not a jog
-    bool positive = true;  // its direction, latched at its start
+    bool running = false;  // a motion seen to start and not yet ended
+    MotionKind kind = MotionKind::None;
+    bool positive = true;  // its direction, latched at its start (homing's: as it goes)
     int32_t counts = 0;    // stepgen's counts at the last tick
+    int32_t moved = 0;     // and the steps they changed by in the last pass
     int32_t from = 0;      // a step move's counts at its start
     int32_t distance = 0;  // and its steps
+    HomingSequence homing;
   };
 
   void Follow(bool addToBlock);
-  // The motion ends: its start byte (jog active, or the step-move request) cleared.
+  // The motion ends: its start byte (jog active, the step-move or the home request) cleared.
   void EndMotion(int a, engine::ext::StopReason reason);
+  // A motion's start: false when it is over at once (refused, or homed where it stands).
+  bool StartMotion(int a, MotionKind kind);
+  // The velocity axis a's running motion asks for now, in steps/s; ends the
+  // motion (and says whether the ramp must jump to 0) when it is over.
+  double Velocity(int a, bool* jump);
+  void FinishHoming(int a);
+  bool LimitIsHomeSwitch(int a) const;
   bool StartByteSet(int a) const;
   int Direction(int a) const;
 

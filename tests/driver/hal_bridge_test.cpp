@@ -397,5 +397,46 @@ TEST_F(HalBridgeTest, ALimitStopsTheAxisAtOnceAndLetsItBackOff) {
   EXPECT_TRUE(block_.Emergency()) << "a release while it is pressed is undone";
 }
 
+// Homing and the soft limits on HAL, with a stepgen that follows the command
+// exactly and X's home switch (input entry 2) active at or below -500 counts.
+TEST_F(HalBridgeTest, HomingOnTheSwitchThenTheSoftLimitsHold) {
+  block_.SetByte(eb::InputField(2, eb::input::kActive), 1);  // X home wired
+  block_.SetByte(eb::InputField(2, eb::input::kPort), 1);
+  block_.SetByte(eb::InputField(2, eb::input::kPin), 15);
+  block_.SetI32(eb::AxisField(X, eb::axis::kJogAccel), 40);
+  block_.SetI32(eb::AxisExtField(X, eb::ext::kHomeSearchVel), k2000StepsPerSecond);
+  block_.SetI32(eb::AxisExtField(X, eb::ext::kHomeLatchVel), k2000StepsPerSecond / 20);
+  block_.SetI32(eb::AxisExtField(X, eb::ext::kHomePosition), 100);
+  block_.SetI32(eb::AxisExtField(X, eb::ext::kStepDistance), 100000);
+  block_.SetI32(eb::AxisExtField(X, eb::ext::kSoftMin), 0);
+  block_.SetI32(eb::AxisExtField(X, eb::ext::kSoftMax), 1100);
+  eb::Store<uint8_t>(bytes_.data(), eb::AxisExtField(X, eb::ext::kHomeRequest), 1, std::memory_order_release);
+  double exact = 0;
+  const auto follow = [&] {
+    const double v = pins_.axes[X].velocityCmd;
+    exact += v / 1000;
+    pins_.axes[X].counts = int32_t(std::lround(exact));
+    pins_.axes[X].velocityFb = v;
+    pins_.in[2] = exact <= -500;
+    Tick();
+  };
+  bool latched = false;
+  for (int ms = 0; ms < 5000 && block_.Byte(eb::AxisExtField(X, eb::ext::kHomeRequest)) != 0; ++ms) {
+    follow();
+    latched = latched || block_.Byte(eb::AxisExtField(X, eb::ext::kMotionState)) == eb::ext::kHomingLatch;
+  }
+  EXPECT_TRUE(latched);
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kHomed)), 1);
+  EXPECT_NEAR(block_.AxisPosition(X), 100, 1) << "the home position where the switch let go";
+  EXPECT_NEAR(exact, -500, 2);
+
+  // A jog toward the travel's end brakes to it and stops there.
+  block_.StartJog(X, k2000StepsPerSecond, k2000StepsPerSecond, 40, 1);
+  for (int ms = 0; ms < 3000 && JogActive(X) != 0; ++ms) follow();
+  EXPECT_EQ(JogActive(X), 0);
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kStopReason)), eb::ext::kSoftLimit);
+  EXPECT_NEAR(block_.AxisPosition(X), 1100, 2);
+}
+
 }  // namespace
 }  // namespace quarn::driver

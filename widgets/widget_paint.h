@@ -39,6 +39,6 @@ QImage RenderBorderedFace(QSize size, std::uint32_t fill, qreal devicePixelRatio
 // read-outs of a few sizes draws a few faces. Null for a face larger than
 // kMaxKeptFacePixels (the caller draws that one itself).
 QImage BorderedFace(QSize size, std::uint32_t fill, qreal devicePixelRatio);
-inline constexpr qint64 kMaxKeptFacePixels = 256 * 256;
+inline constexpr qint64 kMaxKeptFacePixels = qint64{256} * 256;
 
 }  // namespace quarn::widgets

@@ -123,6 +123,7 @@ long RunSide(const std::string& self, const std::string& kind, const std::string
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   std::vector<std::string> args{self, "--side", kind, layoutPath};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;

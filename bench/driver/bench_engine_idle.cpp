@@ -119,6 +119,7 @@ std::map<std::string, std::vector<double>> g_percent;
 void Window(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<double> cpu0;
+    cpu0.reserve(g_measured.size());
     for (const Measured& m : g_measured) cpu0.push_back(CpuSeconds(m.pid));
     const auto start = Clock::now();
     std::this_thread::sleep_for(kWindow);

@@ -1,7 +1,9 @@
-// Peak memory of read-outs: LoadLayout of 10000 read-outs and the host's
+// Peak memory of read-outs: LoadLayout of 1000 read-outs and the host's
 // first paint, against as many bare widget pairs (a bare widget with one
 // child that keeps an image of its size once painted: the read-out's own two
-// windows) made, shown and painted the same way. Each side runs in a fresh
+// windows) made, shown and painted the same way. No two widgets overlap, so
+// every one of them paints on both sides (Qt skips an opaque child that
+// others cover, and a read-out's digits are not opaque until painted once). Each side runs in a fresh
 // process of its own (this program started again), so neither inherits the
 // other's heap; the figure is the rise of the peak resident set over the
 // resident set just before, per 1000 widgets. Rounds alternate the sides.
@@ -37,11 +39,12 @@ namespace {
 
 using namespace quarn;
 
-constexpr int kCount = 10000;
+constexpr int kCount = 1000;
+constexpr int kColumns = 20;
 constexpr int kRounds = 5;
 constexpr double kGoal = 1.2;
 
-QRect Place(int i) { return QRect((i % 10) * 60, (i / 10) % 40 * 20, 55, 18); }
+QRect Place(int i) { return QRect((i % kColumns) * 60, (i / kColumns) * 20, 55, 18); }
 
 std::string WriteLayoutFile(const std::string& dir, int count) {
   std::vector<layout::LayoutRecord> records;
@@ -76,7 +79,7 @@ int Child(const std::string& kind, const std::string& layoutPath) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   control::testing::App();
   QWidget window;
-  window.resize(800, 600);
+  window.resize(kColumns * 60, (kCount + kColumns - 1) / kColumns * 20);
   window.show();
   (void)QTest::qWaitForWindowExposed(&window);
   automation::ComPtr<control::CQuarnocxCtrl> ctrl = control::testing::NewControl();
@@ -171,8 +174,9 @@ int main(int argc, char** argv) {
   }
   std::remove(layoutPath.c_str());
   const double ratio = bench::MedianOf(ratios);
-  bench::ReportGoal(
-      "peak memory per 1000 DROs (LoadLayout of 10000 and first paint)", bench::Figure(bench::MedianOf(ours), "MB"),
-      bench::Figure(bench::MedianOf(bare), "MB per 1000 bare widget pairs"), ratio, "at most 1.2", ratio <= kGoal);
+  bench::ReportGoal("peak memory per 1000 DROs (LoadLayout and first paint, none overlapping)",
+                    bench::Figure(bench::MedianOf(ours), "MB"),
+                    bench::Figure(bench::MedianOf(bare), "MB per 1000 bare widget pairs"), ratio, "at most 1.2",
+                    ratio <= kGoal);
   return 0;
 }

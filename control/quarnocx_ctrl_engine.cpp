@@ -47,7 +47,10 @@ bool CQuarnocxCtrl::StopEngine() {
 }
 
 void CQuarnocxCtrl::StartTimeFill() {
-  WithEngine([](auto& link, auto& services) { engine::StartTimeFill(link, services); });
+  // The link alone: the services (the settings, the dialogs, the clock's
+  // file paths) cost a heap allocation per call, on a host's hot path.
+  engine::EngineLink link{request_, engineEvent_, Block(), timeFill_.data(), cpuClock_, units_, encoderCal_};
+  engine::StartTimeFill(link);
 }
 
 }  // namespace quarn::control

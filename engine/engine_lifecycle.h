@@ -46,7 +46,7 @@ bool InitEngine(EngineLink& link, EngineServices& services);
 void ConfigEngine(EngineLink& link, EngineServices& services);
 bool StartEngine(EngineLink& link, EngineServices& services);
 bool StopEngine(EngineLink& link, EngineServices& services);
-void StartTimeFill(EngineLink& link, EngineServices& services);
+void StartTimeFill(EngineLink& link);
 
 // Re-reads the three encoder calibrations (counts per unit).
 void LoadEncoderCalibrations(const settings::SettingsReader& settings, double (&cal)[3]);

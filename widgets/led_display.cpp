@@ -101,6 +101,13 @@ void LedDisplay::Refresh() {
 void LedDisplay::paintEvent(QPaintEvent*) {
   QPainter p(this);
   // The 2- and 3-pixel frame around the digits tells locked from unlocked.
+  // Drawn once per look and shared: line by line it cost more than the
+  // rest of a read-out's first paint.
+  const QImage face = BorderedFace(size(), FrameColor(locked_), devicePixelRatioF());
+  if (!face.isNull()) {
+    p.drawImage(0, 0, face);
+    return;
+  }
   p.fillRect(ClientRect(), ToQColor(FrameColor(locked_)));
   DrawSunkenEdge(p, rect());
 }

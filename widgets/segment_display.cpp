@@ -100,8 +100,10 @@ QImage RenderSegments(std::string_view text, SegmentMetrics metrics, std::uint32
 
 SegmentDisplay::SegmentDisplay(QWidget* parent) : QWidget(parent) {
   InstallAccessibleFactory();
-  // Every paint covers the whole client area itself.
-  setAttribute(Qt::WA_OpaquePaintEvent);
+  // Every paint covers the whole client area, yet the window says so only
+  // after its first paint (see paintEvent): Qt leaves an opaque child out
+  // of its parent's repaint, and a read-out placed or loaded on a shown
+  // window is painted through its parent's, once for the whole layout.
   setContextMenuPolicy(Qt::PreventContextMenu);
   text_.reserve(kTextRoom);
 }
@@ -185,6 +187,9 @@ void SegmentDisplay::paintEvent(QPaintEvent*) {
   }
   QPainter p(this);
   p.drawImage(clientRect_.topLeft(), cache_);
+  // Painted once: from now on a change repaints the digits alone, not the
+  // windows beneath them.
+  if (!testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void SegmentDisplay::mousePressEvent(QMouseEvent* event) { event->accept(); }

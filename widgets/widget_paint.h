@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 
 class QPainter;
@@ -27,5 +28,17 @@ QColor ToQColor(std::uint32_t c);
 // The 2-pixel sunken edge along the inside of `r`: shadow over dark shadow
 // on the top and left, highlight over light on the bottom and right.
 void DrawSunkenEdge(QPainter& p, const QRect& r);
+
+// A bordered widget's whole face as an image at `devicePixelRatio`: the
+// client area inside the edge filled with `fill` (0x00BBGGRR), then the
+// sunken edge, as DrawSunkenEdge draws them on a widget of `size`.
+QImage RenderBorderedFace(QSize size, std::uint32_t fill, qreal devicePixelRatio);
+
+// The same, drawn once per size, fill and ratio and shared by every widget
+// that asks for it: the last few are kept, so a layout of thousands of
+// read-outs of a few sizes draws a few faces. Null for a face larger than
+// kMaxKeptFacePixels (the caller draws that one itself).
+QImage BorderedFace(QSize size, std::uint32_t fill, qreal devicePixelRatio);
+inline constexpr qint64 kMaxKeptFacePixels = qint64{256} * 256;
 
 }  // namespace quarn::widgets

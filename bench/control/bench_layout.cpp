@@ -1,14 +1,13 @@
 // Layouts at 10, 1000 and 10000 widgets against Qt's floor: LoadLayout of
 // read-outs against making as many bare child widgets on the host (placed
-// and shown), and beside it the windows of one read-out made bare (a child
-// with a child of its own that keeps an image); DeleteLayout per widget at 10 and 10000 against
-// deleting those bare pairs the same way (the host's repaints held back, as
-// DeleteLayout does); SaveLayout per widget. Rounds interleave the control
-// and the floors. Times are the calling thread's CPU time, so another
-// process on the core does not land in one side of a ratio. The settings
-// store is the real one, in the sandbox's settings folder; a second run of
-// LoadLayout has a full settings file beside it. Last, load and delete
-// without the host's loop between them, against bare windows.
+// and shown); LoadLayout plus the host's first paint against as many bare
+// widgets that paint a filled rectangle, made, shown and painted; and beside it the windows of one read-out made bare
+// (a child with a child of its own that keeps an image); DeleteLayout per widget at 10 and 10000 against deleting those
+// bare pairs the same way (the host's repaints held back, as DeleteLayout does); SaveLayout per widget. Rounds
+// interleave the control and the floors. Times are the calling thread's CPU time, so another process on the core does
+// not land in one side of a ratio. The settings store is the real one, in the sandbox's settings folder; a second run
+// of LoadLayout has a full settings file beside it. Last, load and delete without the host's loop between them, against
+// bare windows.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -21,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -96,13 +96,34 @@ struct Host {
   control::testing::FakeSite site;
 };
 
+// The first-paint baseline: a bare widget that paints a filled rectangle.
+class FilledRect : public QWidget {
+ public:
+  explicit FilledRect(QWidget* parent) : QWidget(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::darkGreen);
+  }
+};
+
 struct Times {
-  std::vector<double> load, bareMake, pairMake, remove, pairDelete, save;
+  // loadPaint: LoadLayout and the host's first paint after it; barePaint:
+  // as many FilledRects made, shown and painted the same way.
+  std::vector<double> load, loadPaint, bareMake, barePaint, pairMake, remove, pairDelete, save;
   static double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   }
 };
+
+void DeleteBare(QWidget& host, std::vector<QWidget*>& bare) {
+  host.setUpdatesEnabled(false);
+  for (QWidget* w : bare) delete w;
+  host.setUpdatesEnabled(true);
+  bare.clear();
+}
 
 void Settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -117,6 +138,9 @@ Times Measure(Host& host, int count, int rounds) {
     auto t0 = Clock::now();
     host.ctrl->LoadLayout(name);
     t.load.push_back(Ms(t0));
+    // The whole window painted now, as the host's loop would paint it next.
+    host.window.repaint();
+    t.loadPaint.push_back(Ms(t0));
     t0 = Clock::now();
     host.ctrl->SaveLayout();
     t.save.push_back(Ms(t0));
@@ -141,6 +165,19 @@ Times Measure(Host& host, int count, int rounds) {
     Settle();
     for (QWidget* w : bare) delete w;
     bare.clear();
+    Settle();
+
+    t0 = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      auto* w = new FilledRect(&host.window);
+      w->setGeometry((i % 10) * 60, (i / 10) % 40 * 20, 55, 18);
+      w->show();
+      bare.push_back(w);
+    }
+    host.window.repaint();
+    t.barePaint.push_back(Ms(t0));
+    Settle();
+    DeleteBare(host.window, bare);
     Settle();
 
     // A read-out's two windows, bare: the digits keep an image of their
@@ -206,20 +243,34 @@ void BM_Layouts(benchmark::State& state) {
       bench::ReportGoal("SaveLayout per DRO, " + std::to_string(n) + " DROs",
                         Figure(Times::Median(t->save) * 1000 / n, "us"), "-", 0, "(figure)", true);
     }
-    // Linear: the cost of one widget at 10000 against its cost at 10. The
-    // same windows made bare and deleted the same way show what the machine
-    // itself adds at 10000 (caches, the allocator), so the figure is the
-    // control's growth and the baseline Qt's own.
+    // A read-out on screen: the load and the first paint of the whole
+    // window against one bare widget per read-out that paints a filled
+    // rectangle, made, shown and painted the same way.
+    for (const auto& [n, t] : {std::pair{1000, &mid}, {10000, &large}}) {
+      const double ours = Times::Median(t->loadPaint), floor = Times::Median(t->barePaint);
+      bench::ReportGoal("LoadLayout plus first paint, " + std::to_string(n) + " DROs", Figure(ours, "ms"),
+                        Figure(floor, "ms") + ", " + std::to_string(n) + " bare widgets filling a rectangle",
+                        ours / floor, "at most 1.5", ours / floor <= 1.5);
+    }
+    // Linear: the cost of one widget at 10000 against its cost at 1000 (at
+    // 10 the fixed costs hide any growth). The same windows made bare show
+    // what the machine itself adds at 10000 (caches, the allocator), so the
+    // figure is the control's growth and the baseline Qt's own.
     const auto perWidget = [](const std::vector<double>& ms, int n) { return Times::Median(ms) * 1000 / n; };
     for (const auto& [n, t] : {std::pair{10, &small}, {1000, &mid}, {10000, &large}})
       bench::ReportGoal("DeleteLayout per DRO, " + std::to_string(n) + " DROs", Figure(perWidget(t->remove, n), "us"),
                         Figure(perWidget(t->pairDelete, n), "us") + " per bare pair",
                         Times::Median(t->remove) / Times::Median(t->pairDelete), "(figure)", true);
-    const double growth = perWidget(large.remove, 10000) / perWidget(small.remove, 10);
-    const double bareGrowth = perWidget(large.pairDelete, 10000) / perWidget(small.pairDelete, 10);
-    bench::ReportGoal("DeleteLayout per DRO, 10000 vs 10", Figure(growth, "x"),
-                      Figure(bareGrowth, "x") + " for the bare pairs", growth / bareGrowth,
-                      "linear: grows no more than bare Qt's", growth <= bareGrowth);
+    const auto growthRow = [&](const std::string& what, const std::vector<double> Times::*ours,
+                               const std::vector<double> Times::*floor, const std::string& floorName) {
+      const double growth = perWidget(large.*ours, 10000) / perWidget(mid.*ours, 1000);
+      const double floorGrowth = perWidget(large.*floor, 10000) / perWidget(mid.*floor, 1000);
+      bench::ReportGoal(what + " per DRO, 10000 vs 1000", Figure(growth, "x"),
+                        Figure(floorGrowth, "x") + " for " + floorName, growth / floorGrowth,
+                        "linear: grows no more than bare Qt's", growth <= floorGrowth);
+    };
+    growthRow("DeleteLayout", &Times::remove, &Times::pairDelete, "the bare pairs");
+    growthRow("LoadLayout plus first paint", &Times::loadPaint, &Times::barePaint, "bare filled rectangles");
   }
 }
 BENCHMARK(BM_Layouts)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -240,16 +291,9 @@ std::vector<QWidget*> MakeBarePairs(QWidget& host, int count) {
   return bare;
 }
 
-void DeleteBare(QWidget& host, std::vector<QWidget*>& bare) {
-  host.setUpdatesEnabled(false);
-  for (QWidget* w : bare) delete w;
-  host.setUpdatesEnabled(true);
-  bare.clear();
-}
-
 // LoadLayout straight followed by DeleteLayout, the host's loop never run
 // between them (a host that loads and quits, or reloads in one handler),
-// per widget at 100 and 8000 read-outs. The floor is the same windows made
+// per widget at 100, 1000 and 8000 read-outs; growth is 8000 against 1000. The floor is the same windows made
 // bare and deleted the same way with the loop run between, which Qt does in
 // linear time; bare windows deleted with their posted events still queued
 // are shown beside it (Qt's own quadratic case, at 100 and 1000 only).
@@ -300,9 +344,9 @@ void BM_PlaceAndRemoveWithoutTheLoop(benchmark::State& state) {
                       Figure(perWidget(runs[k].ours, k), "us"), beside,
                       Times::Median(runs[k].ours) / Times::Median(runs[k].floor), "(figure)", true);
   }
-  const double growth = perWidget(runs[2].ours, 2) / perWidget(runs[0].ours, 0);
-  const double floorGrowth = perWidget(runs[2].floor, 2) / perWidget(runs[0].floor, 0);
-  bench::ReportGoal("LoadLayout then DeleteLayout per DRO without the loop, 8000 vs 100", Figure(growth, "x"),
+  const double growth = perWidget(runs[2].ours, 2) / perWidget(runs[1].ours, 1);
+  const double floorGrowth = perWidget(runs[2].floor, 2) / perWidget(runs[1].floor, 1);
+  bench::ReportGoal("LoadLayout then DeleteLayout per DRO without the loop, 8000 vs 1000", Figure(growth, "x"),
                     Figure(floorGrowth, "x") + " for bare windows with the loop between", growth / floorGrowth,
                     "linear: grows no more than 1.5 times bare Qt's", growth <= 1.5 * floorGrowth);
 }

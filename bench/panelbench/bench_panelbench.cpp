@@ -4,6 +4,10 @@
 //   BM_FirstFrame  process start to the first painted frame, panelbench with
 //                  the example layout; counters bare_ms, panelbench_ms and
 //                  ratio (goal: at most 1.2).
+//   BM_FirstFrameManyReadouts  the same with a layout of 10000 read-outs,
+//                  against the bare dialog with as many bare widgets that
+//                  paint a filled rectangle, in the same places (goal: at
+//                  most 1.2).
 //   BM_IdleCpu     CPU time over 30 s of panelbench with the example layout
 //                  while quarn-engine runs and the machine is released, and
 //                  of the bare dialog beside it; counters panelbench_cpu_pct
@@ -32,9 +36,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/panelbench/many_readouts.h"
 #include "bench/support/goal_table.h"
 #include "bench/support/proc_cpu.h"
 #include "bench/support/round_times.h"
+#include "layout/layout_file.h"
 
 namespace {
 
@@ -173,8 +179,10 @@ std::vector<std::string> WithScript(const Sandbox& box, const std::string& scrip
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void BM_FirstFrame(benchmark::State& state) {
-  Sandbox box;
+// Start to first frame of panelbench and of panelbench-bare (with
+// `bareArgs`), pairs alternating; reports the median of the pairs' ratios.
+void FirstFrames(benchmark::State& state, const Sandbox& box, const std::vector<std::string>& bareArgs,
+                 const std::string& what, const std::string& bareName) {
   if (!Register(box)) {
     state.SkipWithError("quarn-regsvr failed");
     return;
@@ -188,17 +196,19 @@ void BM_FirstFrame(benchmark::State& state) {
     Child child(program, args, env, box.run);
     if (!child.WaitForLine("painted")) return 0.0;
     const double ms = Milliseconds(Clock::now() - t0);
-    child.Wait(10s);
+    child.Wait(30s);
     return ms;
   };
+  std::vector<std::string> allBareArgs{"--first-frame"};
+  allBareArgs.insert(allBareArgs.end(), bareArgs.begin(), bareArgs.end());
   bool bareFirst = true;
   for (auto _ : state) {
     // The pair's order alternates: whatever the start just after another
     // process's exit pays falls on both sides alike.
     double b = 0, p = 0;
-    if (bareFirst) b = firstFrame(kBin + "/panelbench-bare", {"--first-frame"}, box.env);
+    if (bareFirst) b = firstFrame(kBin + "/panelbench-bare", allBareArgs, box.env);
     p = firstFrame(kBin + "/panelbench", {}, panelEnv);
-    if (!bareFirst) b = firstFrame(kBin + "/panelbench-bare", {"--first-frame"}, box.env);
+    if (!bareFirst) b = firstFrame(kBin + "/panelbench-bare", allBareArgs, box.env);
     bareFirst = !bareFirst;
     if (b <= 0) return state.SkipWithError("panelbench-bare painted nothing");
     if (p <= 0) return state.SkipWithError("panelbench painted nothing");
@@ -214,10 +224,34 @@ void BM_FirstFrame(benchmark::State& state) {
   state.counters["bare_ms"] = bareMs;
   state.counters["panelbench_ms"] = panelMs;
   state.counters["ratio"] = ratio;
-  quarn::bench::ReportGoal("panelbench start to first frame", quarn::bench::Figure(panelMs, "ms"),
-                           quarn::bench::Figure(bareMs, "ms, bare dialog"), ratio, "at most 1.2", ratio <= 1.2);
+  quarn::bench::ReportGoal(what, quarn::bench::Figure(panelMs, "ms"), quarn::bench::Figure(bareMs, "ms, ") + bareName,
+                           ratio, "at most 1.2", ratio <= 1.2);
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+  Sandbox box;
+  FirstFrames(state, box, {}, "panelbench start to first frame", "bare dialog");
 }
 BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void BM_FirstFrameManyReadouts(benchmark::State& state) {
+  using quarn::bench::kManyReadouts;
+  Sandbox box;
+  std::vector<quarn::layout::LayoutRecord> records;
+  for (int i = 0; i < kManyReadouts; ++i) {
+    quarn::layout::DroRecord d;
+    const QRect r = quarn::bench::ReadoutPlace(i);
+    d.rect = {r.left(), r.left() + r.width(), r.top(), r.top() + r.height()};
+    d.source = i % 11;
+    d.displayMode = i % 4;
+    records.push_back(d);
+  }
+  box.Write(box.run + "/default.lay", quarn::layout::WriteLayout(records));
+  const std::string n = std::to_string(kManyReadouts);
+  FirstFrames(state, box, {"--widgets", n}, "panelbench start to first frame, " + n + " DROs",
+              "bare dialog with " + n + " bare widgets");
+}
+BENCHMARK(BM_FirstFrameManyReadouts)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_IdleCpu(benchmark::State& state) {
   constexpr auto kWindow = 30s;

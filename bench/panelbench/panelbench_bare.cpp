@@ -4,16 +4,21 @@
 //
 //   panelbench-bare --first-frame   print "painted" after the first frame, then end
 //   panelbench-bare                 print "painted" and stay open until killed
+//   ... --widgets N                 N bare widgets more on the dialog, each painting
+//                                   a filled rectangle, where bench_panelbench puts its read-outs
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
+#include "bench/panelbench/many_readouts.h"
 #include "hosts/panelbench/panelbench_resources.h"
 
 namespace {
@@ -36,6 +41,17 @@ QRect Px(const DuRectTemplate& r, Units u) {
   return QRect((r.x * u.x * 2 + 4) / 8, (r.y * u.y * 2 + 8) / 16, (r.width * u.x * 2 + 4) / 8,
                (r.height * u.y * 2 + 8) / 16);
 }
+
+class FilledRect : public QWidget {
+ public:
+  explicit FilledRect(QWidget* parent) : QWidget(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::darkGreen);
+  }
+};
 
 class FirstFrame : public QObject {
  public:
@@ -63,7 +79,12 @@ class FirstFrame : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quit = argc > 1 && std::strcmp(argv[1], "--first-frame") == 0;
+  bool quit = false;
+  int widgets = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--first-frame") == 0) quit = true;
+    if (std::strcmp(argv[i], "--widgets") == 0 && i + 1 < argc) widgets = std::atoi(argv[++i]);
+  }
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QDialog dialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -81,6 +102,7 @@ int main(int argc, char** argv) {
   };
   add(kExitTestButton);
   for (const ButtonTemplate& t : kCommandButtons) add(t);
+  for (int i = 0; i < widgets; ++i) (new FilledRect(&dialog))->setGeometry(quarn::bench::ReadoutPlace(i));
   FirstFrame watch(dialog, quit);
   dialog.exec();
   return 0;

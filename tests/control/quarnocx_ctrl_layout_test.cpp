@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -676,15 +677,19 @@ TEST(PostedEvents, APlacedWidgetLeavesNoEventOfItsOwnInTheQueue) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     qApp->removeEventFilter(&spy);
-    bool painted = false;
+    // Every window of the widget, its opaque children too (a read-out's
+    // digits), gets its first paint.
+    std::set<QWidget*> unpainted{widget};
+    for (QWidget* child : widget->findChildren<QWidget*>())
+      if (child->isVisible()) unpainted.insert(child);
     for (const auto& [w, type] : spy.seen) {
       const bool ours = w == widget || widget->isAncestorOf(w);
       if (!ours) continue;
       EXPECT_NE(type, QEvent::PolishRequest) << w->metaObject()->className();
       EXPECT_NE(type, QEvent::UpdateLater) << w->metaObject()->className();
-      painted = painted || (w == widget && type == QEvent::Paint);
+      if (type == QEvent::Paint) unpainted.erase(w);
     }
-    EXPECT_TRUE(painted) << "the first paint still comes";
+    for (QWidget* w : unpainted) ADD_FAILURE() << w->metaObject()->className() << " never painted";
     EXPECT_TRUE(widget->testAttribute(Qt::WA_WState_Polished));
   }
 }

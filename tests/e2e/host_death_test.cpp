@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,12 @@ std::shared_ptr<uint8_t> MapBlockOf(pid_t pid) {
     if (std::string(target).find("memfd:quarn-engine-block") == std::string::npos) continue;
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;
+    // Made but not yet sized: its pages past the end would fault (SIGBUS).
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < off_t(eb::kEngineBlockSize)) {
+      ::close(fd);
+      continue;
+    }
     void* at = ::mmap(nullptr, eb::kEngineBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ::close(fd);
     if (at == MAP_FAILED) continue;

@@ -34,12 +34,19 @@ void CQuarnocxCtrl::ConfigEngine() {
 }
 
 bool CQuarnocxCtrl::StartEngine() {
-  return WithEngine([](auto& link, auto& services) { return engine::StartEngine(link, services); });
+  const bool started = WithEngine([](auto& link, auto& services) { return engine::StartEngine(link, services); });
+  if (started) {
+    engineStarted_ = true;
+    missedBeats_ = 0;
+  }
+  return started;
 }
 
 bool CQuarnocxCtrl::StopEngine() {
   EndAllJogs();
-  return WithEngine([](auto& link, auto& services) { return engine::StopEngine(link, services); });
+  const bool stopped = WithEngine([](auto& link, auto& services) { return engine::StopEngine(link, services); });
+  if (stopped) engineStarted_ = false;
+  return stopped;
 }
 
 void CQuarnocxCtrl::StartTimeFill() {

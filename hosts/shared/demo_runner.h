@@ -65,6 +65,8 @@ class DemoRunner final : public QObject, public ui::PromptHandler {
   void StartMotion(const DemoStep& step);
   void PlaceJogPad(const DemoStep& step);
   void Mouse(int action, int x, int y);
+  void Key(int key, int action);
+  void Menu(const std::string& path);
   void Report(const std::string& line);
 
   ScriptHost& host_;

@@ -8,6 +8,7 @@
 
 #include "control/module_settings.h"
 #include "control/quarnocx_ctrl.h"
+#include "engine/config_loader.h"
 #include "engine/operator_state.h"
 #include "settings/motor_settings.h"
 #include "settings/settings_keys.h"
@@ -121,7 +122,12 @@ bool CQuarnocxCtrl::SaveLayoutTo(const automation::BSTR& fileName) {
 }
 
 bool CQuarnocxCtrl::AxisEnabled(int16_t axis) {
-  return eb::IsJogAxis(axis) && Block().Byte(eb::AxisField(axis, eb::axis::kOn)) != 0;
+  if (!eb::IsJogAxis(axis)) return false;
+  const eb::EngineBlock b = Block();
+  if (b.Byte(eb::block::kConfigured) == 1) return b.Byte(eb::AxisField(axis, eb::axis::kOn)) != 0;
+  // Nothing loaded yet (no engine found): what the next load will load, so
+  // a host can lay out its axes before an engine is there.
+  return eb::ReadAxisSetting(ModuleSettings(), axis).on != 0;
 }
 
 int16_t CQuarnocxCtrl::DisplayUnits() {

@@ -54,6 +54,7 @@ struct Panel : WithApp {
     EXPECT_EQ(ctrl->QueryInterface(kIidQuarnocxPanel, panel.Out()), automation::S_OK);
     // As a load of a configuration with X, Y and Z on.
     for (int a = 0; a < 3; ++a) Block().SetByte(eb::AxisField(a, eb::axis::kOn), 1);
+    Block().SetByte(eb::block::kConfigured, 1);
   }
   ~Panel() { ctrl.As<automation::IOleObject>()->Close(); }
 
@@ -302,6 +303,13 @@ TEST(OperatorRows, AxisPositionEnabledUnitsAndOffsetSet) {
     bool expected;
   } axes[] = {{0, true}, {2, true}, {3, false}, {6, false}, {-1, false}, {32767, false}};
   for (const auto& row : axes) EXPECT_EQ(p.Call(dispidAxisEnabled, {Variant::I2(row.axis)}).AsBool(), row.expected);
+  // Before any load the settings answer: A on there, X off.
+  ModuleSettings().WriteInt("AAxisOn", 1);
+  ModuleSettings().WriteInt("XAxisOn", 0);
+  EXPECT_FALSE(p.Call(dispidAxisEnabled, {Variant::I2(3)}).AsBool()) << "the loaded configuration still holds";
+  p.Block().SetByte(eb::block::kConfigured, 0);
+  EXPECT_TRUE(p.Call(dispidAxisEnabled, {Variant::I2(3)}).AsBool());
+  EXPECT_FALSE(p.Call(dispidAxisEnabled, {Variant::I2(0)}).AsBool());
   EXPECT_EQ(p.Call(dispidDisplayUnits).AsI2(), 0);
   ModuleSettings().WriteInt("Units", 1);
   EXPECT_EQ(p.Call(dispidDisplayUnits).AsI2(), 1);

@@ -1,0 +1,42 @@
+#include "hosts/panel/first_layout.h"
+
+#include <vector>
+
+#include "layout/layout_file.h"
+
+namespace quarn::panel {
+
+namespace {
+constexpr int kMargin = 10, kDroWidth = 240, kDroHeight = 44, kRowGap = 8;
+constexpr int kEstopWidth = 128, kEstopHeight = 96, kPadSize = 160;
+// Display modes of the read-outs' records: 0 millimetres, 1 inches.
+layout::Rect At(int x, int y, int w, int h) { return {x, x + w, y, y + h}; }
+}  // namespace
+
+std::string FirstLayoutText(const std::array<bool, 6>& enabled, int units) {
+  std::vector<layout::LayoutRecord> records;
+  int y = kMargin;
+  for (int a = 0; a < 6; ++a) {
+    if (!enabled[size_t(a)]) continue;
+    layout::DroRecord dro;
+    dro.rect = At(kMargin + kLabelWidth, y, kDroWidth, kDroHeight);
+    dro.source = a;
+    dro.displayMode = units == 1 ? 1 : 0;
+    records.push_back(dro);
+    y += kDroHeight + kRowGap;
+  }
+  const int right = kMargin + kLabelWidth + kDroWidth + 2 * kMargin;
+  layout::EmgRecord estop;
+  estop.rect = At(right, kMargin, kEstopWidth, kEstopHeight);
+  records.push_back(estop);
+  if (enabled[0] || enabled[1]) {
+    layout::JogRecord pad;
+    pad.rect = At(right, kMargin + kEstopHeight + kMargin, kPadSize, kPadSize);
+    pad.horizontalAxis = 0;
+    pad.verticalAxis = 1;
+    records.push_back(pad);
+  }
+  return layout::WriteLayout(records);
+}
+
+}  // namespace quarn::panel

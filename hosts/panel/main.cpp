@@ -23,6 +23,7 @@ class WindowScriptHost final : public hosts::ScriptHost {
   QWidget& Window() override { return window_; }
   hosts::CQuarnocx& Control() override { return window_.Control(); }
   void Quit() override { window_.close(); }
+  std::string StatusText() override { return window_.StatusText().toStdString(); }
 
  private:
   panel::PanelWindow& window_;

@@ -17,9 +17,13 @@ std::string StatusLine(const StatusFacts& f) {
     parts.emplace_back(kEngineLost);
   else
     parts.emplace_back(f.state & kSimulation ? "Simulation" : "Machine");
-  parts.emplace_back(f.state & kLatched ? "E-stop latched" : "E-stop released");
-  if (f.state & kEstopInput) parts.emplace_back("E-stop input pressed");
-  for (const std::string& limit : f.limits) parts.push_back(limit + " active");
+  // Without an engine the block holds nothing loaded: an e-stop state or a
+  // limit read from it would be no machine's.
+  if (f.engineFound) {
+    parts.emplace_back(f.state & kLatched ? "E-stop latched" : "E-stop released");
+    if (f.state & kEstopInput) parts.emplace_back("E-stop input pressed");
+    for (const std::string& limit : f.limits) parts.push_back(limit + " active");
+  }
   parts.emplace_back(f.units == 1 ? "in" : "mm");
   parts.push_back(JogModeText(f.increment, f.units, f.speedPercent));
   std::string line;

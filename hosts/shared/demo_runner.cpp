@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include "control/host_access.h"
+#include "engine/engine_block.h"
 #include "hosts/shared/key_names.h"
 #include "hosts/shared/quarnocx.h"
 #include "hosts/shared/quarnocx_calls.h"
@@ -100,6 +101,7 @@ bool DemoRunner::Run(const DemoStep& step) {
     case Kind::Mouse: Mouse(step.a, step.b, step.c); break;
     case Kind::Key: Key(step.a, step.b); break;
     case Kind::Menu: Menu(step.text); break;
+    case Kind::Print: Print(step.a); break;
     case Kind::Echo: Report(step.text); break;
     case Kind::Quit: host_.Quit(); return false;
   }
@@ -192,6 +194,23 @@ void DemoRunner::Menu(const std::string& path) {
   QTimer::singleShot(0, this, [guard] {
     if (guard) guard->trigger();
   });
+}
+
+void DemoRunner::Print(int what) {
+  if (what < 0) {
+    Report("status: " + host_.StatusText());
+    return;
+  }
+  automation::ComPtr<control::IQuarnocxHostAccess> access =
+      automation::ComPtr<automation::IUnknown>(host_.Control().Control()).As<control::IQuarnocxHostAccess>();
+  static constexpr char kAxes[] = "XYZABC";
+  const std::string name = std::string("steps ") + kAxes[what] + ": ";
+  if (!access) {
+    Report(name + "no engine block");
+    return;
+  }
+  const engine::EngineBlock block(access->EngineBlockData());
+  Report(name + std::to_string(block.AxisPosition(what)));
 }
 
 void DemoRunner::PlaceJogPad(const DemoStep& step) {

@@ -153,6 +153,16 @@ std::optional<std::string> ParseLine(std::string_view line, DemoStep& step) {
     const size_t slash = path.find('/');
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size()) return "usage: menu \"TITLE/ITEM\"";
     step = Step(Kind::Menu, 0, 0, 0, std::string(path));
+  } else if (command == "print") {
+    if (words.size() == 1 && words[0] == "status") {
+      step = Step(Kind::Print, -1);
+    } else if (words.size() == 2 && words[0] == "steps") {
+      const auto axis = Axis(words[1]);
+      if (!axis) return "print: " + quoted(words[1]) + " is not one of the axes X, Y, Z, A, B, C";
+      step = Step(Kind::Print, *axis);
+    } else {
+      return "usage: print status|steps AXIS";
+    }
   } else if (command == "answer") {
     if (auto bad = count(0, "answer")) return bad;
     step = Step(Kind::Answer);

@@ -53,6 +53,8 @@ TEST(DemoScript, Commands) {
       {"key 3 down", Step(Kind::Key, Qt::Key_3, DemoStep::kKeyDown)},
       {"menu \"Machine/Motors...\"", Step(Kind::Menu, 0, 0, 0, "Machine/Motors...")},
       {"menu Layout/Save As...", Step(Kind::Menu, 0, 0, 0, "Layout/Save As...")},
+      {"print status", Step(Kind::Print, -1)},
+      {"print steps z", Step(Kind::Print, 2)},
   };
   for (const Row& row : rows) {
     const DemoScript s = ParseDemoScript(row.line);
@@ -109,6 +111,9 @@ TEST(DemoScript, BadLinesNameTheirLineAndDropTheScript) {
       {"menu \"Machine\"", "usage: menu \"TITLE/ITEM\""},
       {"menu /Motors...", "usage: menu \"TITLE/ITEM\""},
       {"menu Machine/", "usage: menu \"TITLE/ITEM\""},
+      {"print", "usage: print status|steps AXIS"},
+      {"print steps", "usage: print status|steps AXIS"},
+      {"print steps W", "print: \"W\" is not one of the axes X, Y, Z, A, B, C"},
   };
   for (const Row& row : rows) {
     const DemoScript s = ParseDemoScript(std::string("answer\n# two\n") + row.line + "\nquit\n");

@@ -84,12 +84,13 @@ bool LoadLayoutWithJogPads(IDispatch* panel, const BSTR& fileName) {
 }
 
 int32_t EngineState(IDispatch* panel) {
-  return InvokeAs(panel, kDispidEngineState, {}, VT_I4, [](const Variant& v) { return v.AsI4(); }, int32_t(0));
+  return InvokeAs(
+      panel, kDispidEngineState, {}, VT_I4, [](const Variant& v) { return v.AsI4(); }, int32_t(0));
 }
 
 double AxisPosition(IDispatch* panel, int16_t axis) {
-  return InvokeAs(panel, kDispidAxisPosition, {Variant::I2(axis)}, VT_R8, [](const Variant& v) { return v.AsR8(); },
-                  0.0);
+  return InvokeAs(
+      panel, kDispidAxisPosition, {Variant::I2(axis)}, VT_R8, [](const Variant& v) { return v.AsR8(); }, 0.0);
 }
 
 bool JogStart(IDispatch* panel, int16_t axis, int16_t direction, double speed) {
@@ -106,13 +107,13 @@ bool JogStep(IDispatch* panel, int16_t axis, int16_t direction, double distance,
 bool EmergencyClick(IDispatch* panel) { return InvokeBool(panel, kDispidEmergencyClick); }
 
 BSTR WidgetInfo(IDispatch* panel, int16_t index) {
-  return InvokeAs(panel, kDispidWidgetInfo, {Variant::I2(index)}, VT_BSTR, [](const Variant& v) { return v.AsStr(); },
-                  BSTR());
+  return InvokeAs(
+      panel, kDispidWidgetInfo, {Variant::I2(index)}, VT_BSTR, [](const Variant& v) { return v.AsStr(); }, BSTR());
 }
 
 int16_t InputLevel(IDispatch* panel, int16_t signal) {
-  return InvokeAs(panel, kDispidInputLevel, {Variant::I2(signal)}, VT_I2, [](const Variant& v) { return v.AsI2(); },
-                  int16_t(-1));
+  return InvokeAs(
+      panel, kDispidInputLevel, {Variant::I2(signal)}, VT_I2, [](const Variant& v) { return v.AsI2(); }, int16_t(-1));
 }
 
 bool SaveLayoutTo(IDispatch* panel, const BSTR& fileName) {
@@ -122,7 +123,8 @@ bool SaveLayoutTo(IDispatch* panel, const BSTR& fileName) {
 bool AxisEnabled(IDispatch* panel, int16_t axis) { return InvokeBool(panel, kDispidAxisEnabled, {Variant::I2(axis)}); }
 
 int16_t DisplayUnits(IDispatch* panel) {
-  return InvokeAs(panel, kDispidDisplayUnits, {}, VT_I2, [](const Variant& v) { return v.AsI2(); }, int16_t(-1));
+  return InvokeAs(
+      panel, kDispidDisplayUnits, {}, VT_I2, [](const Variant& v) { return v.AsI2(); }, int16_t(-1));
 }
 
 }  // namespace quarn::hosts::calls

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ struct Panel : WithApp {
   eb::EngineBlock Block() { return ctrl->Block(); }
   Variant Call(automation::DISPID id, std::vector<Variant> args = {}) {
     automation::DispParams params;
-    params.args = args;
+    params.args = std::move(args);
     Variant result;
     EXPECT_EQ(panel->Invoke(id, automation::DISPATCH_METHOD, params, &result, nullptr), automation::S_OK) << id;
     return result;

@@ -122,20 +122,23 @@ TEST_F(PanelProgram, F1ReleasesAndLatchesAndItsRepeatDoesNothing) {
                                                    "Simulation | E-stop latched | mm | Jog continuous 30 %"}));
 }
 
-TEST_F(PanelProgram, TheStatusLineFollowsTheEngineFromNoneToFoundToLost) {
+TEST_F(PanelProgram, TheStatusLineFollowsTheEngineFromNoneToFoundToLostAndBack) {
   Configured("Units=1\n");
   Engine engine;
   // No engine at start: no message box, the line says so; then one comes
-  // and the silent retry finds it; then it is killed.
+  // and the silent retry finds it; then it is killed, and another comes.
+  // Script (from about 0.2 s): prints at 0.7, 3.2, 5.7 and 8.7 s.
   const QString script =
-      "answer\nwait 500\nprint status\nwait 3000\nprint status\nkey 4 down\nkey 4 up\nkey Minus down\n"
-      "key Minus up\nprint status\nwait 2500\nprint status\nquit\n";
-  // The engine starts 1 s into the run and is killed 3.5 s in.
+      "answer\nwait 500\nprint status\nwait 2500\nprint status\nkey 4 down\nkey 4 up\nkey Minus down\n"
+      "key Minus up\nprint status\nwait 2500\nprint status\nwait 3000\nprint status\nquit\n";
+  // The engine: up at 1 s, killed at 4 s, up again at 6.5 s.
   std::thread life([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_TRUE(engine.Start());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     engine.Stop(SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(engine.Start());
   });
   const Outcome run = Panel(script);
   life.join();
@@ -144,7 +147,8 @@ TEST_F(PanelProgram, TheStatusLineFollowsTheEngineFromNoneToFoundToLost) {
   EXPECT_EQ(Lines(run.out, "status: "), (QStringList{QString(kNoEngine) + " | in | Jog continuous 30 %",
                                                      "Simulation | E-stop latched | in | Jog continuous 30 %",
                                                      "Simulation | E-stop latched | in | Jog 0.001 in 20 %",
-                                                     "Engine lost | E-stop latched | in | Jog 0.001 in 20 %"}))
+                                                     "Engine lost | E-stop latched | in | Jog 0.001 in 20 %",
+                                                     "Simulation | E-stop latched | in | Jog 0.001 in 20 %"}))
       << run.out.toStdString();
 }
 

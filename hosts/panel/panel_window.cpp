@@ -33,7 +33,7 @@ constexpr const char* kLetters[] = {"X", "Y", "Z", "A", "B", "C", "Spindle", "En
 
 struct Placed {
   QString kind;
-  int x = 0, y = 0, w = 0, h = 0, source = 0;
+  int x = 0, y = 0, w = 0, h = 0, source = 0, mode = 0;
 };
 
 // "DRO x y w h source mode", "EMG x y w h", "JOG x y w h hAxis vAxis".
@@ -41,7 +41,10 @@ std::optional<Placed> ParseInfo(const QString& info) {
   const QStringList words = info.split(u' ', Qt::SkipEmptyParts);
   if (words.size() < 5) return std::nullopt;
   Placed p{words[0], words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt()};
-  if (p.kind == u"DRO" && words.size() >= 6) p.source = words[5].toInt();
+  if (p.kind == u"DRO" && words.size() >= 7) {
+    p.source = words[5].toInt();
+    p.mode = words[6].toInt();
+  }
   return p;
 }
 
@@ -152,20 +155,27 @@ void PanelWindow::LoadUserLayout() {
   LoadGenerated();
 }
 
-void PanelWindow::LoadGenerated() {
+std::array<bool, 6> PanelWindow::EnabledAxes() {
   std::array<bool, 6> enabled{};
   for (int a = 0; a < 6; ++a) enabled[size_t(a)] = calls::AxisEnabled(panel_.Get(), int16_t(a));
-  const int units = calls::DisplayUnits(panel_.Get()) == 1 ? 1 : 0;
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("generated.lay"));
-  QFile file(path);
-  const std::string text = FirstLayoutText(enabled, units);
-  if (dir.isValid() && file.open(QIODevice::WriteOnly) &&
-      file.write(text.data(), qint64(text.size())) == qint64(text.size())) {
-    file.close();
-    LoadFile(path);
-  }
+  return enabled;
 }
+
+int PanelWindow::Units() { return calls::DisplayUnits(panel_.Get()) == 1 ? 1 : 0; }
+
+bool PanelWindow::LoadText(const std::string& text) {
+  // Through a file, as every layout reaches the control.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("panel.lay"));
+  QFile file(path);
+  if (!dir.isValid() || !file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+    return false;
+  file.close();
+  return LoadFile(path);
+}
+
+void PanelWindow::LoadGenerated() { LoadText(FirstLayoutText(EnabledAxes(), Units())); }
 
 QString PanelWindow::StatusText() const { return status_->text(); }
 
@@ -198,7 +208,6 @@ void PanelWindow::Refresh() {
 }
 
 void PanelWindow::RefreshLabels() {
-  const QString unit = calls::DisplayUnits(panel_.Get()) == 1 ? QStringLiteral("in") : QStringLiteral("mm");
   size_t used = 0;
   int bottom = 0;
   bool anyAxis = false;
@@ -215,7 +224,9 @@ void PanelWindow::RefreshLabels() {
     QLabel* label = labels_[used++];
     const bool axis = p->source >= 0 && p->source < 6;
     const QString name = p->source >= 0 && p->source < 11 ? QString::fromLatin1(kLetters[p->source]) : QString();
-    label->setText(axis ? name + u' ' + unit : name);
+    // The unit the read-out itself shows (a layout may hold either).
+    const QString unit = p->mode == 0 ? QStringLiteral("mm") : p->mode == 1 ? QStringLiteral("in") : QString();
+    label->setText(axis && !unit.isEmpty() ? name + u' ' + unit : name);
     label->setGeometry(p->x - kLabelWidth, p->y, kLabelWidth - 4, p->h);
     label->show();
   }
@@ -338,7 +349,9 @@ void PanelWindow::AddWidget(int kind) {
   }
   const auto y = int16_t(std::min(bottom + 10, 30000));
   automation::IDispatch* control = control_->Dispatch();
-  if (kind == 0) calls::AddDRO(control, int16_t(10 + kLabelWidth), y, 240, 44);
+  // A read-out of its own axis and unit, which only a layout record can
+  // choose: the window's layout again with one more.
+  if (kind == 0) LoadText(WithReadOut(SavedLayoutText().toStdString(), EnabledAxes(), Units()));
   if (kind == 1) calls::AddEmergency(control, 10, y, 128, 96);
   if (kind == 2) calls::AddJogPad(panel_.Get(), 10, y, 160, 160);
   Refresh();

@@ -7,6 +7,7 @@
 // only. All on the user-interface thread.
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QLabel>
@@ -49,6 +50,9 @@ class PanelWindow final : public QMainWindow {
   bool TryEngine();
   void LoadUserLayout();
   void LoadGenerated();
+  bool LoadText(const std::string& text);
+  std::array<bool, 6> EnabledAxes();
+  int Units();
   bool LoadFile(const QString& path);
   QByteArray SavedLayoutText();
   void Refresh();

@@ -193,6 +193,22 @@ TEST_F(PanelProgram, AChangedLayoutIsSavedOnCloseAndComesBack) {
   EXPECT_EQ(Lines(second.out, "message: "), QStringList{});
 }
 
+TEST_F(PanelProgram, TheLayoutMenuAsksBeforeItRemovesAndAddsWhereThereIsRoom) {
+  Configured();
+  const Outcome r = Panel(
+      "answer\nwait 300\nmenu \"Layout/Remove all...\"\nwait 100\nmenu \"Layout/Add e-stop button\"\n"
+      "wait 100\nmenu \"Layout/Add read-out\"\nwait 100\nmenu \"Help/Keys\"\nwait 100\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QStringList messages = Lines(r.out, "message: ");
+  ASSERT_GE(messages.size(), 2) << r.out.toStdString();
+  EXPECT_EQ(messages[0], "Remove every widget from the window?");
+  EXPECT_EQ(messages[1], "F1: latch the e-stop (from anywhere); release it (main window, no dialog up)")
+      << "Help > Keys, its first line";
+  // What is left: the new button, and below it a read-out of X in mm.
+  EXPECT_EQ(test::ReadFile(LayoutFile()),
+            "EMG#0 \n10\n138\n10\n106\n0\n0\n0\n0\nDRO#0 \n66\n306\n114\n158\n0\n0\n0\n0\n");
+}
+
 TEST_F(PanelProgram, ALayoutPastTheLimitsGivesTheGeneratedOneAndAMessageNamingIt) {
   Configured();
   ASSERT_TRUE(QDir().mkpath(QFileInfo(LayoutFile()).absolutePath()));

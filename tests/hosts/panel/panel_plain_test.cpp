@@ -129,5 +129,35 @@ TEST(FirstLayout, AReadOutPerEnabledAxisTheEstopAndAPadForXAndY) {
   EXPECT_EQ(std::get<layout::DroRecord>(zOnly[0]).displayMode, 0);
 }
 
+TEST(FirstLayout, AnAddedReadOutTakesTheNextAxisWithoutOneBelowTheLowestWidget) {
+  const std::array<bool, 6> xyz{true, true, true};
+  const std::string first = FirstLayoutText({true, false, true}, 0);
+  const struct {
+    const char* label;
+    std::string layout;
+    std::array<bool, 6> enabled;
+    int units;
+    int source, mode;
+  } rows[] = {
+      {"Y has none", first, xyz, 0, 1, 0},
+      {"every axis shown: the first enabled", first, {true, false, true}, 1, 0, 1},
+      {"nothing enabled: X", first, {}, 0, 0, 0},
+      {"an empty window", "", {false, false, true}, 0, 2, 0},
+  };
+  for (const auto& row : rows) {
+    const std::vector<layout::LayoutRecord> before = layout::ReadLayout(row.layout, layout::JogRecords::Read);
+    const std::vector<layout::LayoutRecord> after =
+        layout::ReadLayout(WithReadOut(row.layout, row.enabled, row.units), layout::JogRecords::Read);
+    ASSERT_EQ(after.size(), before.size() + 1) << row.label;
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(after[i] == before[i]) << row.label << i;
+    const auto& dro = std::get<layout::DroRecord>(after.back());
+    EXPECT_EQ(dro.source, row.source) << row.label;
+    EXPECT_EQ(dro.displayMode, row.mode) << row.label;
+    int32_t bottom = 0;
+    for (const auto& r : before) std::visit([&](const auto& rec) { bottom = std::max(bottom, rec.rect.bottom); }, r);
+    EXPECT_GT(dro.rect.top, bottom) << row.label;
+  }
+}
+
 }  // namespace
 }  // namespace quarn::panel

@@ -64,12 +64,12 @@ HRESULT ClassFactory::LockServer(bool lock) {
 }
 
 ClassFactory& ControlFactory() {
-  static ClassFactory factory(kClsidQuarnocx, kProgIdCtrl, &CreateControl);
+  static ClassFactory factory(kClsidQuarnocx, &CreateControl);
   return factory;
 }
 
 ClassFactory& PropPageFactory() {
-  static ClassFactory factory(kClsidPropPage, kProgIdPropPage, &CreatePropPage);
+  static ClassFactory factory(kClsidPropPage, &CreatePropPage);
   return factory;
 }
 

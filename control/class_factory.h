@@ -3,8 +3,6 @@
 // the module: one makes the control, one its property page. Neither is a
 // multiple-instance factory (each host process gets its objects from the
 // one factory of the loaded module).
-#include <string_view>
-
 #include "platform/automation/interfaces.h"
 
 namespace quarn::control {
@@ -14,8 +12,7 @@ class ClassFactory final : public automation::IClassFactory {
   using HRESULT = automation::HRESULT;
   using CreateFn = HRESULT (*)(const automation::IID& iid, void** out);
 
-  constexpr ClassFactory(const automation::CLSID& clsid, std::string_view progId, CreateFn create)
-      : clsid_(clsid), progId_(progId), create_(create) {}
+  constexpr ClassFactory(const automation::CLSID& clsid, CreateFn create) : clsid_(clsid), create_(create) {}
 
   // Static object: references do not decide its life.
   HRESULT QueryInterface(const automation::IID& iid, void** out) override;
@@ -28,12 +25,9 @@ class ClassFactory final : public automation::IClassFactory {
   HRESULT LockServer(bool lock) override;
 
   const automation::CLSID& Clsid() const { return clsid_; }
-  std::string_view ProgId() const { return progId_; }
-  static constexpr bool MultipleInstance() { return false; }
 
  private:
   automation::CLSID clsid_;
-  std::string_view progId_;
   CreateFn create_;
 };
 

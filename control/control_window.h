@@ -20,7 +20,6 @@ class ControlWindow : public QObject {
   // Starts the sweep timer; starting it again restarts the period.
   void StartSweepTimer();
   bool SweepTimerActive() const { return sweep_.isActive(); }
-  int SweepTimerId() const { return sweep_.timerId(); }
 
   // The lease renewal, every engine::kLeaseRenewMs while the control's
   // motion runs; whether or not a sweep was ever started. Starting it

@@ -16,6 +16,7 @@
 #include "platform/automation/dispatch_helpers.h"
 #include "platform/ui/prompt.h"
 #include "settings/settings_keys.h"
+#include "widgets/emerg_button.h"
 #include "widgets/panel_widget.h"
 
 namespace quarn::control {
@@ -40,6 +41,8 @@ CQuarnocxCtrl::CQuarnocxCtrl()
   units_ = store.GetInt(settings::kUnits.name, settings::kUnits.fallback);
   engine::LoadEncoderCalibrations(store, encoderCal_);
   ui::AddModalWatcher(&modalStop_);
+  // The motor dialog counts its pulse timing in it, engine or not.
+  cpuClock_ = sysinfo::ProcessorClockHz(clockSources_);
   QuarnocxModule::Instance().ObjectCreated();
 }
 
@@ -243,6 +246,7 @@ QWidget* CQuarnocxCtrl::HostWindow() {
 void CQuarnocxCtrl::AppendWidget(widgets::PanelWidget* widget) {
   if (!widget) return;
   widgets_.AddTail(widget);
+  if (widget->kind() == widgets::PanelWidget::Kind::Emergency) ++emergencyButtons_;
   sweepTable_.Reserve(widgets_.Count());
   sweepTableStale_ = true;
   widget->SetSweepFlags(&sweepTableStale_, &deletePending_);
@@ -251,11 +255,22 @@ void CQuarnocxCtrl::AppendWidget(widgets::PanelWidget* widget) {
   widget->SetOwner(&listedOwner_);
 }
 
-void CQuarnocxCtrl::ListedOwner::WidgetDestroyed(const widgets::PanelWidget* widget) {
+void CQuarnocxCtrl::ListedOwner::WidgetDestroyed(const widgets::PanelWidget* widget, widgets::PanelWidget::Kind kind) {
   // Destroyed by someone else (its window's parent going): the control
   // clears the hook of the widgets it destroys itself.
-  ctrl_.widgets_.Remove(widget);
+  if (ctrl_.widgets_.Remove(widget)) ctrl_.Unlisted(kind);
   ctrl_.sweepTableStale_ = true;
+}
+
+void CQuarnocxCtrl::Unlisted(widgets::PanelWidget::Kind kind) {
+  if (kind != widgets::PanelWidget::Kind::Emergency || emergencyButtons_ == 0) return;
+  if (--emergencyButtons_ == 0 && !latchHeld_) LatchWithoutEmergencyButton();
+}
+
+void CQuarnocxCtrl::LatchWithoutEmergencyButton() {
+  if (emergencyButtons_ != 0 || !engineBlock_.data()) return;
+  const engine::EngineBlock block = Block();
+  if (!block.Emergency()) widgets::LatchEmergency(block);
 }
 
 void CQuarnocxCtrl::DestroyListed(widgets::PanelWidget* widget) {
@@ -269,7 +284,11 @@ bool CQuarnocxCtrl::DestroyWidgets() {
   // One repaint of the host at the end: each widget going would otherwise
   // add its rectangle to the host's dirty region, which grows with every one.
   const HostUpdatesPaused paused(HostWindow());
-  while (!widgets_.IsEmpty()) DestroyListed(widgets_.RemoveAt(widgets_.HeadPosition()));
+  while (!widgets_.IsEmpty()) {
+    widgets::PanelWidget* widget = widgets_.RemoveAt(widgets_.HeadPosition());
+    Unlisted(widget->kind());
+    DestroyListed(widget);
+  }
   return true;
 }
 
@@ -309,24 +328,26 @@ void CQuarnocxCtrl::Sweep() {
   const bool lookForDeletes = deletePending_;
   deletePending_ = false;
   const uint8_t* block = engineBlock_.data();
+  // A memory of a read-out's source changed: every widget looks once.
+  const bool refreshAll = sweepTable_.MemoriesMoved(block);
   // The list's order. The list holds DROs, emergency buttons and jog pads
   // only; each refreshes itself and may have asked to go. A read-out whose
   // fields are still would do nothing in its Refresh, so it is not called.
   const size_t count = sweepTable_.Size();
-  for (size_t i = 0; i < count; ++i) {
-    bool still = false;
-    if (lookForDeletes) {
-      still = sweepTable_.Still(i, block);  // every widget's flag is looked at
-    } else if ((i = sweepTable_.FirstMoved(i, block)) == count) {
-      break;  // the still ones up to the next with work passed over in one walk
-    }
+  // The next entry to visit from `i` on: each one while every widget looks
+  // (a memory moved) or deletes are looked for (every widget's flag is),
+  // else the next that moved, the still ones before it passed over in one walk.
+  const bool eachOne = refreshAll || lookForDeletes;
+  const auto next = [&](size_t i) { return eachOne ? i : sweepTable_.FirstMoved(i, block); };
+  for (size_t i = next(0); i < count; i = next(i + 1)) {
     widgets::PanelWidget* widget = sweepTable_.Widget(i);
-    if (!still) {
+    if (refreshAll || !lookForDeletes || !sweepTable_.Still(i, block)) {
       widget->Refresh();
       sweepTable_.Resync(i);
     }
     if (widget->DeleteRequested()) {
       widgets_.RemoveAt(sweepTable_.Position(i));
+      Unlisted(widget->kind());
       DestroyListed(widget);
     }
   }

@@ -215,8 +215,12 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // Counts per unit of encoder 0 to 2; 0 for another number.
   double EncoderCalibration(int encoder) const;
 
-  // Where InitEngine reads the processor clock; tests point it elsewhere.
-  void SetClockSources(const sysinfo::ClockSources& sources) { clockSources_ = sources; }
+  // Where the control reads the processor clock (at its creation, here and
+  // at each InitEngine); tests point it elsewhere.
+  void SetClockSources(const sysinfo::ClockSources& sources) {
+    clockSources_ = sources;
+    cpuClock_ = sysinfo::ProcessorClockHz(sources);
+  }
 
   // What the control reports through GetControlFlags.
   static uint32_t ControlFlags();
@@ -244,6 +248,7 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // The jog fields of a host's JogStart or JogStep on an axis it may move;
   // nullopt when it is refused.
   std::optional<engine::JogStart> HostJogFields(int16_t axis, int16_t direction, double speed);
+  bool ReadLayoutIntoWidgets(QString path, bool ask, bool jogPads);
 
   // Object plumbing (the platform base's part of the control).
   uint32_t refs_ = 1;
@@ -277,7 +282,7 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   class ListedOwner final : public widgets::PanelWidget::Owner {
    public:
     explicit ListedOwner(CQuarnocxCtrl& ctrl) : ctrl_(ctrl) {}
-    void WidgetDestroyed(const widgets::PanelWidget* widget) override;
+    void WidgetDestroyed(const widgets::PanelWidget* widget, widgets::PanelWidget::Kind kind) override;
 
    private:
     CQuarnocxCtrl& ctrl_;
@@ -306,6 +311,12 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   bool engineStarted_ = false;
   int32_t missedBeats_ = 0;
   void DestroyListed(widgets::PanelWidget* widget);
+  // Emergency buttons in the list. The last one leaving latches a released
+  // emergency first: the machine never runs with no e-stop on the screen.
+  size_t emergencyButtons_ = 0;
+  bool latchHeld_ = false;  // a load that places its own buttons decides at its end
+  void Unlisted(widgets::PanelWidget::Kind kind);
+  void LatchWithoutEmergencyButton();
   // Holds the host's repaints back for a scope that removes many widgets,
   // then repaints it once.
   class HostUpdatesPaused {

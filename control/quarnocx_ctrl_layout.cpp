@@ -15,6 +15,7 @@
 #include "settings/settings_snapshot.h"
 #include "widgets/emerg_button.h"
 #include "widgets/led_display.h"
+#include "widgets/posted_events.h"
 #include "widgets/vari_jog_display.h"
 
 namespace quarn::control {
@@ -29,6 +30,8 @@ constexpr int kFirstJogPadControlId = 1300;
 constexpr char kJogPadFailed[] = "Jog Pad Creation Failed";
 constexpr char kLayoutFilter[] = "(*.lay)|*.lay|All Files (*.*)|*.*||";
 constexpr char kLayoutInitialName[] = "*.lay";
+// A name typed without it would be hidden by the open dialog's filter.
+constexpr char kLayoutSuffix[] = "lay";
 
 // The platform's default caption, as every message box of the control.
 void ShowFailure(const char* text) { ui::MessageBox(QString::fromLatin1(text)); }
@@ -60,6 +63,7 @@ std::optional<QString> ChooseLayoutFile(bool save) {
   request.save = save;
   request.filter = QString::fromLatin1(kLayoutFilter);
   request.initialName = QString::fromLatin1(kLayoutInitialName);
+  if (save) request.defaultExtension = QString::fromLatin1(kLayoutSuffix);
   return ui::FileDialog(request);
 }
 
@@ -175,9 +179,21 @@ bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) { return LoadLa
 
 bool CQuarnocxCtrl::LoadLayoutFile(const automation::BSTR& fileName, bool jogPads) {
   QString path = QString::fromStdU16String(fileName);
-  // The current widgets go whatever happens next.
+  const bool ask = path == QLatin1String("dialog");
+  // The current widgets go whatever happens next. A named file is read at
+  // once and the end decides about the emergency; the open dialog leaves the
+  // screen without an e-stop for as long as it is up, so that latches now.
+  latchHeld_ = !ask;
   DeleteLayout();
-  if (path == QLatin1String("dialog")) {
+  latchHeld_ = false;
+  const bool loaded = ReadLayoutIntoWidgets(path, ask, jogPads);
+  // No e-stop on the screen after a load, whatever was read: latched.
+  LatchWithoutEmergencyButton();
+  return loaded;
+}
+
+bool CQuarnocxCtrl::ReadLayoutIntoWidgets(QString path, bool ask, bool jogPads) {
+  if (ask) {
     const std::optional<QString> chosen = ChooseLayoutFile(/*save=*/false);
     if (!chosen) return false;
     path = *chosen;
@@ -188,6 +204,8 @@ bool CQuarnocxCtrl::LoadLayoutFile(const automation::BSTR& fileName, bool jogPad
   if (!read || !read->complete) return false;
 
   const settings::SettingsSnapshot snapshot(ModuleSettings());
+  // One repaint of the host for the whole layout, not one per widget.
+  const widgets::ShowRepaintBatch repaintOnce;
   for (const layout::LayoutRecord& record : read->records) {
     bool placed = false;
     if (const auto* d = std::get_if<layout::DroRecord>(&record)) {

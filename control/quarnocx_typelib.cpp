@@ -71,8 +71,12 @@ const InterfaceInfo kDQuarnocxTypeLib{kIidDQuarnocx, "_DQuarnocx", kDispatchDoc,
 const InterfaceInfo kDQuarnocxDispatch{kIidDQuarnocx, "_DQuarnocx", kDispatchDoc, kDispatchMethods};
 const InterfaceInfo kDQuarnocxEvents{kIidDQuarnocxEvents, "_DQuarnocxEvents", kEventsDoc, {}};
 
-const CoClassInfo kQuarnocxCoClass{kClsidQuarnocx, "Quarnocx", "Quarnocx Control", &kDQuarnocxTypeLib,
-                                   &kDQuarnocxEvents};
+namespace {
+const InterfaceInfo* const kCoClassOthers[] = {&kIQuarnocxPanel};
+}  // namespace
+
+const CoClassInfo kQuarnocxCoClass{kClsidQuarnocx,     "Quarnocx",        "Quarnocx Control",
+                                   &kDQuarnocxTypeLib, &kDQuarnocxEvents, kCoClassOthers};
 
 namespace {
 const InterfaceInfo* const kLibInterfaces[] = {&kDQuarnocxTypeLib, &kDQuarnocxEvents, &kIQuarnocxPanel};

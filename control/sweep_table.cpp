@@ -4,6 +4,32 @@
 
 namespace quarn::control {
 
+SweepTable::SweepTable() {
+  // One record per distinct memory block the sources read (the spindle and
+  // the tool-path entry share the X axis's).
+  for (const widgets::DroSourceRow& row : widgets::DroSources()) {
+    const auto same = [&](const MemoryRecord& r) { return r.activeMemory == row.activeMemory; };
+    if (std::any_of(records_.begin(), records_.begin() + recordCount_, same)) continue;
+    records_[recordCount_++] = {uint16_t(row.activeMemory), uint16_t(row.memories), row.memoryCount, 0, 0};
+  }
+}
+
+bool SweepTable::MemoriesMoved(const uint8_t* block) {
+  bool moved = false;
+  for (size_t i = 0; i < recordCount_; ++i) {
+    MemoryRecord& r = records_[i];
+    const int32_t active = engine::Load<int32_t>(block, r.activeMemory);
+    const int32_t value =
+        active >= 0 && active < r.memoryCount ? engine::Load<int32_t>(block, r.memories + 4 * size_t(active)) : 0;
+    if (active != r.lastActive || value != r.lastValue) {
+      r.lastActive = active;
+      r.lastValue = value;
+      moved = true;
+    }
+  }
+  return moved;
+}
+
 void SweepTable::Reserve(size_t count) {
   if (entries_.capacity() >= count) return;
   const size_t room = std::max({count, entries_.capacity() * 2, size_t{16}});

@@ -7,16 +7,23 @@
 // still check (an emergency button, a read-out that has not drawn yet) is
 // refreshed every sweep.
 //
+// A read-out also redraws when the active memory of its record, or that
+// memory's value, changes; those are few records, not one per read-out, so
+// the table watches them once per sweep (MemoriesMoved) rather than in
+// every entry, and the walk over still read-outs stays as short.
+//
 // The table follows the list, not the other way round: whenever the list or
 // a widget's still check changes, the control marks the table stale and the
 // next sweep rebuilds it. Rebuilding never allocates once Reserve has made
 // room for the list; the control reserves when it appends.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "control/widget_list.h"
 #include "engine/engine_block.h"
+#include "widgets/dro_source.h"
 #include "widgets/panel_widget.h"
 
 namespace quarn::control {
@@ -30,6 +37,8 @@ class SweepTable {
     uint32_t lastColor = 0;
   };
   static constexpr uint16_t kAlways = 0xFFFF;
+
+  SweepTable();
 
   // Room for `count` widgets, growing geometrically.
   void Reserve(size_t count);
@@ -45,6 +54,12 @@ class SweepTable {
   // Whether entry `i` has no work (see FirstMoved).
   bool Still(size_t i, const uint8_t* block) const { return Still(entries_[i], block); }
 
+  // Whether the active memory number of any read-out source's record, or
+  // the value of the memory it names, has changed since the last call (the
+  // first compares with zeros). When it has, every widget is refreshed once:
+  // the still checks do not look at memories.
+  bool MemoriesMoved(const uint8_t* block);
+
   size_t Size() const { return entries_.size(); }
   Entry& At(size_t i) { return entries_[i]; }
   widgets::PanelWidget* Widget(size_t i) const { return widgets_[i]; }
@@ -58,6 +73,16 @@ class SweepTable {
            ((static_cast<uint32_t>(engine::Load<int32_t>(block, e.value)) ^ static_cast<uint32_t>(e.lastValue)) |
             (engine::Load<uint32_t>(block, e.color) ^ e.lastColor)) == 0;
   }
+
+  struct MemoryRecord {
+    uint16_t activeMemory = 0;  // block offsets
+    uint16_t memories = 0;
+    int32_t memoryCount = 0;
+    int32_t lastActive = 0;
+    int32_t lastValue = 0;
+  };
+  std::array<MemoryRecord, widgets::kDroSourceCount> records_{};
+  size_t recordCount_ = 0;
 
   std::vector<Entry> entries_;                  // walked every sweep
   std::vector<widgets::PanelWidget*> widgets_;  // touched only to refresh

@@ -51,7 +51,6 @@ class WidgetList {
   void RemoveAll();
 
   Position HeadPosition() const { return head_; }
-  Position TailPosition() const { return tail_; }
   // The widget at `pos`; `pos` moves on to the next entry.
   Widget* GetNext(Position& pos) const;
   static Widget* At(Position pos);

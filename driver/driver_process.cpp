@@ -171,7 +171,7 @@ int RunDriverProcess(const DriverProcess& process, const EngineOptions& options)
     std::printf("%s: listening on %s (XDG_RUNTIME_DIR is not set: private directory %s)\n", process.program,
                 server.SocketPath().c_str(), dir.privateBase.c_str());
   std::fflush(stdout);
-  if (process.onListening && !process.onListening()) {
+  if (process.onListening && !process.onListening(dir.path)) {
     g_server.store(nullptr);
     return 1;
   }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "driver/engine_core.h"
 #include "driver/engine_options.h"
@@ -24,9 +25,9 @@ struct DriverProcess {
   // With idleTick: the period while the engine does not run. Unset: the loop
   // sleeps until a run request wakes it.
   std::optional<std::chrono::microseconds> stoppedTick;
-  // Runs once the socket listens, before the first request is served;
-  // false ends the process with status 1.
-  std::function<bool()> onListening;
+  // Runs once the socket listens, before the first request is served, with
+  // the devices directory it listens in; false ends the process with status 1.
+  std::function<bool(const std::string& deviceDir)> onListening;
 };
 
 // Exit status when --exit-after ends the process.

@@ -10,7 +10,8 @@ namespace quarn::driver {
 const char kEngineUsage[] =
     "usage: quarn-engine [--device-dir DIR] [--name NAME] [--log FILE] [--clock-mhz MHZ]\n"
     "                    [--refuse-start] [--fail CODE]... [--pending CODE]...\n"
-    "                    [--no-heartbeat] [--exit-after SECONDS]\n";
+    "                    [--no-heartbeat] [--exit-after SECONDS]\n"
+    "                    [--limits AXIS=MIN:MAX]... [--home AXIS=POS]...\n";
 
 namespace {
 
@@ -36,7 +37,62 @@ std::optional<double> ParseSeconds(std::string_view text) {
   return v;
 }
 
+// A whole decimal int32 with an optional sign.
+std::optional<int32_t> ParseSteps(std::string_view text) {
+  int32_t v = 0;
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+// "X=rest": the axis index 0 to 5 and the rest, or the error line.
+std::string SplitAxis(std::string_view option, std::string_view value, int* axis, std::string_view* rest) {
+  const size_t eq = value.find('=');
+  if (eq == std::string_view::npos) return std::string(option) + " needs AXIS=...: " + std::string(value);
+  static constexpr std::string_view kLetters = "XYZABC";
+  const std::string_view letter = value.substr(0, eq);
+  const size_t at = letter.size() == 1 ? kLetters.find(char(letter[0] & ~0x20)) : std::string_view::npos;
+  if (at == std::string_view::npos)
+    return std::string(option) + ": unknown axis " + std::string(letter) + " (X, Y, Z, A, B or C)";
+  *axis = int(at);
+  *rest = value.substr(eq + 1);
+  return {};
+}
+
 }  // namespace
+
+std::vector<OptionRow> SimulationOptionRows(EngineOptions& o) {
+  return {
+      {"--limits",
+       {},
+       true,
+       [&o](std::string_view v) -> std::string {
+         int axis = 0;
+         std::string_view rest;
+         if (std::string e = SplitAxis("--limits", v, &axis, &rest); !e.empty()) return e;
+         const size_t colon = rest.find(':');
+         const auto min = ParseSteps(rest.substr(0, colon));
+         const auto max = colon == std::string_view::npos ? std::nullopt : ParseSteps(rest.substr(colon + 1));
+         if (!min || !max) return "--limits: not MIN:MAX in steps: " + std::string(v);
+         if (*min >= *max) return "--limits: MIN is not below MAX: " + std::string(v);
+         o.switches.limits[size_t(axis)] = SimSwitches::Limits{*min, *max};
+         return {};
+       }},
+      {"--home",
+       {},
+       true,
+       [&o](std::string_view v) -> std::string {
+         int axis = 0;
+         std::string_view rest;
+         if (std::string e = SplitAxis("--home", v, &axis, &rest); !e.empty()) return e;
+         const auto pos = ParseSteps(rest);
+         if (!pos) return "--home: not a position in steps: " + std::string(v);
+         o.switches.home[size_t(axis)] = *pos;
+         return {};
+       }},
+  };
+}
 
 std::optional<uint32_t> ParseRequestCode(std::string_view text) {
   int base = 10;
@@ -113,7 +169,9 @@ std::vector<OptionRow> EngineOptionRows(EngineOptions& o) {
 
 ParsedOptions ParseEngineOptions(const std::vector<std::string_view>& args) {
   ParsedOptions r;
-  r.error = ParseOptions(EngineOptionRows(r.options), args);
+  std::vector<OptionRow> rows = EngineOptionRows(r.options);
+  for (OptionRow& row : SimulationOptionRows(r.options)) rows.push_back(std::move(row));
+  r.error = ParseOptions(rows, args);
   return r;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Command line of quarn-engine, parsed as a plain function.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,18 @@
 #include "driver/option_parser.h"
 
 namespace quarn::driver {
+
+// quarn-engine's simulated switches, per axis X to C, in steps of the
+// simulation's own machine coordinate: limit switches (active at or beyond
+// MIN, and at or beyond MAX) and a home switch (active at or beyond POS on
+// the side away from 0).
+struct SimSwitches {
+  struct Limits {
+    int32_t min = 0, max = 0;
+  };
+  std::array<std::optional<Limits>, 6> limits{};
+  std::array<std::optional<int32_t>, 6> home{};
+};
 
 struct EngineOptions {
   std::optional<std::string> deviceDir;  // unset: the platform's device directory
@@ -21,6 +34,7 @@ struct EngineOptions {
   std::optional<std::string> logFile;
   std::optional<int64_t> clockHz;  // interprets the pulse timing ticks; unset: this processor's
   bool help = false;
+  SimSwitches switches;  // quarn-engine only: --limits, --home
 };
 
 struct ParsedOptions {
@@ -30,6 +44,9 @@ struct ParsedOptions {
 
 // The rows of quarn-engine's options, storing into `o`; quarn-hal adds its own.
 std::vector<OptionRow> EngineOptionRows(EngineOptions& o);
+
+// quarn-engine's own rows on top of those: its simulated switches.
+std::vector<OptionRow> SimulationOptionRows(EngineOptions& o);
 
 // args excludes the program name.
 ParsedOptions ParseEngineOptions(const std::vector<std::string_view>& args);

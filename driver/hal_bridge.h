@@ -67,13 +67,19 @@ class HalBridge final : public EngineCore {
 
  private:
   struct Axis {
-    bool running = false;  // a jog seen to start and not yet ended
+    bool running = false;  // a jog or step move seen to start and not yet ended
+    bool move = false;     // a step move, not a jog
     bool positive = true;  // its direction, latched at its start
     int32_t counts = 0;    // stepgen's counts at the last tick
+    int32_t from = 0;      // a step move's counts at its start
+    int32_t distance = 0;  // and its steps
   };
 
   void Follow(bool addToBlock);
-  void EndJog(int a, engine::ext::StopReason reason);
+  // The motion ends: its start byte (jog active, or the step-move request) cleared.
+  void EndMotion(int a, engine::ext::StopReason reason);
+  bool StartByteSet(int a) const;
+  int Direction(int a) const;
 
   uint8_t* block_;
   BridgePins pins_;
@@ -82,6 +88,7 @@ class HalBridge final : public EngineCore {
   double alive_ = 0;
   uint32_t beat_ = 0;
   MotionGuard guard_;
+  InputRules inputRules_;
   int64_t ownClock_ = 0;
   uint32_t kind_;
 };

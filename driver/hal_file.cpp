@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/hal_names.h"
+#include "settings/motor_tuning.h"
 #include "settings/settings_keys.h"
 
 namespace quarn::driver {
@@ -50,7 +51,17 @@ struct Wiring {
   std::vector<size_t> encoders;                    // used encoder rows; encoder channel i counts encoders[i]
   std::vector<std::string> ports, cfg, described;  // HAL names, in hal_parport's order
   std::vector<std::string> ramps, holds, enables;  // per axis; enables ends with the pump's
+  // Axes whose velocity a limit input gates on the servo thread (limit1),
+  // with a mux2 per gated side: its limit active sets that side's bound to 0.
+  std::vector<std::string> gates, gateMuxes;
+  std::vector<bool> gatePlus, gateMinus;  // per axis row, as w.axes
 };
+
+// Both limits of an axis on one pin: which way the pin refuses depends on the
+// way the axis tripped it, which only quarn-hal knows; it is not gated here.
+bool OnePin(const engine::PinPlan::Signal& plus, const engine::PinPlan::Signal& minus) {
+  return plus.used && minus.used && plus.pin.port == minus.pin.port && plus.pin.pin == minus.pin.pin;
+}
 
 Wiring Plan(const engine::PinPlan& plan) {
   Wiring w;
@@ -60,7 +71,8 @@ Wiring Plan(const engine::PinPlan& plan) {
     if (plan.encoders[e].used) w.encoders.push_back(e);
   for (size_t p = 0; p < plan.ports.size(); ++p) {
     if (!plan.ports[p].on) continue;
-    const std::string address = Hex(settings::PortAddress(plan.ports[p].address).value_or(0));
+    const engine::PinPlan::Port& port = plan.ports[p];
+    const std::string address = Hex(settings::PortAddress(port.address, port.customAddress).value_or(0));
     w.ports.push_back(PortName(plan, int32_t(p + 1)));
     w.cfg.push_back(address + " out");
     w.described.push_back("port " + std::to_string(p + 1) + " at " + address + " is " + w.ports.back());
@@ -69,6 +81,13 @@ Wiring Plan(const engine::PinPlan& plan) {
     w.ramps.push_back(std::string("quarn-ramp.") + kHalAxes[a]);
     w.holds.push_back(std::string("quarn-hold.") + kHalAxes[a]);
     w.enables.push_back(std::string("quarn-enable.") + kHalAxes[a]);
+    const bool limited = a < 6 && !OnePin(plan.inputs[3 * a], plan.inputs[3 * a + 1]);
+    w.gatePlus.push_back(limited && plan.inputs[3 * a].used);
+    w.gateMinus.push_back(limited && plan.inputs[3 * a + 1].used);
+    if (!w.gatePlus.back() && !w.gateMinus.back()) continue;
+    w.gates.push_back(std::string("quarn-gate.") + kHalAxes[a]);
+    if (w.gatePlus.back()) w.gateMuxes.push_back(std::string("quarn-gate-plus.") + kHalAxes[a]);
+    if (w.gateMinus.back()) w.gateMuxes.push_back(std::string("quarn-gate-minus.") + kHalAxes[a]);
   }
   w.enables.push_back("quarn-pump");
   return w;
@@ -92,7 +111,10 @@ void WriteComponents(std::ostream& f, const Wiring& w, const HalFileOptions& opt
   const std::vector<std::string> steps(w.axes.size(), "0"), ctrls(w.axes.size(), "v");
   f << "loadrt stepgen step_type=" << Join(steps, ",") << " ctrl_type=" << Join(ctrls, ",") << "\n";
   f << "loadrt limit2 names=" << Join(w.ramps, ",") << "\n";
-  f << "loadrt mux2 names=" << Join(w.holds, ",") << "\n";
+  if (!w.gates.empty()) f << "loadrt limit1 names=" << Join(w.gates, ",") << "\n";
+  std::vector<std::string> muxes = w.holds;
+  muxes.insert(muxes.end(), w.gateMuxes.begin(), w.gateMuxes.end());
+  f << "loadrt mux2 names=" << Join(muxes, ",") << "\n";
   f << "loadrt and2 names=" << Join(w.enables, ",") << "\n";
   if (!w.encoders.empty()) f << "loadrt encoder num_chan=" << w.encoders.size() << "\n";
   f << "loadrt integ names=quarn-alive\n"
@@ -113,6 +135,8 @@ void WriteFunctions(std::ostream& f, const Wiring& w) {
        "addf quarn-run servo-thread\n";
   for (const auto& h : w.holds) f << "addf " << h << " servo-thread\n";
   for (const auto& r : w.ramps) f << "addf " << r << " servo-thread\n";
+  for (const auto& m : w.gateMuxes) f << "addf " << m << " servo-thread\n";
+  for (const auto& g : w.gates) f << "addf " << g << " servo-thread\n";
   for (const auto& e : w.enables) f << "addf " << e << " servo-thread\n";
   f << "addf stepgen.update-freq servo-thread\n"
        "addf charge-pump servo-thread\n\n";
@@ -125,9 +149,11 @@ void WriteParameters(std::ostream& f, const engine::PinPlan& plan, const Wiring&
        "# killed or stuck) every axis is held at 0 and disabled, and the charge pump stops.\n"
        "setp quarn-guard.width 0.1\n"
        "setp quarn-guard.falling 1\n";
-  const int64_t stepNs = TicksToNs(plan.pulseWidth, options.clockHz);
+  // The stored ticks can stand for less than the 1 us the motor dialog shows.
+  const int32_t pulseTicks = settings::LimitPulseTicks(plan.pulseWidth, options.clockHz);
+  const int64_t stepNs = TicksToNs(pulseTicks, options.clockHz);
   const int64_t dirNs = TicksToNs(plan.dirPulse, options.clockHz);
-  f << "# Pulse timing: PulseWidth " << plan.pulseWidth << " and DirPulse " << plan.dirPulse << " ticks at "
+  f << "# Pulse timing: PulseWidth " << pulseTicks << " and DirPulse " << plan.dirPulse << " ticks at "
     << options.clockHz / 1000000 << " MHz.\n";
   for (size_t i = 0; i < w.axes.size(); ++i) {
     const std::string sg = "stepgen." + std::to_string(i);
@@ -136,6 +162,11 @@ void WriteParameters(std::ostream& f, const engine::PinPlan& plan, const Wiring&
       << "setp " << sg << ".dirsetup " << dirNs << "\n"
       << "setp " << sg << ".dirhold " << dirNs << "\n";
   }
+  if (!w.gateMuxes.empty())
+    f << "# A tripped limit switch bounds its side of the axis's velocity to 0 on the\n"
+         "# servo thread, without a ramp, even when quarn-hal is late to stop the jog.\n";
+  for (const auto& m : w.gateMuxes)
+    f << "setp " << m << ".in0 " << (m.find("-plus.") != std::string::npos ? "1e20" : "-1e20") << "\n";
   if (!options.sim) return;
   // Without hardware every input idles at its inactive level.
   std::map<std::pair<int32_t, int32_t>, const engine::PlannedPin*> idleHigh;
@@ -169,9 +200,17 @@ void WriteAxes(std::ostream& f, const engine::PinPlan& plan, const Wiring& w) {
     const std::string enable = "quarn-enable." + n;
     f << "net " << n << "-velocity " << q << ".velocity-cmd => " << hold << ".in1\n"
       << "net " << n << "-held " << hold << ".out => " << ramp << ".in\n"
-      << "net " << n << "-max-accel " << q << ".max-accel => " << ramp << ".maxv\n"
-      << "net " << n << "-ramped " << ramp << ".out => " << sg << ".velocity-cmd " << q << ".velocity-fb\n"
-      << "net " << n << "-enable " << q << ".enable => " << enable << ".in0\n"
+      << "net " << n << "-max-accel " << q << ".max-accel => " << ramp << ".maxv\n";
+    if (w.gatePlus[i] || w.gateMinus[i]) {
+      const std::string gate = "quarn-gate." + n;
+      f << "net " << n << "-ramped " << ramp << ".out => " << gate << ".in\n"
+        << "net " << n << "-gated " << gate << ".out => " << sg << ".velocity-cmd " << q << ".velocity-fb\n";
+      if (w.gatePlus[i]) f << "net " << n << "-max quarn-gate-plus." << n << ".out => " << gate << ".max\n";
+      if (w.gateMinus[i]) f << "net " << n << "-min quarn-gate-minus." << n << ".out => " << gate << ".min\n";
+    } else {
+      f << "net " << n << "-ramped " << ramp << ".out => " << sg << ".velocity-cmd " << q << ".velocity-fb\n";
+    }
+    f << "net " << n << "-enable " << q << ".enable => " << enable << ".in0\n"
       << "net " << n << "-enabled " << enable << ".out => " << sg << ".enable\n"
       << "net " << n << "-counts " << sg << ".counts => " << q << ".counts\n"
       << "net " << n << "-step " << sg << ".step => " << PinName(plan, axis.step, "-out") << "\n"
@@ -181,7 +220,7 @@ void WriteAxes(std::ostream& f, const engine::PinPlan& plan, const Wiring& w) {
   }
 }
 
-void WriteInputs(std::ostream& f, const engine::PinPlan& plan) {
+void WriteInputs(std::ostream& f, const engine::PinPlan& plan, const Wiring& w) {
   // Inputs that share a pin and a polarity share one signal.
   std::map<std::string, std::vector<std::string>> inputNets;
   std::vector<std::string> inputOrder;
@@ -191,6 +230,14 @@ void WriteInputs(std::ostream& f, const engine::PinPlan& plan) {
     const std::string source = PinName(plan, s.pin, s.pin.negated ? "-in-not" : "-in");
     if (!inputNets.count(source)) inputOrder.push_back(source);
     inputNets[source].push_back(std::string(kHalComponent) + ".in." + kHalInputs[n]);
+    // A limit also selects its side's gate.
+    for (size_t i = 0; i < w.axes.size(); ++i) {
+      const size_t a = w.axes[i];
+      if (n == 3 * a && w.gatePlus[i])
+        inputNets[source].push_back(std::string("quarn-gate-plus.") + kHalAxes[a] + ".sel");
+      if (n == 3 * a + 1 && w.gateMinus[i])
+        inputNets[source].push_back(std::string("quarn-gate-minus.") + kHalAxes[a] + ".sel");
+    }
   }
   if (!inputOrder.empty()) f << "\n# Inputs, active-low ones from the inverted pin.\n";
   for (const auto& source : inputOrder) {
@@ -247,7 +294,7 @@ std::string WriteHalText(const engine::PinPlan& plan, const HalFileOptions& opti
   WriteParameters(f, plan, w, options);
   WriteWatchdog(f, w);
   WriteAxes(f, plan, w);
-  WriteInputs(f, plan);
+  WriteInputs(f, plan, w);
   WriteOutputs(f, plan);
   WriteEncoders(f, plan, w);
   WriteEmergency(f);

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     return std::make_unique<driver::HalBridge>(block, pins, kind);
   };
   // Ready once the socket listens, so that loadusr -W returns with the engine there.
-  process.onListening = [&] {
+  process.onListening = [&](const std::string&) {
     if (component->Ready(&error)) return true;
     std::fprintf(stderr, "quarn-hal: %s\n", error.c_str());
     return false;

@@ -67,14 +67,19 @@ void Machine::Step(int64_t micros, int64_t nowMicros) {
     b.SetU32(eb::block::kHeartbeat, beat_);
   }
 
+  ReadInputs();
   const bool emergency = b.Emergency();
   const int64_t perStep = PeriodsPerStep();
   const int64_t dirPeriods = DirSetupPeriods();
   std::array<int32_t, eb::axis::kCount> moved{};
   for (int a = 0; a < eb::axis::kCount; ++a) {
     moved[a] = RunAxis(a, periods, emergency, perStep, dirPeriods);
+    machine_[size_t(a)] += moved[a];
     if (moved[a] != 0) AddI32(block_, eb::AxisField(a, eb::axis::kPosition), moved[a]);
   }
+  // Read again after the motion: an axis that stopped on a switch has its
+  // level and the rule at once, and the levels shown are where the axes are.
+  ReadInputs();
   // Encoder e is mounted on axis e (X, Y, Z): one count per step.
   for (int e = 0; e < eb::encoder::kCount; ++e) {
     if (moved[e] == 0 || b.Byte(eb::EncoderField(e, eb::encoder::kEnabled)) == 0) continue;
@@ -84,45 +89,86 @@ void Machine::Step(int64_t micros, int64_t nowMicros) {
   PublishPorts();
 }
 
+namespace {
+
+bool Acquired(const uint8_t* block, size_t offset) {
+  return std::atomic_ref<uint8_t>(*const_cast<uint8_t*>(block + offset)).load(std::memory_order_acquire) != 0;
+}
+
+}  // namespace
+
 int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods) {
   const eb::EngineBlock b(block_);
   Axis& ax = axes_[a];
-  // Acquire pairs with the front end's release: its jog parameters are visible below.
-  const bool active =
-      std::atomic_ref<uint8_t>(block_[eb::AxisField(a, eb::axis::kJogActive)]).load(std::memory_order_acquire) != 0;
-  if (!active) {
+  // Acquire pairs with the front end's release: its parameters are visible below.
+  const bool jogByte = Acquired(block_, eb::AxisField(a, eb::axis::kJogActive));
+  const bool moveByte = Acquired(block_, eb::AxisExtField(a, eb::ext::kStepRequest));
+  // One motion per axis: the other kind's start while one runs is refused,
+  // and a jog and a move asked at once are a jog.
+  if (moveByte && (ax.running ? !ax.move : jogByte))
+    eb::Store<uint8_t>(block_, eb::AxisExtField(a, eb::ext::kStepRequest), 0, std::memory_order_release);
+  if (jogByte && ax.running && ax.move)
+    eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
+  const bool move = ax.running ? ax.move : !jogByte && moveByte;
+  if (!(move ? moveByte : jogByte)) {
     // Never started, ended by us, or cleared by a configuration load.
     if (ax.running || ax.speed != 0) b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
     ax = Axis{};
     guard_.Ended(a);
     return 0;
   }
-  // An emergency or an axis that is off drops the jog instead of holding it,
-  // so that releasing the emergency never starts motion by itself.
+  // An emergency or an axis that is off drops the motion instead of holding
+  // it, so that releasing the emergency never starts motion by itself.
   if (emergency || b.Byte(eb::AxisField(a, eb::axis::kOn)) == 0) {
-    EndJog(a, emergency ? eb::ext::kEstop : eb::ext::kNotEarly);
+    ax.move = move;
+    EndMotion(a, emergency ? eb::ext::kEstop : eb::ext::kNotEarly);
     return 0;
   }
-  if (!ax.running) {
-    ax = Axis{};
-    ax.running = true;
-    ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
-    ax.holdoff = dirPeriods;
-    ReportMotionStart(b, a, eb::ext::kJog);
-  }
-
-  // A lapsed lease or a vanished host ends the jog as its own stop would.
-  const eb::ext::StopReason early = guard_.Verdict(a);
-  const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly;
   const int32_t command = b.I32(eb::AxisField(a, eb::axis::kJogSpeed));
   const int32_t target = b.I32(eb::AxisField(a, eb::axis::kJogTarget));
   const int32_t accel = b.I32(eb::AxisField(a, eb::axis::kJogAccel));
-  // The commanded speed, never above the jog's target speed.
-  const int64_t goal = stop ? 0 : std::clamp<int64_t>(command, 0, std::max<int32_t>(target, 0));
+  if (!ax.running) {
+    ax = Axis{};
+    ax.running = true;
+    ax.move = move;
+    ax.positive = b.I32(eb::AxisField(a, eb::axis::kJogDir)) != 0;
+    ax.holdoff = dirPeriods;
+    ax.remaining = move ? b.I32(eb::AxisExtField(a, eb::ext::kStepDistance)) : 0;
+    ReportMotionStart(b, a, move ? eb::ext::kStepMove : eb::ext::kJog);
+    // A move of no steps, or one that could never move, is done at once.
+    if (move && (ax.remaining <= 0 || target <= 0)) {
+      EndMotion(a, eb::ext::kNotEarly);
+      return 0;
+    }
+  }
+  // Toward a tripped limit: ended at once, no ramp (the switch is there).
+  if (a < int(inputRules_.limits.size())) {
+    if (const eb::ext::StopReason r = LimitStop(inputRules_.limits[size_t(a)], Direction(a)); r != eb::ext::kNotEarly) {
+      EndMotion(a, r);
+      return 0;
+    }
+  }
+  // The step at which a simulated switch is reached ends this Step there.
+  const int64_t toSwitch = StepsToSwitch(a);
+
+  // A lapsed lease or a vanished host ends the motion as its own stop would.
+  const eb::ext::StopReason early = guard_.Verdict(a);
+  const bool stop = b.Byte(eb::AxisField(a, eb::axis::kJogStop)) != 0 || early != eb::ext::kNotEarly;
+  // The commanded speed, never above the target speed.
+  const int64_t jogGoal = std::clamp<int64_t>(command, 0, std::max<int32_t>(target, 0));
 
   int64_t speed = ax.speed;
   int32_t steps = 0;
+  const auto signedSteps = [&](int32_t n) { return ax.positive ? n : -n; };
   for (int64_t p = 0; p < periods; ++p) {
+    int64_t goal = jogGoal;
+    if (stop) {
+      goal = 0;
+    } else if (ax.move) {
+      // Braking so as to arrive at rest: the phase still to go is the steps left less the part made.
+      const double left = double(ax.remaining) * double(kPhasePerStep) - double(ax.phase);
+      goal = int64_t(StepMoveSpeed(target, accel, left, accel));
+    }
     // No acceleration means no ramp: the speed changes at once.
     if (accel <= 0)
       speed = goal;
@@ -131,9 +177,9 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
     else if (speed > goal)
       speed = std::max<int64_t>(goal, speed - accel);
     if (stop && speed == 0) {
-      const bool positive = ax.positive;
-      EndJog(a, early);
-      return positive ? steps : -steps;
+      const int32_t made = signedSteps(steps);
+      EndMotion(a, early);
+      return made;
     }
     ax.phase += speed;
     if (ax.holdoff > 0) {
@@ -142,36 +188,138 @@ int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periods
       ax.phase -= kPhasePerStep;
       ++steps;
       ax.holdoff = periodsPerStep - 1;
+      if (ax.move && --ax.remaining == 0) {
+        // Exactly the asked steps: the move ends here, at its crawl.
+        const int32_t made = signedSteps(steps);
+        EndMotion(a, eb::ext::kNotEarly);
+        return made;
+      }
+      if (steps >= toSwitch) {
+        // On the switch: the inputs are read again before anything else moves.
+        ax.speed = int32_t(speed);
+        return signedSteps(steps);
+      }
     }
     // A step that had to wait is made once, not saved up.
     ax.phase = std::min(ax.phase, kPhasePerStep);
   }
   ax.speed = int32_t(speed);
   b.SetI32(eb::AxisField(a, eb::axis::kDriver12), ax.speed);
-  return ax.positive ? steps : -steps;
+  return signedSteps(steps);
 }
 
-void Machine::EndJog(int a, eb::ext::StopReason reason) {
+void Machine::EndMotion(int a, eb::ext::StopReason reason) {
   const eb::EngineBlock b(block_);
+  const bool move = axes_[a].move;
   axes_[a] = Axis{};
   guard_.Ended(a);
   b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);
   ReportMotionEnd(b, a, reason);
-  eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
+  const size_t startByte = move ? eb::AxisExtField(a, eb::ext::kStepRequest) : eb::AxisField(a, eb::axis::kJogActive);
+  eb::Store<uint8_t>(block_, startByte, 0, std::memory_order_release);
+}
+
+int Machine::Direction(int a) const {
+  const Axis& ax = axes_[size_t(a)];
+  if (ax.running) return ax.positive ? 1 : -1;
+  // A motion asked and not yet taken up goes the way its direction field says.
+  if (!StartByteSet(a)) return 0;
+  return eb::EngineBlock(block_).I32(eb::AxisField(a, eb::axis::kJogDir)) != 0 ? 1 : -1;
+}
+
+int64_t Machine::StepsToSwitch(int a) const {
+  constexpr int64_t kFar = int64_t(1) << 40;
+  if (a >= int(options_.switches.limits.size()) || !options_.switches.limits[size_t(a)]) return kFar;
+  const SimSwitches::Limits& l = *options_.switches.limits[size_t(a)];
+  const int64_t at = machine_[size_t(a)];
+  const int64_t left = axes_[size_t(a)].positive ? int64_t(l.max) - at : at - int64_t(l.min);
+  // Already on it (or beyond): the next step is the one that reaches it.
+  return std::max<int64_t>(left, 1);
+}
+
+void Machine::ReadInputs() {
+  const eb::EngineBlock b(block_);
+  const SimInputs::Snapshot forced = options_.inputs ? options_.inputs->Read() : SimInputs::Snapshot{};
+  // Which signals the simulation makes active: its switches, unless set from outside.
+  std::array<bool, eb::input::kCount> signal{};
+  for (size_t a = 0; a < 6; ++a) {
+    const int64_t at = machine_[a];
+    if (const auto& l = options_.switches.limits[a]) {
+      signal[3 * a] = at >= l->max;
+      signal[3 * a + 1] = at <= l->min;
+    }
+    if (const auto& h = options_.switches.home[a]) signal[3 * a + 2] = *h >= 0 ? at >= *h : at <= *h;
+  }
+  for (int n = 0; n < eb::input::kCount; ++n)
+    if (forced.signal[size_t(n)] >= 0) signal[size_t(n)] = forced.signal[size_t(n)] != 0;
+
+  // The pins: one set from outside keeps its level; else an active signal
+  // drives it to its active level, and it idles at the level its polarity
+  // reads as inactive.
+  struct Entry {
+    bool used = false;
+    int port = 0, pin = 0;
+    bool negated = false;
+  };
+  std::array<Entry, eb::input::kCount> entries{};
+  std::array<std::array<int8_t, kSimPins>, kSimPorts> pins = forced.pin;
+  std::array<std::array<bool, kSimPins>, kSimPorts> driven{};
+  for (int n = 0; n < eb::input::kCount; ++n) {
+    Entry& e = entries[size_t(n)];
+    e.port = b.Byte(eb::InputField(n, eb::input::kPort));
+    e.pin = b.Byte(eb::InputField(n, eb::input::kPin));
+    e.negated = b.Byte(eb::InputField(n, eb::input::kNeg)) != 0;
+    // Ports and pins come from the settings unchecked.
+    e.used = b.Byte(eb::InputField(n, eb::input::kActive)) != 0 && e.port >= 1 && e.port <= kSimPorts && e.pin >= 1 &&
+             e.pin < kSimPins;
+    if (!e.used) continue;
+    int8_t& level = pins[size_t(e.port - 1)][size_t(e.pin)];
+    if (forced.pin[size_t(e.port - 1)][size_t(e.pin)] >= 0) continue;
+    bool& isDriven = driven[size_t(e.port - 1)][size_t(e.pin)];
+    if (signal[size_t(n)]) {
+      level = int8_t(!e.negated);
+      isDriven = true;
+    } else if (!isDriven && level < 0) {
+      level = int8_t(e.negated);
+    }
+  }
+  std::array<bool, eb::input::kCount> active{};
+  for (int n = 0; n < eb::input::kCount; ++n) {
+    const Entry& e = entries[size_t(n)];
+    active[size_t(n)] = e.used && (pins[size_t(e.port - 1)][size_t(e.pin)] != 0) != e.negated;
+    b.SetByte(eb::InputField(n, eb::input::kDriver8), active[size_t(n)] ? 1 : 0);
+  }
+  std::array<int, 6> direction{};
+  for (int a = 0; a < 6; ++a) direction[size_t(a)] = Direction(a);
+  ApplyInputLevels(b, active, direction, inputRules_);
+  // A motion running toward a tripped limit stops where it is, at once.
+  for (int a = 0; a < 6; ++a) {
+    if (!axes_[size_t(a)].running) continue;
+    if (const eb::ext::StopReason r = LimitStop(inputRules_.limits[size_t(a)], direction[size_t(a)]);
+        r != eb::ext::kNotEarly)
+      EndMotion(a, r);
+  }
+}
+
+bool Machine::StartByteSet(int a) const {
+  const eb::EngineBlock b(block_);
+  return b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0 || b.Byte(eb::AxisExtField(a, eb::ext::kStepRequest)) != 0;
 }
 
 void Machine::Halt() {
   const eb::EngineBlock b(block_);
   for (int a = 0; a < eb::axis::kCount; ++a) {
-    if (axes_[a].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0) EndJog(a, eb::ext::kNotEarly);
+    if (!axes_[a].running && !StartByteSet(a)) continue;
+    EndMotion(a, eb::ext::kNotEarly);
+    // Whichever was asked and not yet taken up: nothing resumes later.
+    eb::Store<uint8_t>(block_, eb::AxisField(a, eb::axis::kJogActive), 0, std::memory_order_release);
+    eb::Store<uint8_t>(block_, eb::AxisExtField(a, eb::ext::kStepRequest), 0, std::memory_order_release);
   }
 }
 
 void Machine::HostGone() {
-  const eb::EngineBlock b(block_);
   std::array<bool, eb::axis::kCount> moving{};
-  for (int a = 0; a < eb::axis::kCount; ++a)
-    moving[size_t(a)] = axes_[size_t(a)].running || b.Byte(eb::AxisField(a, eb::axis::kJogActive)) != 0;
+  for (int a = 0; a < eb::axis::kCount; ++a) moving[size_t(a)] = axes_[size_t(a)].running || StartByteSet(a);
   guard_.HostGone(moving);
 }
 

@@ -16,7 +16,9 @@
 #include <cstdint>
 
 #include "driver/engine_core.h"
+#include "driver/engine_options.h"
 #include "driver/motion_rules.h"
+#include "driver/sim_inputs.h"
 
 namespace quarn::driver {
 
@@ -34,7 +36,9 @@ constexpr double JogAccelStepsPerSecond2(int32_t accel) { return accel * double(
 
 struct MachineOptions {
   bool heartbeat = true;
-  int64_t clockHz = 1500000000;  // converts the pulse timing ticks to time
+  int64_t clockHz = 1500000000;       // converts the pulse timing ticks to time
+  SimSwitches switches{};             // limit and home switches of the simulated machine
+  const SimInputs* inputs = nullptr;  // signals and pins set from outside; null: none
 };
 
 class Machine final : public EngineCore {
@@ -48,7 +52,7 @@ class Machine final : public EngineCore {
   // The engine stopped: drops every jog so that nothing resumes on its own.
   void Halt() override;
   void HostGone() override;
-  // A jog ran in the last Step (one started since is seen by the next).
+  // A jog or step move ran in the last Step (one started since is seen by the next).
   bool Moving() const override;
 
   // Pin levels of port 1 or 2 as last published (bit n is connector pin n).
@@ -60,15 +64,27 @@ class Machine final : public EngineCore {
 
  private:
   struct Axis {
-    bool running = false;  // a jog we have seen start and not yet ended
-    bool positive = true;  // direction latched when the jog started
-    int32_t speed = 0;     // current speed, speed units
-    int64_t phase = 0;     // progress toward the next step, at most one step's worth
-    int64_t holdoff = 0;   // periods before the next step may be made
+    bool running = false;   // a jog or step move we have seen start and not yet ended
+    bool move = false;      // a step move, not a jog
+    int32_t remaining = 0;  // a step move's steps still to make
+    bool positive = true;   // direction latched when the jog started
+    int32_t speed = 0;      // current speed, speed units
+    int64_t phase = 0;      // progress toward the next step, at most one step's worth
+    int64_t holdoff = 0;    // periods before the next step may be made
   };
 
   int32_t RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods);
-  void EndJog(int a, engine::ext::StopReason reason);
+  // The simulated switches and the inputs set from outside to every input
+  // entry's level (+8); then what the levels rule: the e-stop input, the
+  // limits (motion toward a tripped one ends at once), the engine flags.
+  void ReadInputs();
+  // Steps axis a may still make in its motion's direction before a
+  // simulated limit switch is reached (a large number when none is).
+  int64_t StepsToSwitch(int a) const;
+  int Direction(int a) const;
+  // The motion ends: its start byte (jog active, or the step-move request) cleared.
+  void EndMotion(int a, engine::ext::StopReason reason);
+  bool StartByteSet(int a) const;
   void PublishPorts();
 
   uint8_t* block_;
@@ -78,6 +94,10 @@ class Machine final : public EngineCore {
   std::array<Axis, 7> axes_{};
   MotionGuard guard_;
   int64_t ownClock_ = 0;
+  // The simulation's own machine coordinate, which neither a configuration
+  // load nor homing moves: the switches stay where they are.
+  std::array<int64_t, 7> machine_{};
+  InputRules inputRules_;
 };
 
 // quarn-engine's core: a Machine on each block handed over.

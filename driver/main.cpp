@@ -1,11 +1,14 @@
 // quarn-engine: the engine driver process. Answers the control's requests on
 // the engine's device interface and runs the simulated machine on the block
-// it was handed, on a thread of its own that sleeps while nothing moves.
+// it was handed, on a thread of its own that sleeps while nothing moves; its
+// command socket sets the simulated inputs.
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "driver/command_socket.h"
 #include "driver/driver_process.h"
 #include "driver/engine_options.h"
 #include "driver/machine.h"
@@ -25,6 +28,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Outlive the machine and the process's loop: both read or set them to the end.
+  driver::SimInputs inputs;
+  driver::CommandSocket commands(inputs);
+
   // The same clock the control converts microseconds with.
   const int64_t clockHz = options.clockHz ? *options.clockHz : sysinfo::ProcessorClockHz();
   driver::DriverProcess process;
@@ -35,6 +42,19 @@ int main(int argc, char** argv) {
   // outputs: far inside the emergency buttons' 1.1 s watch, and a jog started
   // meanwhile is taken up within this time.
   process.idleTick = std::chrono::milliseconds(50);
-  process.core = driver::MachineFactory(driver::MachineOptions{options.heartbeat, clockHz});
+  driver::MachineOptions machine;
+  machine.heartbeat = options.heartbeat;
+  machine.clockHz = clockHz;
+  machine.switches = options.switches;
+  machine.inputs = &inputs;
+  process.core = driver::MachineFactory(machine);
+  // Only once the device socket listens: a second engine of the same name
+  // has been refused there and never touches this one's command socket.
+  process.onListening = [&](const std::string& deviceDir) {
+    std::string error;
+    if (commands.Start(deviceDir, options.name, &error)) return true;
+    std::fprintf(stderr, "quarn-engine: %s\n", error.c_str());
+    return false;
+  };
   return driver::RunDriverProcess(process, options);
 }

@@ -58,6 +58,108 @@ class MotionGuard {
   std::array<bool, engine::axis::kCount> hostGone_{};
 };
 
+// Step moves: a move of exactly the asked steps, ending at rest. The speed
+// it may run at with `remaining` distance still to go, so that braking at
+// `decel` it comes to rest at its end: never above `target`, never below
+// `crawl` (which brings the last fraction of a step in), and `target` when
+// there is no ramp (`decel` 0 or less). Units are the caller's, consistently
+// (quarn-engine: speed units and phase; quarn-hal: steps/s and steps).
+double StepMoveSpeed(double target, double decel, double remaining, double crawl);
+
+// Limit switches. While an axis's plus limit is active, motion in the "++"
+// direction is refused: a motion toward it stops at once (the switch has
+// been reached: no ramp) and a new one toward it ends at once; motion away
+// runs, so the operator backs off. The same for minus and "--". A limit that
+// goes active while its axis moves toward it also latches the e-stop,
+// unless the limits override input is active: the override silences that
+// latch, it never lets motion pass the switch. A limit active already when
+// the e-stop is released does not latch again (only a change of level does).
+//
+// Both limits of an axis on one pin (switches in series): the pin refuses
+// the direction the axis moved in when it tripped, and allows the other;
+// active with the direction unknown (at start, or tripped at rest), it
+// allows both, and the operator, who sees the machine, backs off.
+struct LimitLevels {
+  bool plus = false;      // the plus limit input's level, after its polarity
+  bool minus = false;     // the minus limit's
+  bool onePin = false;    // both configured on the same port and pin
+  bool override = false;  // the limits override input (entry 24)
+};
+
+// What an engine remembers of an axis's limits between periods.
+struct LimitWatch {
+  bool seen = false;  // levels read once: a level found at the first read is no trip
+  bool plus = false, minus = false;
+  int8_t trippedToward = 0;  // one pin: +1 or -1 as the axis moved when it tripped, 0 unknown
+};
+
+struct LimitVerdict {
+  bool refusePlus = false;   // no motion in "++"
+  bool refuseMinus = false;  // no motion in "--"
+  bool latchEstop = false;   // a trip toward the switch, override not active
+};
+
+// Reads one period's levels for an axis moving in `direction` (+1 "++",
+// -1 "--", 0 still).
+LimitVerdict WatchLimits(LimitWatch& watch, const LimitLevels& levels, int direction);
+
+// The stop reason of a motion in `direction` refused by `verdict`, or
+// kNotEarly when it may go on.
+engine::ext::StopReason LimitStop(const LimitVerdict& verdict, int direction);
+
+// Homing one axis on its home switch, as a plain state machine both engines
+// step once a period. Search: toward the switch (the home direction) at the
+// search speed until the switch is active; latch: back off at the latch
+// speed until it is inactive again; then done: the engine stops and sets the
+// axis position to the home position (and marks the axis homed). A search
+// that travels the bound without finding the switch fails ("home switch not
+// found"); a stop request, the e-stop, a limit, the lease or the host going
+// ends homing with that reason, the axis not homed.
+enum class HomePhase { Idle, Search, Latch, Done, Failed };
+
+struct HomeFaults {
+  bool stopRequest = false;
+  engine::ext::StopReason early = engine::ext::kNotEarly;  // e-stop, limit, lease, host gone
+};
+
+class HomingSequence {
+ public:
+  // `direction` +1 searches in "++", -1 in "--"; `bound` the steps the
+  // search may travel (at least 1).
+  void Start(int direction, int64_t bound);
+  // One period: the home switch's level after the period's motion, the
+  // steps moved in it (either sign), and what else happened. Returns the
+  // phase now.
+  HomePhase Advance(bool homeActive, int64_t moved, const HomeFaults& faults);
+
+  HomePhase Phase() const { return phase_; }
+  // The way to move now: +1, -1, or 0 when not moving.
+  int Direction() const;
+  bool Latching() const { return phase_ == HomePhase::Latch; }
+  // Why a failed homing ended: kHomeNotFound, the fault's reason, or
+  // kNotEarly for the operator's stop.
+  engine::ext::StopReason Reason() const { return reason_; }
+
+ private:
+  HomePhase phase_ = HomePhase::Idle;
+  int direction_ = 0;
+  int64_t bound_ = 0, travelled_ = 0;
+  engine::ext::StopReason reason_ = engine::ext::kNotEarly;
+};
+
+// What both engines do with a period's input levels (`active`, in input
+// entry order, after polarity): the emergency input latches the emergency
+// flag (so a release while it is pressed is undone), each axis's limits are
+// watched as above (`direction[a]` its motion's way), a trip toward a switch
+// latches the flag, and the engine flags word says whether any limit or the
+// emergency input is active. The verdicts are left in `limits`.
+struct InputRules {
+  std::array<LimitWatch, 6> watch{};
+  std::array<LimitVerdict, 6> limits{};
+};
+void ApplyInputLevels(const engine::EngineBlock& block, const std::array<bool, engine::input::kCount>& active,
+                      const std::array<int, 6>& direction, InputRules& rules);
+
 // Block writes both engines make the same way when a motion starts or ends:
 // the motion state, and the stop reason (0 for a motion that began or ended
 // by its own stop).

@@ -31,7 +31,6 @@ class RequestLog {
   RequestLog& operator=(const RequestLog&) = delete;
 
   bool Open(const std::string& path, std::string* error);
-  bool IsOpen() const { return fd_ >= 0; }
   void Write(const LogEntry& e);
 
  private:

@@ -1,5 +1,6 @@
 #include "engine/config_loader.h"
 
+#include "settings/motor_tuning.h"
 #include "settings/settings_keys.h"
 
 namespace quarn::engine {
@@ -15,7 +16,7 @@ uint8_t RawByte(int32_t v) { return static_cast<uint8_t>(v); }
 uint8_t Flag(int32_t v) { return v == 1 ? 1 : 0; }
 // An index with no table entry (the ports page stores -1 for an empty
 // list) means no port rather than a read past the table.
-uint16_t PortAddressOf(int32_t index) { return settings::PortAddress(index).value_or(0); }
+uint16_t PortAddressOf(const PortSetting& p) { return settings::PortAddress(p.address, p.customAddress).value_or(0); }
 
 void ZeroWorkArea(const EngineBlock& b) {
   for (size_t off = block::kWorkArea; off < block::kWorkArea + block::kWorkAreaSize; off += 4) b.SetU32(off, 0);
@@ -61,8 +62,8 @@ void LoadPorts(const SettingsReader& s, const EngineBlock& b) {
   b.SetByte(block::kPort1On, Flag(p.ports[0].on));
   b.SetByte(block::kPort2On, Flag(p.ports[1].on));
   b.SetByte(AxisField(axis::kSpindle, axis::kOn), Flag(p.spindleOn));
-  b.Set<uint16_t>(block::kPort1Address, PortAddressOf(p.ports[0].address));
-  b.Set<uint16_t>(block::kPort2Address, PortAddressOf(p.ports[1].address));
+  b.Set<uint16_t>(block::kPort1Address, PortAddressOf(p.ports[0]));
+  b.Set<uint16_t>(block::kPort2Address, PortAddressOf(p.ports[1]));
 }
 
 void LoadAxes(const SettingsReader& s, const EngineBlock& b) {
@@ -180,14 +181,20 @@ PortSettings ReadPortSettings(const SettingsReader& s) {
   r.spindleOn = s.GetInt(spindle.on, spindle.loader.on);
   r.ports[0].address = s.GetInt(p1.address, p1.address0);
   r.ports[1].address = s.GetInt(p2.address, p2.address0);
+  // A port on a card: its own address, read only when the list chose it.
+  for (size_t p = 0; p < 2; ++p)
+    if (r.ports[p].address == settings::kOtherAddress)
+      r.ports[p].customAddress = s.GetInt(settings::kPorts[p].customAddress, settings::kNoCustomAddress);
   return r;
 }
 
-void ConfigLoader(const SettingsReader& s, const EngineBlock& b) {
+void ConfigLoader(const SettingsReader& s, const EngineBlock& b, int64_t clockHz) {
   b.SetByte(block::kConfigured, 0);
   ZeroWorkArea(b);
   b.SetI32(block::kDirPulse, s.GetInt(settings::kDirPulse.name, settings::kDirPulse.fallback));
-  b.SetI32(block::kPulseWidth, s.GetInt(settings::kPulseWidth.name, settings::kPulseWidth.fallback));
+  // A zero or too short step pulse can lock the engine up.
+  b.SetI32(block::kPulseWidth,
+           settings::LimitPulseTicks(s.GetInt(settings::kPulseWidth.name, settings::kPulseWidth.fallback), clockHz));
   ClearInputs(b);
   ClearAxes(b);
   LoadEncoders(s, b);

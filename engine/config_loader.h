@@ -2,7 +2,8 @@
 // The configuration loader: rebuilds the configuration part of the engine
 // block from the machine settings, resets the live fields it owns and leaves
 // the engine in the emergency state. It cannot fail: a missing key gives its
-// default and every integer is accepted (byte fields keep the low 8 bits).
+// default and every integer is accepted (byte fields keep the low 8 bits),
+// except the pulse width, which is never shorter than 1 us of `clockHz`.
 //
 // The driver may be reading the block meanwhile; the configured flag is 0
 // for the whole run and 1 only after the last field. Every store is one
@@ -12,7 +13,7 @@
 
 namespace quarn::engine {
 
-void ConfigLoader(const settings::SettingsReader& settings, const EngineBlock& block);
+void ConfigLoader(const settings::SettingsReader& settings, const EngineBlock& block, int64_t clockHz);
 
 // The settings of one row as the loader reads them, whole, before they are
 // cut to the block's fields: for readers that must see what the block will
@@ -34,7 +35,8 @@ struct EncoderSetting {
 };
 struct PortSetting {
   int32_t on = 0;
-  int32_t address = 0;  // index into settings::kPortAddresses
+  int32_t address = 0;        // index into settings::kPortAddresses, or settings::kOtherAddress
+  int32_t customAddress = 0;  // read only for settings::kOtherAddress
 };
 struct PortSettings {
   PortSetting ports[2];

@@ -80,8 +80,6 @@ class DriverCall {
   DriverReply BlockHandOver(uint8_t* block);
   DriverReply FillHandOver(uint8_t* fill);
 
-  bool Hung() const { return hung_; }
-
  private:
   DriverReply Buffered(uint32_t code, uint32_t inLen, uint32_t outLen);
   DriverReply Direct(uint32_t code, uint8_t* buffer, uint32_t size);

@@ -38,7 +38,7 @@ bool InitEngine(EngineLink& link, EngineServices& services) {
   link.block.SetByte(block::kTimeFillBusy, 0);
 
   if (services.settings.GetInt(settings::kConfigured.name, settings::kConfigured.fallback) == 1)
-    ConfigLoader(services.settings, link.block);
+    ConfigLoader(services.settings, link.block, link.cpuClockHz);
   else
     ConfigEngine(link, services);
 
@@ -51,7 +51,7 @@ void ConfigEngine(EngineLink& link, EngineServices& services) {
   // How the sheet was closed does not matter: its pages saved what they saved.
   if (services.showConfigSheet) services.showConfigSheet();
   services.settings.WriteInt(settings::kConfigured.name, 1);
-  ConfigLoader(services.settings, link.block);
+  ConfigLoader(services.settings, link.block, link.cpuClockHz);
 }
 
 bool StartEngine(EngineLink& link, EngineServices& services) {

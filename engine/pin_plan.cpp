@@ -127,7 +127,8 @@ PinPlan ReadPinPlan(const SettingsReader& raw) {
   const NumberCheck s(raw, &plan.unreadable);
   const PortSettings ports = ReadPortSettings(s);
   for (size_t p = 0; p < plan.ports.size(); ++p) {
-    plan.ports[p] = {ports.ports[p].on == 1, ports.ports[p].address};
+    plan.ports[p] = {ports.ports[p].on == 1, ports.ports[p].address, ports.ports[p].customAddress,
+                     s.Unreadable(settings::kPorts[p].customAddress)};
     plan.portOnUnreadable = plan.portOnUnreadable || s.Unreadable(settings::kPorts[p].on);
   }
   for (size_t a = 0; a < plan.axes.size(); ++a) {
@@ -145,6 +146,8 @@ PinPlan ReadPinPlan(const SettingsReader& raw) {
     const SignalSetting in = ReadInputSetting(s, int(n));
     plan.inputs[n] = {in.select == 1, Planned(settings::kInputNames[n], PinRole::Input, in, true)};
     Keys(&plan.inputs[n].pin, s, settings::kInputSignals[n].pin, settings::kInputSignals[n].port);
+    // Entries 0 to 17 are plus, minus and home of X to C.
+    if (n < 18 && n % 3 != 2) plan.inputs[n].pin.limitAxis = int32_t(n / 3);
   }
   for (size_t n = 0; n < plan.outputs.size(); ++n) {
     const SignalSetting out = ReadOutputSetting(s, int(n));
@@ -177,9 +180,15 @@ std::vector<std::string> CheckPinPlan(const PinPlan& plan) {
     return lines;
   }
   for (size_t p = 0; p < plan.ports.size(); ++p) {
-    if (plan.ports[p].on && !settings::PortAddress(plan.ports[p].address))
-      lines.push_back(std::string(settings::kPorts[p].address) + ": " + std::to_string(plan.ports[p].address) +
-                      " names no port address (0 to 2)");
+    const PinPlan::Port& port = plan.ports[p];
+    if (!port.on || port.customUnreadable || settings::PortAddress(port.address, port.customAddress)) continue;
+    if (port.address != settings::kOtherAddress)
+      lines.push_back(std::string(settings::kPorts[p].address) + ": " + std::to_string(port.address) +
+                      " names no port address (0 to 3)");
+    else
+      lines.push_back(std::string(settings::kPorts[p].customAddress) + ": " + std::to_string(port.customAddress) +
+                      " is no port address (0x100 to 0xFFFF); type port " + std::to_string(p + 1) +
+                      "'s address on the ports page");
   }
   bool anyAxis = false;
   for (const auto& a : plan.axes) anyAxis = anyAxis || a.on;
@@ -197,6 +206,10 @@ std::vector<std::string> CheckPinPlan(const PinPlan& plan) {
         const PlannedPin& second = *users[j];
         if (first.role == PinRole::Output && second.role == PinRole::Output)
           lines.push_back(Where(first) + ": " + first.signal + " and " + second.signal + " are both outputs");
+        else if (first.limitAxis >= 0 && second.limitAxis >= 0 && first.limitAxis != second.limitAxis)
+          // One axis's two limits in series are one switch chain; two axes' are not.
+          lines.push_back(Where(first) + ": " + first.signal + " and " + second.signal +
+                          " are limits of two axes on one pin");
         else if (first.role == PinRole::Encoder || second.role == PinRole::Encoder)
           lines.push_back(Where(first) + ": " + (second.role == PinRole::Encoder ? second.signal : first.signal) +
                           " is shared with " + (second.role == PinRole::Encoder ? first.signal : second.signal));

@@ -23,12 +23,16 @@ struct PlannedPin {
   // Its pin or port key holds text that is not a number: that key's own
   // line says so, and nothing more is said of the pin.
   bool unreadable = false;
+  // A limit input: its axis, 0 to 5; -1 for every other pin.
+  int32_t limitAxis = -1;
 };
 
 struct PinPlan {
   struct Port {
     bool on = false;
-    int32_t address = 0;  // index into settings::kPortAddresses
+    int32_t address = 0;            // index into settings::kPortAddresses, or settings::kOtherAddress
+    int32_t customAddress = 0;      // for settings::kOtherAddress
+    bool customUnreadable = false;  // its key's line says it already
   };
   struct Axis {
     bool on = false;

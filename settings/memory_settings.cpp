@@ -20,6 +20,17 @@ void MemorySettings::WriteInt(std::string_view key, int32_t value) { WriteString
 void MemorySettings::WriteString(std::string_view key, std::string_view value) {
   values_.insert_or_assign(std::string(key), std::string(value));
   writes_.emplace_back(key);
+  if (batchDepth_ == 0 || !batchWrote_) saves_.emplace_back();
+  saves_.back().emplace_back(key);
+  batchWrote_ = batchDepth_ > 0;
+}
+
+void MemorySettings::BeginBatch() {
+  if (batchDepth_++ == 0) batchWrote_ = false;
+}
+
+void MemorySettings::EndBatch() {
+  if (batchDepth_ > 0 && --batchDepth_ == 0) batchWrote_ = false;
 }
 
 std::optional<std::string> MemorySettings::Raw(std::string_view key) const {

@@ -30,11 +30,23 @@ class MemorySettings final : public Settings {
   // Every key written, in write order (a rewrite appears again), for tests
   // of the order in which a page saves.
   const std::vector<std::string>& WriteLog() const { return writes_; }
-  void ClearWriteLog() { writes_.clear(); }
+  // The same keys cut into what the file store would store at once: the
+  // writes of one outermost batch, or a single write outside any.
+  const std::vector<std::vector<std::string>>& Saves() const { return saves_; }
+  void ClearWriteLog() {
+    writes_.clear();
+    saves_.clear();
+  }
+
+  void BeginBatch() override;
+  void EndBatch() override;
 
  private:
   std::map<std::string, std::string, std::less<>> values_;
   std::vector<std::string> writes_;
+  std::vector<std::vector<std::string>> saves_;
+  int batchDepth_ = 0;
+  bool batchWrote_ = false;
 };
 
 }  // namespace quarn::settings

@@ -71,6 +71,10 @@ int32_t TicksFromMicros(int32_t micros, int64_t clockHz) {
 
 int32_t LimitPulseMicros(int32_t micros) { return std::clamp(micros, kMinPulseMicros, kMaxPulseMicros); }
 
+int32_t LimitPulseTicks(int32_t ticks, int64_t clockHz) {
+  return std::max({ticks, TicksFromMicros(kMinPulseMicros, clockHz), int32_t(1)});
+}
+
 int32_t LimitDirMicros(int32_t micros) { return std::clamp(micros, kMinDirMicros, kMaxDirMicros); }
 
 }  // namespace quarn::settings

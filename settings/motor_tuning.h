@@ -70,6 +70,10 @@ int32_t MicrosFromTicks(int32_t ticks, int64_t clockHz);
 // Ticks of `micros` microseconds, truncated.
 int32_t TicksFromMicros(int32_t micros, int64_t clockHz);
 int32_t LimitPulseMicros(int32_t micros);
+// A pulse width in ticks raised to at least kMinPulseMicros of a `clockHz`
+// clock (and at least one tick): the one floor for everything that stores
+// or loads it, since the field's 1 us can stand for fewer ticks.
+int32_t LimitPulseTicks(int32_t ticks, int64_t clockHz);
 int32_t LimitDirMicros(int32_t micros);
 
 }  // namespace quarn::settings

@@ -30,20 +30,36 @@ struct RealKey {
 
 struct PortKeys {
   const char* on;       // port used
-  const char* address;  // index into kPortAddresses
+  const char* address;  // index into kPortAddresses, or kOtherAddress
   int32_t pageOn;       // ports page
   int32_t loaderOn;     // loader, and the free-pin counts of the signal pages
   int32_t address0;     // every reader of the address index
+  // The base address itself (decimal), read only when the index is
+  // kOtherAddress; every reader's default is kNoCustomAddress.
+  const char* customAddress;
 };
 
 inline constexpr std::array<PortKeys, 2> kPorts = {{
-    {"Port1On", "Port1Address", 1, 0, 0},
-    {"Port2On", "Port2Address", 0, 0, 1},
+    {"Port1On", "Port1Address", 1, 0, 0, "Port1CustomAddress"},
+    {"Port2On", "Port2Address", 0, 0, 1, "Port2CustomAddress"},
 }};
 
-// Base addresses by stored index; only 0 to 2 have one.
+// Base addresses by stored index 0 to 2: the legacy ports on the board.
 inline constexpr std::array<uint16_t, 3> kPortAddresses = {0x378, 0x278, 0x3BC};
-constexpr std::optional<uint16_t> PortAddress(int32_t index) {
+// Index 3: the address of the port's own key, for the PCI Express cards
+// most machines use today, anywhere from kCustomAddressMin to kCustomAddressMax.
+inline constexpr int32_t kOtherAddress = 3;
+inline constexpr int32_t kCustomAddressMin = 0x100;
+inline constexpr int32_t kCustomAddressMax = 0xFFFF;
+inline constexpr int32_t kNoCustomAddress = 0;
+
+constexpr bool IsCustomAddress(int32_t address) { return address >= kCustomAddressMin && address <= kCustomAddressMax; }
+
+// The base address that an index (and, for kOtherAddress, the custom
+// address) names; none for any other index or a custom address out of range.
+constexpr std::optional<uint16_t> PortAddress(int32_t index, int32_t custom = kNoCustomAddress) {
+  if (index == kOtherAddress)
+    return IsCustomAddress(custom) ? std::optional<uint16_t>(static_cast<uint16_t>(custom)) : std::nullopt;
   if (index < 0 || index >= static_cast<int32_t>(kPortAddresses.size())) return std::nullopt;
   return kPortAddresses[static_cast<size_t>(index)];
 }

@@ -42,7 +42,6 @@ class DroOptionsDlg : public QDialog {
   int32_t Incremental() const { return incremental_; }
   void SetAxisSelection(int32_t v) { axis_ = v; }
   void SetUnitsSelection(int32_t v) { units_ = v; }
-  void SetLock(int32_t v) { lock_ = v; }
   void SetIncremental(int32_t v) { incremental_ = v; }
 
   // Members to the controls, or with `save` the controls to the members.

@@ -116,8 +116,19 @@ DroReadout DroReadoutFor(int32_t mode, int32_t raw, int32_t offset, double divis
 // The readout as the digits will show it.
 std::string DroReadoutText(const DroReadout& readout);
 
-// The raw value has changed since the last refresh that drew (or none drew
-// yet): only then is anything else read or drawn.
-constexpr bool DroNeedsRedraw(std::optional<int32_t> last, int32_t raw) { return !last || *last != raw; }
+// What a drawn readout was made from, besides the selection (source, mode,
+// scale, units), whose change forgets it.
+struct DroDrawn {
+  int32_t raw = 0;
+  int32_t activeMemory = 0;  // the number in the block, valid or not
+  int32_t offset = 0;        // the value of that memory; 0 when it names none
+  friend bool operator==(const DroDrawn&, const DroDrawn&) = default;
+};
+
+// Nothing drew since the last selection, or the raw value, the active
+// memory's number or its value has changed since: only then is it drawn.
+constexpr bool DroNeedsRedraw(const std::optional<DroDrawn>& last, const DroDrawn& now) {
+  return !last || *last != now;
+}
 
 }  // namespace quarn::widgets

@@ -13,6 +13,7 @@
 #include "platform/ui/prompt.h"
 #include "widgets/emerg_options_dlg.h"
 #include "widgets/heartbeat_watch.h"
+#include "widgets/posted_events.h"
 #include "widgets/widget_paint.h"
 
 namespace quarn::widgets {
@@ -22,6 +23,11 @@ namespace {
 namespace eb = engine;
 
 }  // namespace
+
+void LatchEmergency(const eb::EngineBlock& b) {
+  b.SetByte(eb::block::kEmergency, 1);
+  for (int n = 0; n < eb::output::kCount; ++n) b.SetByte(eb::OutputField(n, eb::output::kState), 0);
+}
 
 EmergButton::EmergButton() {
   // Nothing erases the background: the paint covers every pixel.
@@ -45,6 +51,7 @@ bool EmergButton::Create(QWidget* parent, const QRect& rect, int controlId) {
   blinkStep_ = 1;
   blinkPhase_ = 0;
   show();
+  TakeShowEvents(*this);
   return true;
 }
 
@@ -88,8 +95,7 @@ void EmergButton::Toggle() {
       b.SetByte(eb::OutputField(n, eb::output::kState), 1);
     toggledPicture_ = kPictureEStop;
   } else {
-    b.SetByte(eb::block::kEmergency, 1);
-    for (int n = 0; n < eb::output::kCount; ++n) b.SetByte(eb::OutputField(n, eb::output::kState), 0);
+    LatchEmergency(b);
     toggledPicture_ = kPictureResetLightToDark;
   }
   // The engine acts on the flag now, not at its next period.

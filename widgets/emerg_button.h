@@ -22,9 +22,17 @@
 #include "widgets/panel_widget.h"
 #include "widgets/widget_sizer.h"
 
+namespace quarn::engine {
+class EngineBlock;
+}
+
 namespace quarn::widgets {
 
 class HeartbeatWatch;
+
+// What a click on a released button does to the block: the emergency flag
+// set and every output switched off.
+void LatchEmergency(const engine::EngineBlock& block);
 
 // Where a click toggles, in client coordinates; both ends belong to it.
 struct EmergArea {

@@ -51,10 +51,16 @@ bool HotKeyDlg::TakeKey(QEvent* event) {
   // The system's keys (held with Alt) go on as usual.
   if ((key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt) return false;
   const int32_t code = VirtualKeyFromQt(key->key(), key->modifiers() & Qt::KeypadModifier);
+  if (code == 0) {
+    // Taken as no key it would leave the dialog open with nothing to say why.
+    text_ = QString::fromLatin1(kCannotUse);
+    DoDataExchange(false);
+    return true;
+  }
   key_ = code;
   update();
-  // The next paint confirms; a key without a code leaves the dialog open.
-  if (key_ != 0) QTimer::singleShot(0, this, [this] { Confirm(); });
+  // The next paint confirms.
+  QTimer::singleShot(0, this, [this] { Confirm(); });
   return true;
 }
 

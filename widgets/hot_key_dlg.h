@@ -3,7 +3,9 @@
 // dialog is up, whatever it is (Escape and Enter included), becomes the key
 // and closes the dialog with OK; the edit box never sees it. Closed with
 // its close box, the key stays 0, which clears the hot key. Keys held with
-// Alt are the platform's and pass on. Run through ui::RunModal, no parent.
+// Alt are the platform's and pass on. A key without a code (Menu, Meta) is
+// refused where the operator looks: the edit box says so and the dialog
+// waits for another key. Run through ui::RunModal, no parent.
 #include <cstdint>
 
 #include <QDialog>
@@ -19,6 +21,7 @@ class HotKeyDlg : public QDialog {
   static constexpr char kCaption[] = "SetHotKey";
   static constexpr int kIdEdit = 1278;
   static constexpr char kPrompt[] = "Press any Key";
+  static constexpr char kCannotUse[] = "That key cannot be used";
 
   HotKeyDlg();
 

@@ -13,6 +13,7 @@
 #include "settings/settings_reader.h"
 #include "widgets/accessible_factory.h"
 #include "widgets/dro_options_dlg.h"
+#include "widgets/posted_events.h"
 #include "widgets/segment_display.h"
 #include "widgets/widget_paint.h"
 
@@ -42,6 +43,7 @@ bool LedDisplay::Create(QWidget* parent, const QRect& rect, int controlId, bool 
   source_ = 0;
   if (select) SelectSource();
   show();
+  TakeShowEvents(*this);
   return true;
 }
 
@@ -52,16 +54,18 @@ void LedDisplay::SelectSource(const settings::SettingsReader& settings) {
   scale_ = DroScale(source_, scale_, settings);
   const int32_t units = settings.GetInt(settings::kUnits.name, settings::kUnits.fallback);
   divisor_ = DroDivisor(displayMode_, units, scale_, divisor_);
+  // A readout of the old selection would be a number in the wrong unit.
+  drawn_.reset();
   StillCheckChanged();
 }
 
 bool LedDisplay::GetStillCheck(StillCheck* check) const {
   // Until it has drawn once, the read-out has something to do every sweep.
-  if (block_ == nullptr || digits_ == nullptr || !lastValue_ || !lastColor_) return false;
+  if (block_ == nullptr || digits_ == nullptr || !drawn_ || !lastColor_) return false;
   if (fields_.value > 0xFFFF || fields_.color > 0xFFFF) return false;
   check->value = static_cast<uint16_t>(fields_.value);
   check->color = static_cast<uint16_t>(fields_.color);
-  check->lastValue = *lastValue_;
+  check->lastValue = drawn_->raw;
   check->lastColor = *lastColor_;
   return true;
 }
@@ -77,20 +81,21 @@ void LedDisplay::Refresh() {
     // black would look like an empty read-out.
     digits_->SetColors(color != 0 ? color : SegmentDisplay::kDefaultSegmentColor, 0);
   }
-  if (!DroNeedsRedraw(lastValue_, raw)) return;
+  const int32_t active = engine::Load<int32_t>(block_, fields_.activeMemory);
+  const std::optional<size_t> memory = DroMemoryField(fields_, active);
+  const DroDrawn now{raw, active, memory ? engine::Load<int32_t>(block_, *memory) : 0};
+  if (!DroNeedsRedraw(drawn_, now)) return;
 
-  const std::optional<size_t> memory = DroMemoryField(fields_, engine::Load<int32_t>(block_, fields_.activeMemory));
-  const int32_t offset = memory ? engine::Load<int32_t>(block_, *memory) : 0;
   // A source no entry names (from a layout file) shows no reading rather
   // than the X axis it falls back to.
   const DroReadout readout =
-      DroSourceKnown(source_) ? DroReadoutFor(displayMode_, raw, offset, divisor_) : DroReadout{};
+      DroSourceKnown(source_) ? DroReadoutFor(displayMode_, raw, now.offset, divisor_) : DroReadout{};
   switch (readout.kind) {
     case DroReadout::Kind::Real: digits_->SetReal(readout.real, kDroRealFormat); break;
     case DroReadout::Kind::Integer: digits_->SetInteger(readout.integer, kDroCountFormat); break;
     case DroReadout::Kind::Text: digits_->SetText(readout.text); break;
   }
-  lastValue_ = raw;
+  drawn_ = now;
 }
 
 void LedDisplay::paintEvent(QPaintEvent*) {

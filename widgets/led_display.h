@@ -1,8 +1,8 @@
 #pragma once
 // A digital read-out: one value of the engine block as seven-segment digits,
 // an axis position or an encoder count in millimetres, inches or counts.
-// The control's sweep calls Refresh every 100 ms; while the raw value and
-// the colour are still that costs two comparisons and draws nothing. The operator moves it
+// The control's sweep calls Refresh every 100 ms; while the raw value, the
+// active memory and the colour are still it draws nothing. The operator moves it
 // with the sizer (left click), removes the sizer with a double click and
 // opens its options with a right click, until it is locked.
 //
@@ -45,8 +45,8 @@ class LedDisplay : public PanelWidget {
   bool Create(QWidget* parent, const QRect& rect, int controlId, bool select = true);
 
   // Block fields, scale and divisor from source, incremental, display mode
-  // and the settings. Draws nothing: the change shows at the first refresh
-  // after the raw value next changes (a new colour at the next refresh).
+  // and the settings. Draws nothing itself: the next refresh draws the new
+  // readout, whether the value has moved or not.
   void SelectSource();
   // The same with the settings read from `settings` this once (a snapshot
   // taken for a whole layout).
@@ -89,7 +89,7 @@ class LedDisplay : public PanelWidget {
   // Until a selection sets them; a zero divisor shows no reading.
   double scale_ = 0.0;
   double divisor_ = 0.0;
-  std::optional<int32_t> lastValue_;
+  std::optional<DroDrawn> drawn_;  // empty: the next refresh draws
   int32_t incremental_ = 0;
   std::optional<uint32_t> lastColor_;
 };

@@ -41,7 +41,7 @@ class PanelWidget : public QWidget, public ui::ControlIdHolder {
   PanelWidget(const PanelWidget&) = delete;
   PanelWidget& operator=(const PanelWidget&) = delete;
   ~PanelWidget() override {
-    if (owner_) owner_->WidgetDestroyed(this);
+    if (owner_) owner_->WidgetDestroyed(this, ownedKind_);
   }
 
   virtual Kind kind() const = 0;
@@ -73,15 +73,19 @@ class PanelWidget : public QWidget, public ui::ControlIdHolder {
     deletePending_ = deletePending;
   }
 
-  // Only the pointer value is used: the widget is half destroyed by then.
+  // Only the pointer value is used: the widget is half destroyed by then,
+  // so its kind comes as it was when the owner was set.
   class Owner {
    public:
-    virtual void WidgetDestroyed(const PanelWidget* widget) = 0;
+    virtual void WidgetDestroyed(const PanelWidget* widget, Kind kind) = 0;
 
    protected:
     ~Owner() = default;
   };
-  void SetOwner(Owner* owner) { owner_ = owner; }
+  void SetOwner(Owner* owner) {
+    owner_ = owner;
+    if (owner) ownedKind_ = kind();
+  }
 
   uint8_t DeleteRequested() const { return deleteRequested_; }
   void SetDeleteRequested(uint8_t flag) {
@@ -104,6 +108,7 @@ class PanelWidget : public QWidget, public ui::ControlIdHolder {
   bool* checkChanged_ = nullptr;  // the control's, which outlives its widgets
   bool* deletePending_ = nullptr;
   Owner* owner_ = nullptr;
+  Kind ownedKind_ = Kind::Dro;
 };
 
 }  // namespace quarn::widgets

@@ -13,6 +13,7 @@
 #include "platform/ui/prompt.h"
 #include "widgets/jog_ball_picture.h"
 #include "widgets/jog_options_dlg.h"
+#include "widgets/posted_events.h"
 #include "widgets/virtual_keys.h"
 #include "widgets/widget_paint.h"
 
@@ -58,6 +59,7 @@ bool VariJogDisplay::Create(QWidget* parent, const QRect& rect, int controlId) {
   deleteRequested_ = 0;
   setGeometry(rect);
   show();
+  TakeShowEvents(*this);
   return true;
 }
 

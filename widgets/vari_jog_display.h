@@ -81,14 +81,11 @@ class VariJogDisplay : public PanelWidget, public engine::JogOwner {
   bool HasFocusFlag() const { return hasFocus_; }
   bool Dragging() const { return dragging_; }
   int32_t Dx() const { return dx_; }
-  int32_t Dy() const { return dy_; }
   double HorizontalFraction() const { return hFraction_; }
-  double VerticalFraction() const { return vFraction_; }
   JogBox QuadrantBox() const { return box_; }
   int32_t HorizontalMouseSpeed() const { return hSpeed_; }
   int32_t VerticalMouseSpeed() const { return vSpeed_; }
   int32_t HorizontalMouseAcceleration() const { return hAccel_; }
-  int32_t VerticalMouseAcceleration() const { return vAccel_; }
   const JogSpeedTable& HotKeySpeeds() const { return hotKeySpeeds_; }
   WidgetSizer* Sizer() const { return sizer_.Get(); }
   // The client area inside the border, in widget coordinates.

@@ -1,9 +1,10 @@
 // The class registry parse at growing sizes, against a plain scan of the
-// same text's lines at each size, sizes and rounds interleaved. The goal is
-// a linear parse: once the file is larger than the caches (100,000
-// sections and more), its time per section stays the same; the goal allows
-// 1.5 from 100,000 to 400,000 sections, where a quadratic parse gives 4.
-// Smaller files are faster per section only because they fit in the caches.
+// same text's lines and a bare hash map insert of its section names at each
+// size, sizes and rounds interleaved. The goal is a linear parse: its time
+// per section may grow by 1.5 from 10,000 to 100,000 sections (what caches
+// explain), where a quadratic parse gives 10. No per-user registry comes
+// near the larger size. The map's row shows what the caches cost the index
+// alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/support/goal_table.h"
@@ -20,7 +23,7 @@ using namespace quarn::automation;
 
 namespace {
 
-const int kSizes[] = {1000, 10000, 100000, 400000};
+const int kSizes[] = {1000, 10000, 30000, 100000};
 constexpr int kRounds = 5;
 
 // `n` sections as registrations leave them, kept under the size limit.
@@ -57,6 +60,19 @@ void ScanLines(benchmark::State& state) {
       ++lines;
     }
     benchmark::DoNotOptimize(lines);
+  }
+}
+
+void MapInsert(benchmark::State& state) {
+  const int n = int(state.range(0));
+  std::vector<std::string> names;
+  names.reserve(size_t(n));
+  for (int i = 0; i < n; ++i) names.push_back("S" + std::to_string(i));
+  for (auto _ : state) {
+    std::unordered_map<std::string_view, size_t> at;
+    at.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) at.try_emplace(names[i], i);
+    benchmark::DoNotOptimize(at.size());
   }
 }
 
@@ -98,6 +114,11 @@ int main(int argc, char** argv) {
           ->Arg(n)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
+      benchmark::RegisterBenchmark("MapInsert", MapInsert)
+          ->ArgName("sections")
+          ->Arg(n)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
     }
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -107,7 +128,7 @@ int main(int argc, char** argv) {
   for (int n : kSizes) std::printf(" %10d", n);
   std::printf(" %12s\n", "max/min");
   double growth = 0;
-  for (const char* name : {"Parse", "ScanLines"}) {
+  for (const char* name : {"Parse", "ScanLines", "MapInsert"}) {
     std::printf("%-34s", name);
     double lo = 1e300, hi = 0;
     for (int n : kSizes) {
@@ -117,11 +138,11 @@ int main(int argc, char** argv) {
       std::printf(" %10.1f", v);
     }
     std::printf(" %12.2f\n", hi / lo);
-    if (std::string(name) == "Parse") growth = Median(g_perSection[name][400000]) / Median(g_perSection[name][100000]);
+    if (std::string(name) == "Parse") growth = Median(g_perSection[name][100000]) / Median(g_perSection[name][10000]);
   }
-  quarn::bench::ReportGoal("registry parse per section, 400,000 vs 100,000 sections",
-                           quarn::bench::Figure(Median(g_perSection["Parse"][400000]), "ns"),
-                           quarn::bench::Figure(Median(g_perSection["Parse"][100000]), "ns"), growth,
+  quarn::bench::ReportGoal("registry parse per section, 100,000 vs 10,000 sections",
+                           quarn::bench::Figure(Median(g_perSection["Parse"][100000]), "ns"),
+                           quarn::bench::Figure(Median(g_perSection["Parse"][10000]), "ns"), growth,
                            "at most 1.5 (linear)", growth <= 1.5);
   return 0;
 }

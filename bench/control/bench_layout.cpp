@@ -7,7 +7,8 @@
 // and the floors. Times are the calling thread's CPU time, so another
 // process on the core does not land in one side of a ratio. The settings
 // store is the real one, in the sandbox's settings folder; a second run of
-// LoadLayout has a full settings file beside it.
+// LoadLayout has a full settings file beside it. Last, load and delete
+// without the host's loop between them, against bare windows.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -222,6 +223,90 @@ void BM_Layouts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Layouts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A read-out's two windows made bare on the host, shown; the caller deletes.
+std::vector<QWidget*> MakeBarePairs(QWidget& host, int count) {
+  std::vector<QWidget*> bare;
+  bare.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) {
+    auto* w = new QWidget(&host);
+    w->setGeometry((i % 10) * 60, (i / 10) % 40 * 20, 55, 18);
+    auto* digits = new test::Blitter(w);
+    digits->setGeometry(4, 5, 47, 8);
+    digits->show();
+    w->show();
+    bare.push_back(w);
+  }
+  return bare;
+}
+
+void DeleteBare(QWidget& host, std::vector<QWidget*>& bare) {
+  host.setUpdatesEnabled(false);
+  for (QWidget* w : bare) delete w;
+  host.setUpdatesEnabled(true);
+  bare.clear();
+}
+
+// LoadLayout straight followed by DeleteLayout, the host's loop never run
+// between them (a host that loads and quits, or reloads in one handler),
+// per widget at 100 and 8000 read-outs. The floor is the same windows made
+// bare and deleted the same way with the loop run between, which Qt does in
+// linear time; bare windows deleted with their posted events still queued
+// are shown beside it (Qt's own quadratic case, at 100 and 1000 only).
+void BM_PlaceAndRemoveWithoutTheLoop(benchmark::State& state) {
+  Host host;
+  using bench::Figure;
+  const int sizes[] = {100, 1000, 8000};
+  struct Runs {
+    std::vector<double> ours, floor, bareNoLoop;
+  } runs[3];
+  std::u16string names[3];
+  for (int k = 0; k < 3; ++k) names[k] = QString::fromStdString(WriteLayoutFile(sizes[k])).toStdU16String();
+  for (auto _ : state) {
+    for (int round = 0; round < 5; ++round) {
+      for (int k = 0; k < 3; ++k) {
+        const int n = sizes[k];
+        Settle();
+        auto t0 = Clock::now();
+        host.ctrl->LoadLayout(names[k]);
+        host.ctrl->DeleteLayout();
+        runs[k].ours.push_back(Ms(t0));
+        Settle();
+
+        t0 = Clock::now();
+        std::vector<QWidget*> bare = MakeBarePairs(host.window, n);
+        double ms = Ms(t0);
+        Settle();  // not timed: the loop delivers what the windows posted
+        t0 = Clock::now();
+        DeleteBare(host.window, bare);
+        runs[k].floor.push_back(ms + Ms(t0));
+        Settle();
+
+        if (n <= 1000) {
+          t0 = Clock::now();
+          bare = MakeBarePairs(host.window, n);
+          DeleteBare(host.window, bare);
+          runs[k].bareNoLoop.push_back(Ms(t0));
+          Settle();
+        }
+      }
+    }
+  }
+  const auto perWidget = [&](const std::vector<double>& ms, int k) { return Times::Median(ms) * 1000 / sizes[k]; };
+  for (int k = 0; k < 3; ++k) {
+    std::string beside = Figure(perWidget(runs[k].floor, k), "us") + " bare, loop between";
+    if (!runs[k].bareNoLoop.empty()) beside += "; " + Figure(perWidget(runs[k].bareNoLoop, k), "us") + " bare, no loop";
+    bench::ReportGoal("LoadLayout then DeleteLayout per DRO, no loop, " + std::to_string(sizes[k]) + " DROs",
+                      Figure(perWidget(runs[k].ours, k), "us"), beside,
+                      Times::Median(runs[k].ours) / Times::Median(runs[k].floor), "(figure)", true);
+  }
+  const double growth = perWidget(runs[2].ours, 2) / perWidget(runs[0].ours, 0);
+  const double floorGrowth = perWidget(runs[2].floor, 2) / perWidget(runs[0].floor, 0);
+  bench::ReportGoal("LoadLayout then DeleteLayout per DRO without the loop, 8000 vs 100", Figure(growth, "x"),
+                    Figure(floorGrowth, "x") + " for bare windows with the loop between", growth / floorGrowth,
+                    "linear: grows no more than 1.5 times bare Qt's", growth <= 1.5 * floorGrowth);
+}
+BENCHMARK(BM_PlaceAndRemoveWithoutTheLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

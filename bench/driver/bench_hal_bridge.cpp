@@ -48,7 +48,7 @@ void Configure(const engine::EngineBlock& block) {
     if (in.select) s.WriteInt(in.select, 1);
   for (const auto& out : settings::kOutputSignals) s.WriteInt(out.select, 1);
   for (const auto& e : settings::kEncoders) s.WriteInt(e.select, 1);
-  engine::ConfigLoader(s, block);
+  engine::ConfigLoader(s, block, /*clockHz=*/1'000'000'000);
   block.SetEmergency(false);
   for (int a = 0; a < engine::axis::kCount; ++a) block.StartJog(a, 512000, 512000, 40, a % 2);
   for (int n = 0; n < engine::output::kCount; ++n) block.SetOutputState(n, true);

@@ -22,6 +22,7 @@
 
 #include "bench/support/engine_bench.h"
 #include "bench/support/goal_table.h"
+#include "bench/support/running_engine.h"
 #include "engine/config_loader.h"
 #include "engine/driver_link.h"
 #include "engine/engine_block.h"
@@ -53,15 +54,9 @@ struct Outcome {
 
 // One jog on a fresh connection and block, ended by `fault`.
 std::optional<Outcome> Run(const std::string& socket, const settings::SettingsReader& machine, Fault fault) {
-  std::optional<device::DeviceHandle> h = device::OpenDevice(socket);
-  device::SharedRegion region(eb::kEngineBlockSize), fill(eb::kTimeFillSize);
-  const eb::EngineBlock block(region.data());
-  eb::ConfigLoader(machine, block);
-  block.SetEmergency(false);
-  engine::DriverCall call(nullptr, *h);
-  if (!call.Start().FirstWordZero() || !call.BlockHandOver(region.data()).ok || !call.FillHandOver(fill.data()).ok ||
-      !call.Run().FirstWordZero())
-    return std::nullopt;
+  bench::RunningEngine engine;
+  if (!engine.Start(socket, machine)) return std::nullopt;
+  const eb::EngineBlock& block = engine.Block();
   const settings::MotorSettings x = settings::ReadMotorSettings(settings::MemorySettings{}, X);
   const int32_t speed = settings::JogSpeed(x.steps, x.velocity);
   const int32_t accel = settings::JogAcceleration(x.steps, x.acceleration);
@@ -79,7 +74,7 @@ std::optional<Outcome> Run(const std::string& socket, const settings::SettingsRe
   auto fault0 = Clock::now();
   switch (fault) {
     case Fault::Release: block.SetByte(eb::AxisField(X, eb::axis::kJogStop), 1); break;
-    case Fault::HostGone: h.reset(); break;
+    case Fault::HostGone: engine.HangUp(); break;
     case Fault::LeaseStands: fault0 = renewed; break;  // the last renewal is when it froze
   }
   while (block.Byte(eb::AxisField(X, eb::axis::kJogActive)) != 0) {
@@ -89,7 +84,7 @@ std::optional<Outcome> Run(const std::string& socket, const settings::SettingsRe
   Outcome o;
   o.ms = std::chrono::duration<double, std::milli>(Clock::now() - fault0).count();
   o.steps = block.AxisPosition(X) - before;
-  if (h) call.Stop();
+  engine.Stop();
   return o;
 }
 

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "hosts/formbench/formbench_resources.h"
 #include "hosts/formbench/twips.h"
@@ -16,6 +18,24 @@ namespace quarn::formbench {
 namespace {
 
 QRect Twips(const QObject* o) { return o->property("twips").toRect(); }
+
+// What a push button needs to show its caption whole at its own font: the
+// text, the style's margin and frame each side, and the default button's
+// indicator when it has one.
+QSize CaptionRoom(const QPushButton& button) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  option.text = button.text();
+  if (button.autoDefault() || button.isDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+  const QStyle* style = button.style();
+  const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &button);
+  const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, &option, &button);
+  const int indicator = (option.features & QStyleOptionButton::AutoDefaultButton)
+                            ? style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, &button)
+                            : 0;
+  const QSize text = button.fontMetrics().size(Qt::TextShowMnemonic, button.text());
+  return text + QSize(2 * (frame + margin + indicator), 2 * (frame + indicator));
+}
 
 void ShowMessage(const char* text) {
   ui::MessageBox(QString::fromLatin1(text), QString::fromLatin1(kProgramName), ui::MB_OK);
@@ -48,12 +68,23 @@ Form1::~Form1() = default;
 hosts::CQuarnocx& Form1::Control() const { return *ui_->Quarnocx; }
 
 void Form1::PlaceInPixels() {
-  const double dpi = logicalDpiX();
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (const QRect twips = Twips(child); twips.isValid()) child->setGeometry(TwipsToPixels(twips, dpi));
+  const double dpiX = logicalDpiX(), dpiY = logicalDpiY();
+  QRect buttons;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QRect twips = Twips(child);
+    if (!twips.isValid()) continue;
+    QRect pixels = TwipsToPixels(twips, dpiX, dpiY);
+    if (const auto* button = qobject_cast<QPushButton*>(child)) {
+      pixels = GrownToFit(pixels, CaptionRoom(*button));
+      buttons |= pixels;
+    }
+    child->setGeometry(pixels);
+  }
+  // A button grown past the form's edge would be cut there instead.
+  buttonsExtent_ = QSize(buttons.right() + 1, buttons.bottom() + 1);
   // The outer size includes the frame; showEvent takes the frame off once
   // the window system has one.
-  resize(TwipsToPixels(Twips(this), dpi).size());
+  resize(TwipsToPixels(Twips(this), dpiX, dpiY).size().expandedTo(buttonsExtent_));
 }
 
 bool Form1::Initialise() {
@@ -86,7 +117,7 @@ void Form1::showEvent(QShowEvent* event) {
   if (outerSized_) return;
   outerSized_ = true;
   const QSize frame = frameGeometry().size() - geometry().size();
-  if (!frame.isEmpty()) resize(size() - frame);
+  if (!frame.isEmpty()) resize((size() - frame).expandedTo(buttonsExtent_));
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -49,6 +49,7 @@ class Form1 : public QWidget {
   bool initialised_ = false;
   bool unloaded_ = false;
   bool outerSized_ = false;
+  QSize buttonsExtent_;  // the client area the placed buttons need
   automation::HRESULT createResult_ = automation::S_OK;
 };
 

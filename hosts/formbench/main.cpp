@@ -11,6 +11,7 @@
 #include "hosts/shared/demo_runner.h"
 #include "hosts/shared/quarnocx.h"
 #include "hosts/shared/quarnocx_calls.h"
+#include "hosts/shared/termination_signals.h"
 #include "platform/automation/guid.h"
 
 namespace {
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
                  static_cast<unsigned>(form.CreateResult()));
     return 1;
   }
+  // Closed as its close box closes it: the unload stops a started engine.
+  const hosts::TerminationSignals closeOnSignals([&form] { form.close(); });
   form.show();
   return app.exec();
 }

@@ -10,6 +10,7 @@
 #include "hosts/shared/demo_runner.h"
 #include "hosts/shared/quarnocx.h"
 #include "hosts/shared/quarnocx_calls.h"
+#include "hosts/shared/termination_signals.h"
 #include "platform/automation/guid.h"
 
 namespace quarn::panelbench {
@@ -45,6 +46,7 @@ int PanelbenchApp::InitInstance() {
     std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
     return 2;
   }
+  const hosts::TerminationSignals closeOnSignals([&dialog] { dialog.CloseBySignal(); });
   if (dialog.DoModal() == -1) {
     // Without the control there is no dialog; say why instead of ending quietly.
     std::fprintf(stderr, "%s: cannot create the control %s (0x%08X); is Quarnocx.so registered (quarn-regsvr)?\n",

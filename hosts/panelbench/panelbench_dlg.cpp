@@ -124,6 +124,12 @@ void PanelbenchDlg::OnExitTest() {
   accept();
 }
 
+void PanelbenchDlg::CloseBySignal() {
+  if (engineStarted_) control_->StopEngine();
+  engineStarted_ = false;
+  close();
+}
+
 void PanelbenchDlg::OnSysCommand(int id) {
   if ((id & 0xFFF0) == kIdmAboutBox) {
     AboutDlg about;

@@ -34,6 +34,10 @@ class PanelbenchDlg : public QDialog {
   // OnInitDialog, then modal: IDOK (ExitTest), IDCANCEL (Escape, close box)
   // or -1 when the dialog could not be made.
   int DoModal();
+  // SIGTERM or SIGINT: closed as the close box closes it, but an engine this
+  // dialog started is stopped first, as on an unload; a host that is killed
+  // leaves no machine running.
+  void CloseBySignal();
 
   // A button's command, by its control id.
   void OnCommand(int id);

@@ -72,6 +72,8 @@ std::optional<FieldType> ParseFieldType(std::string_view text) {
 
 size_t FieldSize(FieldType type) { return Row(type).size; }
 
+std::string_view FieldTypeName(FieldType type) { return Row(type).name; }
+
 Result<int64_t> GetField(const uint8_t* base, size_t size, std::string_view offset, std::string_view type) {
   Result<Place> p = Locate(size, offset, type);
   if (!p) return Error{p.error()};

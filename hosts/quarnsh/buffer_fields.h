@@ -16,6 +16,7 @@ enum class FieldType { U8, I8, U16, I16, U32, I32 };
 
 std::optional<FieldType> ParseFieldType(std::string_view text);  // "u8", "i8", ... "i32"
 size_t FieldSize(FieldType type);
+std::string_view FieldTypeName(FieldType type);
 
 // Reads the field at `offset` (decimal or 0x hex text) of a buffer of
 // `size` bytes.

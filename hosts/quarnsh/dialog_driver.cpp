@@ -21,6 +21,7 @@
 #include "hosts/shared/key_names.h"
 #include "platform/ui/control_id.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/tab_strip.h"
 
 namespace quarn::quarnsh {
 
@@ -135,9 +136,9 @@ std::optional<std::string> Select(QDialog& dialog, const DialogAction& a) {
   return Control(a.id) + " is not a combo box or list";
 }
 
-std::optional<std::string> SelectTab(QDialog& dialog, const DialogAction& a) {
-  auto* bar = dialog.findChild<QTabBar*>();
-  if (!bar) return std::string("the dialog has no tabs");
+// A property sheet's strip or a plain tab bar: the same calls.
+template <class Bar>
+std::optional<std::string> ClickTab(Bar* bar, const DialogAction& a) {
   if (a.number > bar->count())
     return "no tab at position " + std::to_string(a.number) + " (" + std::to_string(bar->count()) + " tabs)";
   const int index = a.number - 1;
@@ -146,6 +147,12 @@ std::optional<std::string> SelectTab(QDialog& dialog, const DialogAction& a) {
   // A real click, so the sheet can refuse to leave the current page.
   Click(bar, bar->tabRect(index).center());
   return std::nullopt;
+}
+
+std::optional<std::string> SelectTab(QDialog& dialog, const DialogAction& a) {
+  if (auto* strip = dialog.findChild<ui::TabStrip*>()) return ClickTab(strip, a);
+  if (auto* bar = dialog.findChild<QTabBar*>()) return ClickTab(bar, a);
+  return std::string("the dialog has no tabs");
 }
 
 QAbstractButton* StandardButton(QDialog& dialog, int id) {

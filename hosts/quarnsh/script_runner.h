@@ -23,7 +23,6 @@ class ScriptRunner {
 
   // 0 at the end of the input or after quit, 1 after an error.
   int Run(std::istream& in);
-  int LineNumber() const { return line_; }
 
  private:
   void Fail(const std::string& reason);

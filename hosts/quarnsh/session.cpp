@@ -42,6 +42,7 @@ Session::Session(const Options& options, std::ostream& out, std::ostream& err)
   AddPromptCommands(*this);
   AddFlowCommands(*this);
   AddWidgetCommands(*this);
+  AddEngineCommands(*this);
 }
 
 Session::~Session() { ReleaseControl(); }

@@ -73,5 +73,6 @@ void AddSettingsCommands(Session& session);  // settings
 void AddPromptCommands(Session& session);    // messages, answer
 void AddFlowCommands(Session& session);      // wait, echo, help, quit
 void AddWidgetCommands(Session& session);    // widgets, click, drag, mouse, key, focus, hide, show, window, grab
+void AddEngineCommands(Session& session);    // engine
 
 }  // namespace quarn::quarnsh

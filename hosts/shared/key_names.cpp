@@ -31,6 +31,8 @@ constexpr Named kNamed[] = {
     {"PageDown", Qt::Key_PageDown, ""},
     {"Plus", Qt::Key_Plus, "+"},
     {"Minus", Qt::Key_Minus, "-"},
+    {"Menu", Qt::Key_Menu, ""},
+    {"Meta", Qt::Key_Meta, ""},
 };
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }

@@ -11,7 +11,7 @@ namespace quarn::hosts {
 
 // The key of a name, in any case: the arrows Up, Down, Left, Right; Tab,
 // Return, Enter, Escape, Space, Backspace, Delete, Insert, Home, End,
-// PageUp, PageDown, Plus, Minus; F1 to F12; the letters A to Z and the
+// PageUp, PageDown, Plus, Minus, Menu, Meta; F1 to F12; the letters A to Z and the
 // digits 0 to 9.
 std::optional<Qt::Key> KeyFromName(std::string_view name);
 

@@ -7,12 +7,14 @@
 // and answers false, or does nothing, when there is none or the call fails.
 #include <cstdint>
 
+#include "control/quarnocx_ids.h"
 #include "platform/automation/interfaces.h"
 
 namespace quarn::hosts {
 
-// {F7348F3D-007D-40F1-9DB4-56627C0C991C}, "QUARNOCX.QuarnocxCtrl.1".
-inline constexpr automation::CLSID kClsidQuarnocx = automation::MakeGuid("{F7348F3D-007D-40F1-9DB4-56627C0C991C}");
+// The class and its second interface, IQuarnocxPanel.
+using control::kClsidQuarnocx;
+using control::kIidQuarnocxPanel;
 
 enum QuarnocxDispid : automation::DISPID {
   kDispidInitEngine = 1,
@@ -31,9 +33,7 @@ enum QuarnocxDispid : automation::DISPID {
   kDispidAboutBox = -552,
 };
 
-// IQuarnocxPanel, the control's second interface: jog pads and what an
-// operator program reads and does.
-inline constexpr automation::IID kIidQuarnocxPanel = automation::MakeGuid("{E0D93EC2-448A-4479-9AA8-CC8261A8FE7B}");
+// On IQuarnocxPanel: jog pads and what an operator program reads and does.
 enum QuarnocxPanelDispid : automation::DISPID {
   kDispidAddJogPad = 1,
   kDispidLoadLayoutWithJogPads = 2,

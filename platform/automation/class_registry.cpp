@@ -309,6 +309,28 @@ HRESULT CLSIDFromProgID(std::string_view progId, CLSID* out) {
   return S_OK;
 }
 
+namespace {
+
+// The module file and the directories that name it: the one of the path as
+// registered (where a link could be swapped) and the one of the file the
+// link leads to.
+std::string WhyModuleUntrusted(const std::string& path, const struct stat& module) {
+  if (std::string why = WhyUntrusted(module.st_uid, module.st_mode); !why.empty()) return why;
+  std::vector<std::string> dirs{std::filesystem::path(path).parent_path().string()};
+  std::error_code ec;
+  if (const std::filesystem::path real = std::filesystem::canonical(path, ec); !ec)
+    if (std::string dir = real.parent_path().string(); dir != dirs.front()) dirs.push_back(std::move(dir));
+  for (const std::string& dir : dirs) {
+    struct stat st {};
+    // A directory we cannot look at cannot be vouched for.
+    if (::stat(dir.c_str(), &st) != 0) return "its directory " + dir + " cannot be examined";
+    if (std::string why = WhyUntrustedDirectory(dir, st.st_uid, st.st_mode, module.st_uid); !why.empty()) return why;
+  }
+  return {};
+}
+
+}  // namespace
+
 HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -320,7 +342,7 @@ HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
   // Code that another user could have put there is not ours to run: the
   // entry counts as absent.
   if (struct stat st{}; ::stat(entry.serverPath.c_str(), &st) == 0) {
-    if (const std::string why = WhyUntrusted(st.st_uid, st.st_mode); !why.empty()) {
+    if (const std::string why = WhyModuleUntrusted(entry.serverPath, st); !why.empty()) {
       RefuseOnce("the module " + entry.serverPath + " of class " + ToString(clsid), why);
       return REGDB_E_CLASSNOTREG;
     }

@@ -41,7 +41,6 @@ class ControlContainer : public QWidget {
 
   // Design mode draws the placeholder; the site's UserMode() is its negation.
   void SetDesignMode(bool design);
-  bool DesignMode() const { return design_; }
 
   // The window the site reports: the host window given, else the
   // container's top-level window; null once a given host window is gone.

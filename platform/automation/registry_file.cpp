@@ -4,9 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <memory_resource>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files/whole_file.h"
@@ -121,66 +126,6 @@ void Escape(std::string_view s, std::string& out) {
   }
 }
 
-// Finds what was stored under an equal name, in one flat array of hashes
-// and indices (open addressing), so that a parse stays linear and touches
-// about one cache line per lookup however many names the file holds.
-class FlatIndex {
- public:
-  explicit FlatIndex(size_t expected) {
-    size_t capacity = 16;
-    while (capacity < expected * 2) capacity <<= 1;
-    slots_.assign(capacity, Slot{});
-  }
-
-  // The index stored for a name that `equal` accepts, or `index` stored
-  // for it now.
-  template <class Equal>
-  size_t FindOrAdd(size_t fullHash, size_t index, Equal equal) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const size_t mask = slots_.size() - 1;
-    const uint32_t hash = Reduce(fullHash);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.index == kEmpty) {
-        slot = Slot{hash, static_cast<uint32_t>(index)};
-        ++count_;
-        return index;
-      }
-      if (slot.hash == hash && equal(slot.index)) return slot.index;
-    }
-  }
-  // Starts loading the first slot a later FindOrAdd of `fullHash` probes:
-  // with many names the index outgrows the caches, and a probe that waits
-  // for memory costs more than the rest of a line's parse.
-  // Whether the index is past what a core's own cache holds.
-  bool Large() const { return slots_.size() * sizeof(Slot) > (size_t{1} << 20); }
-  void Prefetch(size_t fullHash) const { __builtin_prefetch(&slots_[Reduce(fullHash) & (slots_.size() - 1)]); }
-
- private:
-  // Eight bytes a slot, so the index of the largest file stays within the
-  // caches; a file within the size limit has far fewer than 2^32 lines.
-  static_assert(kMaxRegistryBytes < UINT32_MAX);
-  static constexpr uint32_t kEmpty = UINT32_MAX;
-  static uint32_t Reduce(size_t fullHash) { return static_cast<uint32_t>(fullHash ^ (fullHash >> 32)); }
-  struct Slot {
-    uint32_t hash = 0;
-    uint32_t index = kEmpty;
-  };
-  void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (s.index == kEmpty) continue;
-      size_t i = s.hash & mask;
-      while (slots_[i].index != kEmpty) i = (i + 1) & mask;
-      slots_[i] = s;
-    }
-  }
-  std::vector<Slot> slots_;
-  size_t count_ = 0;
-};
-
 // The line starting at `pos` without its line end; `pos` moves past it.
 std::string_view NextLine(std::string_view text, size_t& pos) {
   const size_t nl = text.find('\n', pos);
@@ -195,42 +140,46 @@ std::string_view NextLine(std::string_view text, size_t& pos) {
 std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
   if (text.size() > kMaxRegistryBytes || text.find('\0') != std::string_view::npos) return std::nullopt;
   RegistryDoc doc;
-  // Where each section and each key of it is, so that the parse stays
-  // linear however many sections and keys the file holds.
-  size_t lines = 1, headers = text.empty() || text.front() != '[' ? 0 : 1;
-  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-    ++lines;
-    if (at + 1 < text.size() && text[at + 1] == '[') ++headers;
-  }
-  doc.sections.reserve(headers);
-  FlatIndex sectionAt(headers), keyAt(lines - headers);
-  std::vector<std::pair<size_t, size_t>> keys;  // (section, value) of each key seen
-  const std::hash<std::string_view> hash;
-  size_t current = SIZE_MAX;
-  // In a large file a second reader runs a few lines ahead and asks for the
-  // index slots of the section names it passes, so they are in the cache
-  // when needed.
-  constexpr int kLookAhead = 16;
-  size_t ahead = sectionAt.Large() ? 0 : text.size();
-  const auto lookAhead = [&] {
-    if (ahead >= text.size()) return;
-    const std::string_view t = Trim(NextLine(text, ahead));
-    if (t.size() >= 2 && t.front() == '[' && t.back() == ']') sectionAt.Prefetch(hash(t.substr(1, t.size() - 2)));
+  // Where each section is, and each key of a section (by the section's
+  // index and the key), so that the parse stays linear however the file is
+  // shaped. The views point into `text`, which outlives the parse.
+  struct SectionKey {
+    size_t section;
+    std::string_view key;
+    bool operator==(const SectionKey&) const = default;
   };
-  for (int i = 0; i < kLookAhead; ++i) lookAhead();
+  struct SectionKeyHash {
+    size_t operator()(const SectionKey& k) const {
+      return std::hash<std::string_view>()(k.key) ^ (k.section * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  // The maps' nodes come one after another from one arena, so that a large
+  // file's index stays as compact in memory as the file itself.
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_map<std::string_view, size_t> sectionAt(&arena);
+  std::pmr::unordered_map<SectionKey, size_t, SectionKeyHash> keyAt(&arena);
+  // Room for every header line at once, so that nothing is moved or
+  // rehashed while the sections come in.
+  size_t headers = !text.empty() && text.front() == '[';
+  for (size_t at = text.find("\n["); at != std::string_view::npos; at = text.find("\n[", at + 1)) ++headers;
+  sectionAt.reserve(headers);
+  doc.sections.reserve(headers);
+  // And for every other line, which is a key at most.
+  const size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+  keyAt.reserve(lines > headers ? lines - headers : 0);
+  size_t current = SIZE_MAX;
   size_t pos = 0;
   while (pos < text.size()) {
     std::string_view line = NextLine(text, pos);
-    lookAhead();
     std::string_view t = Trim(line);
     if (t.empty() || t.front() == '#' || t.front() == ';') continue;
     if (t.front() == '[') {
       if (t.size() < 2 || t.back() != ']') return std::nullopt;
       std::string_view name = t.substr(1, t.size() - 2);
       if (!PlainName(name)) return std::nullopt;
-      const size_t next = doc.sections.size();
-      current = sectionAt.FindOrAdd(hash(name), next, [&](size_t i) { return doc.sections[i].name == name; });
-      if (current == next) doc.sections.push_back(RegistrySection{std::string(name), {}});
+      const auto [it, added] = sectionAt.try_emplace(name, doc.sections.size());
+      if (added) doc.sections.push_back(RegistrySection{std::string(name), {}});
+      current = it->second;
       continue;
     }
     size_t eq = line.find('=');
@@ -240,16 +189,11 @@ std::optional<RegistryDoc> ParseRegistry(std::string_view text) {
     auto value = Unescape(line.substr(eq + 1));
     if (!value) return std::nullopt;
     auto& values = doc.sections[current].values;
-    const size_t next = keys.size();
-    const size_t at = keyAt.FindOrAdd(hash(key) ^ (current * 0x9E3779B97F4A7C15ull), next, [&](size_t i) {
-      return keys[i].first == current && doc.sections[current].values[keys[i].second].first == key;
-    });
-    if (at == next) {
-      keys.emplace_back(current, values.size());
+    const auto [it, added] = keyAt.try_emplace(SectionKey{current, key}, values.size());
+    if (added)
       values.emplace_back(std::string(key), std::move(*value));
-    } else {
-      values[keys[at].second].second = std::move(*value);
-    }
+    else
+      values[it->second].second = std::move(*value);
   }
   return doc;
 }
@@ -275,6 +219,16 @@ std::string WhyUntrusted(uid_t owner, mode_t mode) {
     return "it belongs to user " + std::to_string(owner) + ", not to user " + std::to_string(::geteuid()) + " or root";
   if (mode & (S_IWGRP | S_IWOTH)) return "it is writable by group or others";
   return {};
+}
+
+std::string WhyUntrustedDirectory(const std::string& dir, uid_t owner, mode_t mode, uid_t moduleOwner) {
+  const uid_t us = ::geteuid();
+  if (owner != us && owner != 0)
+    return "its directory " + dir + " belongs to user " + std::to_string(owner) + ", not to user " +
+           std::to_string(us) + " or root";
+  if (!(mode & (S_IWGRP | S_IWOTH))) return {};
+  if ((mode & S_ISVTX) && owner == 0 && moduleOwner == us) return {};
+  return "its directory " + dir + " is writable by group or others";
 }
 
 void RefuseOnce(const std::string& what, const std::string& why) {

@@ -57,6 +57,12 @@ RegistryRead ReadRegistryFile(const std::string& path, RegistryDoc* doc);
 // entries: it must belong to us (the effective user) or to root and must
 // not be writable by group or others. Empty when it may.
 std::string WhyUntrusted(uid_t owner, mode_t mode);
+// Why a module may not be trusted for the directory `dir` it lies in, with
+// that directory's owner and mode: whoever can write the directory can
+// rename another file over the module between its check and its load. A
+// sticky directory of root's (as /tmp) lets no one else rename a module
+// that is ours. Empty when it may be trusted.
+std::string WhyUntrustedDirectory(const std::string& dir, uid_t owner, mode_t mode, uid_t moduleOwner);
 // Writes "quarn: <what> refused: <why>" as one line on standard error,
 // once per process for the same line.
 void RefuseOnce(const std::string& what, const std::string& why);

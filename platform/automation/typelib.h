@@ -42,6 +42,8 @@ struct CoClassInfo {
   std::string_view doc;
   const InterfaceInfo* defaultInterface;
   const InterfaceInfo* eventInterface;
+  // The further interfaces the class implements, beside its default one.
+  std::span<const InterfaceInfo* const> otherInterfaces = {};
 };
 
 struct TypeLibInfo {

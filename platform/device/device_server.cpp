@@ -72,11 +72,15 @@ MappedRegion::~MappedRegion() {
 }
 
 struct DeviceServer::Impl {
+  // Waiting turns to Greeted (its own thread, on a good hello) or to Dropped
+  // (Accept, to make room) exactly once.
+  enum class Stage { Waiting, Greeted, Dropped };
   struct Connection {
     uint64_t id = 0;
     int fd = -1;  // shut and closed by its own thread when it ends, under connectionsLock
     std::thread thread;
     std::atomic<bool> ended{false};
+    std::atomic<Stage> stage{Stage::Waiting};
   };
 
   GUID interfaceClass;
@@ -124,6 +128,9 @@ struct DeviceServer::Impl {
   bool Round(int timeoutMs);
   void Accept();
   void Reap();
+  // Whether a new connection has a slot, dropping the oldest one that has
+  // not said hello when none is free. Under connectionsLock.
+  bool MakeRoom();
   void RunConnection(Connection& c);
   // False when the client is to be dropped.
   bool Greet(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
@@ -281,8 +288,7 @@ void DeviceServer::Impl::Accept() {
     }
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid() ||
-        connections.size() >= kMaxClients) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
       ::close(fd);
       continue;
     }
@@ -292,10 +298,30 @@ void DeviceServer::Impl::Accept() {
     Connection* raw = c.get();
     {
       std::lock_guard lock(connectionsLock);
+      if (!MakeRoom()) {
+        ::close(fd);
+        continue;
+      }
       connections.push_back(std::move(c));
     }
     raw->thread = std::thread([this, raw] { RunConnection(*raw); });
   }
+}
+
+bool DeviceServer::Impl::MakeRoom() {
+  size_t live = 0;
+  for (const auto& c : connections)
+    if (!c->ended.load() && c->stage.load() != Stage::Dropped) ++live;
+  if (live < kMaxClients) return true;
+  // Dropped threads end at once, but a flood could outrun them: threads stay bounded.
+  if (connections.size() >= 2 * kMaxClients) return false;
+  for (auto& c : connections) {
+    Stage waiting = Stage::Waiting;
+    if (c->ended.load() || !c->stage.compare_exchange_strong(waiting, Stage::Dropped)) continue;
+    ::shutdown(c->fd, SHUT_RDWR);
+    return true;
+  }
+  return false;
 }
 
 void DeviceServer::Impl::RunConnection(Connection& c) {
@@ -304,7 +330,9 @@ void DeviceServer::Impl::RunConnection(Connection& c) {
   // the header, and the packet leaves from here without another copy.
   std::vector<uint8_t> reply(wire::kMaxReplySize);
   bool greeted = false;
+  const detail::Deadline helloDeadline(wire::kHelloTimeoutMs);
   for (;;) {
+    if (!greeted && detail::WaitReadable(c.fd, helloDeadline) != detail::IoStatus::Ok) break;
     detail::Received info;
     detail::ReceivedFds fds;
     const detail::IoStatus status = detail::ReceivePacket(c.fd, buffer, &info, &fds, /*wait=*/true);
@@ -332,6 +360,9 @@ bool DeviceServer::Impl::Greet(Connection& c, std::span<const uint8_t> message, 
   if (info.truncated || fds.count() != 0 || wire::DecodeHello(message, &hello) != wire::WireError::None ||
       hello.kind != wire::Kind::Hello)
     return false;
+  // Accept may have given our slot away meanwhile.
+  Stage waiting = Stage::Waiting;
+  if (!c.stage.compare_exchange_strong(waiting, Stage::Greeted)) return false;
   bool same = hello.version == wire::kProtocolVersion;
   auto ack = wire::EncodeHello({wire::Kind::HelloAck, wire::kProtocolVersion, same ? 0u : 1u});
   detail::Deadline now(0);

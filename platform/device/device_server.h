@@ -8,7 +8,10 @@
 // read its replies) is disconnected, never waited for. A direct-output
 // request whose region descriptor is missing, unusable or too small for its
 // offset and length fails without reaching the handler; so does a request
-// that does not decode.
+// that does not decode. A connection that has not said hello within
+// wire::kHelloTimeoutMs is dropped; when every slot is taken, a new
+// connection takes the slot of the oldest one still waiting to say hello, so
+// silent peers never lock greeted clients out.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -6,7 +6,8 @@
 // Every message starts with the magic (u32) and its kind (u16) and a zero
 // u16; integers are little-endian. After connecting, the client sends Hello
 // and the server answers HelloAck with its own version; either side drops a
-// peer whose magic or version differs.
+// peer whose magic or version differs. The server drops a peer whose Hello has
+// not come within kHelloTimeoutMs of its connecting.
 //
 //   Hello, HelloAck (16): magic, kind, 0, version u32, status u32 (ack: 0 accepted)
 //   Request (32 + n):     magic, kind, 0, sequence u32, code u32, input length u32,
@@ -32,6 +33,7 @@ namespace quarn::device::wire {
 
 inline constexpr uint32_t kMagic = 0x56454451;  // "QDEV"
 inline constexpr uint32_t kProtocolVersion = 1;
+inline constexpr int kHelloTimeoutMs = 1000;
 
 inline constexpr size_t kHelloSize = 16;
 inline constexpr size_t kRequestHeaderSize = 32;

@@ -88,6 +88,26 @@ std::optional<int32_t> ParseDialogInt(QStringView text) {
   return static_cast<int32_t>(v);
 }
 
+std::optional<int32_t> ParseDialogHex(QStringView text) {
+  QStringView t = TrimBlanks(text);
+  if (t.size() > 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) t = t.mid(2);
+  if (t.isEmpty() || t.size() > 8) return std::nullopt;
+  int64_t v = 0;
+  for (QChar c : t) {
+    const char16_t u = c.unicode();
+    int digit = -1;
+    if (u >= u'0' && u <= u'9') digit = u - u'0';
+    if (u >= u'a' && u <= u'f') digit = u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') digit = u - u'A' + 10;
+    if (digit < 0) return std::nullopt;
+    v = v * 16 + digit;
+  }
+  if (v > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
+QString FormatDialogHex(int32_t value) { return QStringLiteral("0x") + QString::number(value, 16); }
+
 std::optional<double> ParseDialogReal(QStringView text) {
   const QStringView t = TrimBlanks(text);
   // Check the form first: from_chars alone would take "inf", "nan" and more.
@@ -128,6 +148,10 @@ QString FormatDialogReal(double value) {
 
 QString IntRangeMessage(int32_t min, int32_t max) {
   return QString::fromLatin1(kMsgEnterIntegerBetween).arg(min).arg(max);
+}
+
+QString HexRangeMessage(int32_t min, int32_t max) {
+  return QString::fromLatin1(kMsgEnterIntegerBetween).arg(FormatDialogHex(min), FormatDialogHex(max));
 }
 
 QString RealRangeMessage(double min, double max) {
@@ -239,6 +263,19 @@ void DataExchange::Text(int id, int32_t& value, int32_t min, int32_t max) {
   if (!v) return Fail(id, QString::fromLatin1(kMsgEnterInteger));
   // The member keeps its old value when the field is refused.
   if (*v < min || *v > max) return Fail(id, IntRangeMessage(min, max));
+  value = *v;
+}
+
+void DataExchange::HexText(int id, int32_t& value, int32_t min, int32_t max) {
+  if (Skip()) return;
+  QWidget* w = Find(id);
+  if (!w) return;
+  if (!save_) {
+    SetControlText(w, value >= min && value <= max ? FormatDialogHex(value) : QString());
+    return;
+  }
+  const std::optional<int32_t> v = ParseDialogHex(ControlText(w).value_or(QString()));
+  if (!v || *v < min || *v > max) return Fail(id, HexRangeMessage(min, max));
   value = *v;
 }
 

@@ -40,7 +40,15 @@ std::optional<double> ParseDialogReal(QStringView text);
 // digits, independent of the locale.
 QString FormatDialogReal(double value);
 
+// Text of a hexadecimal field: blanks or tabs around an optional "0x" and
+// one to eight hexadecimal digits, within 32 bits and not negative.
+std::optional<int32_t> ParseDialogHex(QStringView text);
+// "0x3bc": the form the port address lists show.
+QString FormatDialogHex(int32_t value);
+
 QString IntRangeMessage(int32_t min, int32_t max);
+// The same message with the bounds as a hexadecimal field shows them.
+QString HexRangeMessage(int32_t min, int32_t max);
 QString RealRangeMessage(double min, double max);
 
 class DataExchange {
@@ -73,6 +81,10 @@ class DataExchange {
   // The same with a range that the value read must lie in (inclusive).
   void Text(int id, int32_t& value, int32_t min, int32_t max);
   void Text(int id, double& value, double min, double max);
+  // A hexadecimal field for a value from `min` to `max`: shown empty while
+  // the value is outside; text that is not such a value gets the range
+  // message.
+  void HexText(int id, int32_t& value, int32_t min, int32_t max);
 
   // Binds a member pointer to the control itself (no value moves).
   template <class T>

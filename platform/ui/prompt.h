@@ -18,6 +18,8 @@ struct FileDialogRequest {
   bool save = false;    // Save As rather than Open
   QString filter;       // the platform's filter text, e.g. "Layout Files (*.lay)|*.lay||"
   QString initialName;  // file name proposed in the box
+  // Added (without its dot) to a name typed without an extension, before
+  // a save dialog asks whether to replace the file.
   QString defaultExtension;
 };
 

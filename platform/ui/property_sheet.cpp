@@ -1,94 +1,19 @@
 #include "platform/ui/property_sheet.h"
 
-#include <algorithm>
-#include <climits>
-
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "platform/ui/control_id.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/tab_strip.h"
 
 namespace quarn::ui {
-
-namespace {
-
-// A tab bar that never changes its tab by itself: every operator request
-// goes to the sheet, which may refuse it (a page whose fields do not
-// validate). The sheet sets the current tab once the change has happened.
-class SheetTabBar : public QTabBar {
- public:
-  explicit SheetTabBar(std::function<void(int)> request, QWidget* parent)
-      : QTabBar(parent), request_(std::move(request)) {}
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) {
-      const int index = tabAt(event->position().toPoint());
-      if (index >= 0 && index != currentIndex()) {
-        event->accept();
-        request_(index);
-        return;
-      }
-    }
-    QTabBar::mousePressEvent(event);
-  }
-
-  void keyPressEvent(QKeyEvent* event) override {
-    int step = 0;
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up) step = -1;
-    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down) step = 1;
-    if (step == 0) return QTabBar::keyPressEvent(event);
-    event->accept();
-    const int index = currentIndex() + step;
-    if (index >= 0 && index < count()) request_(index);
-  }
-
-  // When the captions do not fit, the tabs share the strip fairly: a tab
-  // narrower than an equal share keeps its whole caption, the others are cut
-  // to one width and elided, so no caption takes the room of the rest.
-  QSize tabSizeHint(int index) const override {
-    QSize size = QTabBar::tabSizeHint(index);
-    std::vector<int> widths;
-    widths.reserve(size_t(count()));
-    for (int i = 0; i < count(); ++i) widths.push_back(QTabBar::tabSizeHint(i).width());
-    size.setWidth(std::min(size.width(), TabWidthCap(std::move(widths), width())));
-    return size;
-  }
-
-  void wheelEvent(QWheelEvent* event) override {
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-    event->accept();
-    const int index = currentIndex() + (delta > 0 ? -1 : delta < 0 ? 1 : 0);
-    if (index != currentIndex() && index >= 0 && index < count()) request_(index);
-  }
-
- private:
-  std::function<void(int)> request_;
-};
-
-}  // namespace
-
-int TabWidthCap(std::vector<int> wanted, int room) {
-  int total = 0;
-  for (int w : wanted) total += w;
-  if (room <= 0 || total <= room) return INT_MAX;
-  std::sort(wanted.begin(), wanted.end());
-  int left = room;
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    const int cap = left / int(wanted.size() - i);
-    if (wanted[i] > cap) return cap;
-    left -= wanted[i];
-  }
-  return INT_MAX;
-}
 
 // --- PropertyPage ---
 
@@ -143,15 +68,9 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int select
   setWindowTitle(caption);
   setFont(DialogFont());
 
-  tabBar_ = new SheetTabBar([this](int index) { SetActivePage(index); }, this);
-  tabBar_->setExpanding(false);
-  tabBar_->setDrawBase(true);
-  // The pages set the sheet's width, not the captions: tabs that do not fit
-  // share the strip with their captions elided (the whole caption is the
-  // tab's tool tip), so every tab stays in view and none scrolls away.
-  tabBar_->setElideMode(Qt::ElideRight);
-  tabBar_->setUsesScrollButtons(false);
-  tabBar_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  // Every caption whole, in rows when they do not fit: pages whose captions
+  // begin alike cannot be told apart elided.
+  tabBar_ = new TabStrip([this](int index) { SetActivePage(index); }, this);
   stack_ = new QStackedWidget(this);
   stack_->setFrameShape(QFrame::StyledPanel);
 

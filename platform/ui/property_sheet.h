@@ -14,8 +14,8 @@
 //   clears the modified flags, OK closes;
 // - Cancel, Escape and the close box call no page's OnOK.
 // Buttons carry the control ids OK 1, Cancel 2, Apply 0x3021, and the tabs
-// are a real QTabBar, so tests and scripting hosts drive the sheet as an
-// operator would.
+// are a TabStrip, worked as a tab bar, so tests and scripting hosts drive
+// the sheet as an operator would.
 #include <functional>
 #include <vector>
 
@@ -23,19 +23,14 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/ui/tab_strip.h"
+
 class QPushButton;
 class QStackedWidget;
-class QTabBar;
 
 namespace quarn::ui {
 
 class PropertySheet;
-
-// The widest a tab may be when tabs of the `wanted` widths share `room`
-// pixels: INT_MAX while all fit; otherwise the cap that, given to every tab
-// wider than it, fills the room, so narrow tabs keep their whole caption
-// and the wide ones are elided to one width.
-int TabWidthCap(std::vector<int> wanted, int room);
 
 inline constexpr int kIdApplyNow = 0x3021;
 
@@ -132,7 +127,7 @@ class PropertySheet : public QDialog {
   void PostWizardButtons(int flags);
   int WizardButtons() const { return wizardButtons_; }
 
-  QTabBar* TabBar() const { return tabBar_; }
+  TabStrip* TabBar() const { return tabBar_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
   QPushButton* ApplyButton() const { return apply_; }
@@ -158,7 +153,7 @@ class PropertySheet : public QDialog {
   void ShowPage(int index);
 
   std::vector<PropertyPage*> pages_;
-  QTabBar* tabBar_ = nullptr;
+  TabStrip* tabBar_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;

@@ -28,9 +28,6 @@ class EncoderCalDlg : public QDialog {
   // Modal and without a parent; `settings` must outlive the dialog.
   explicit EncoderCalDlg(Settings& settings);
 
-  // Counts per unit of encoders 1 to 3 (index 0 to 2).
-  double CountsPerUnit(int e) const { return counts_[e]; }
-
   // Members to the edits, or with `save` the edits to the members (a field
   // that is not a number is reported and keeps its member, and so do the
   // fields after it).

@@ -46,9 +46,14 @@ class TrackSlider : public QSlider {
     setTickPosition(QSlider::NoTicks);
   }
   std::function<void()> onRedraw;
+  std::function<void()> onPress;
   std::function<void()> onRelease;
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (onPress) onPress();
+    QSlider::mousePressEvent(event);
+  }
   void paintEvent(QPaintEvent* event) override {
     if (onRedraw) onRedraw();
     QSlider::paintEvent(event);
@@ -60,16 +65,24 @@ class TrackSlider : public QSlider {
 };
 
 // An edit that reports gaining the focus, after its own handling (which
-// may select its text).
+// may select its text), and the focus moving on to another control.
 class FocusEdit : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
   std::function<void()> onFocus;
+  std::function<void()> onLeave;
 
  protected:
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
     if (onFocus) onFocus();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QLineEdit::focusOutEvent(event);
+    // A message box or a menu taking the focus is no leaving: the operator
+    // comes back to the same text.
+    const Qt::FocusReason why = event->reason();
+    if (onLeave && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) onLeave();
   }
 };
 
@@ -100,15 +113,30 @@ class HandlerScope {
   int& depth_;
 };
 
-// Showing a real leaves an edit alone when its text already reads as the
-// value, so "1." typed on the way to "1.5" is not rewritten to "1".
-void ExchangeReal(QWidget* dialog, ui::DataExchange& dx, int id, double& value) {
-  if (!dx.save()) {
-    if (auto* edit = ui::FindControl<QLineEdit>(dialog, id)) {
-      const std::optional<double> shown = ui::ParseDialogReal(edit->text());
-      if (shown && *shown == value) return;
-    }
+// The edit the operator is typing in is never rewritten: keys that follow
+// would land in the new text. Until they leave it, a text that is not a
+// number yet ("", "-", "1e") is not read either, nor reported.
+template <class T>
+bool TypedAside(ui::DataExchange& dx, const QLineEdit* edit, const QLineEdit* typing,
+                std::optional<T> (*parse)(QStringView)) {
+  if (!edit || edit != typing) return false;
+  return !dx.save() || !parse(edit->text());
+}
+
+// Showing a real also leaves an edit alone when its text already reads as
+// the value, so "1." on the way to "1.5" is not rewritten to "1".
+void ExchangeReal(QWidget* dialog, ui::DataExchange& dx, int id, double& value, const QLineEdit* typing) {
+  auto* edit = ui::FindControl<QLineEdit>(dialog, id);
+  if (TypedAside(dx, edit, typing, ui::ParseDialogReal)) return;
+  if (!dx.save() && edit) {
+    const std::optional<double> shown = ui::ParseDialogReal(edit->text());
+    if (shown && *shown == value) return;
   }
+  dx.Text(id, value);
+}
+
+void ExchangeInt(QWidget* dialog, ui::DataExchange& dx, int id, int32_t& value, const QLineEdit* typing) {
+  if (TypedAside(dx, ui::FindControl<QLineEdit>(dialog, id), typing, ui::ParseDialogInt)) return;
   dx.Text(id, value);
 }
 
@@ -138,11 +166,14 @@ MotorSetupDlg::MotorSetupDlg(Settings& settings) : QDialog(nullptr, ui::kDialogF
   auto* velocitySlider = AddSlider(this, Qt::Vertical, kIdVelocitySlider, 150, 7, 20, 104);
   velocitySlider->onRedraw = [this] { OnVelocityRedrawn(); };
   velocitySlider->onRelease = [this] { OnSliderReleased(velocity_, velocityPosition_, velocityStep_); };
+  // A slider that takes no focus still ends the typing: the drag sets the value.
+  velocitySlider->onPress = [this] { CommitTypedEdit(); };
   velocitySlider_ = velocitySlider;
   ui::AddStatic(this, QStringLiteral("Velocity"), 0, 172, 54, 36, 8);
   auto* accelerationSlider = AddSlider(this, Qt::Horizontal, kIdAccelerationSlider, 7, 114, 137, 18);
   accelerationSlider->onRedraw = [this] { OnAccelerationRedrawn(); };
   accelerationSlider->onRelease = [this] { OnSliderReleased(acceleration_, accelerationPosition_, accelerationStep_); };
+  accelerationSlider->onPress = [this] { CommitTypedEdit(); };
   accelerationSlider_ = accelerationSlider;
   ui::AddStatic(this, QStringLiteral("Acceleration"), 0, 7, 134, 60, 8);
 
@@ -182,6 +213,7 @@ MotorSetupDlg::MotorSetupDlg(Settings& settings) : QDialog(nullptr, ui::kDialogF
   ui::AddStatic(this, QStringLiteral("(Danger of Lockup)"), 0, 139, 215, 86, 8);
   ui::AddStatic(this, QStringLiteral("(if set too high)"), 0, 139, 233, 86, 8);
 
+  for (FocusEdit* e : {steps, velocity, acceleration, pulse, direction}) e->onLeave = [this, e] { CommitTyped(e); };
   for (QLineEdit* e : {stepsEdit_, velocityEdit_, accelerationEdit_})
     connect(e, &QLineEdit::textChanged, this, &MotorSetupDlg::OnTuningEdited);
   connect(pulseEdit_, &QLineEdit::textChanged, this,
@@ -220,16 +252,50 @@ bool MotorSetupDlg::event(QEvent* event) {
 
 bool MotorSetupDlg::DoDataExchange(bool save) {
   ui::DataExchange dx(this, save);
-  ExchangeReal(this, dx, kIdSteps, steps_);
-  ExchangeReal(this, dx, kIdVelocity, velocity_);
-  ExchangeReal(this, dx, kIdAcceleration, acceleration_);
+  const QLineEdit* typing = TypingEdit();
+  ExchangeReal(this, dx, kIdSteps, steps_, typing);
+  ExchangeReal(this, dx, kIdVelocity, velocity_, typing);
+  ExchangeReal(this, dx, kIdAcceleration, acceleration_, typing);
   dx.Text(kIdUnitsLabel, unitsLabel_);
   dx.Text(kIdAxisLabel, axisLabel_);
   dx.Slider(kIdAccelerationSlider, accelerationPosition_);
   dx.Slider(kIdVelocitySlider, velocityPosition_);
-  dx.Text(kIdDirection, directionMicros_);
-  dx.Text(kIdPulse, pulseMicros_);
+  ExchangeInt(this, dx, kIdDirection, directionMicros_, typing);
+  ExchangeInt(this, dx, kIdPulse, pulseMicros_, typing);
   return dx.ok();
+}
+
+QLineEdit* MotorSetupDlg::TypingEdit() const {
+  if (committing_) return nullptr;
+  // The dialog's focus, which stays on the edit while a message box is up.
+  auto* edit = qobject_cast<QLineEdit*>(focusWidget());
+  return edit && edit->isModified() ? edit : nullptr;
+}
+
+bool MotorSetupDlg::CommitTypedEdit() {
+  QLineEdit* typing = TypingEdit();
+  return !typing || CommitTyped(typing);
+}
+
+bool MotorSetupDlg::CommitTyped(QLineEdit* edit) {
+  if (!initialised_ || !edit->isModified()) return true;
+  HandlerScope scope(handlerDepth_);
+  const bool was = std::exchange(committing_, true);
+  // Read as typed: a text that is not a number is reported now and stays
+  // for the operator to mend; any other is refused or limited and shown.
+  const bool ok = ReadControls();
+  if (ok) {
+    edit->setModified(false);
+    Recalculate();
+    if (edit == pulseEdit_ || edit == directionEdit_) {
+      pulseMicros_ = LimitPulseMicros(pulseMicros_);
+      directionMicros_ = LimitDirMicros(directionMicros_);
+      ShowMembers();
+    }
+    DrawGraph();
+  }
+  committing_ = was;
+  return ok;
 }
 
 bool MotorSetupDlg::ReadControls() {
@@ -262,7 +328,7 @@ void MotorSetupDlg::OnInitDialog() {
   directionTicks_ = settings_.GetInt(kDirPulse.name, kDirPulse.fallback);
   // Timing the engine could lock up on never reaches it: at least a 1 us
   // pulse and no negative direction time.
-  if (pulseTicks_ <= 0) pulseTicks_ = TicksFromMicros(kMinPulseMicros, clock_);
+  pulseTicks_ = LimitPulseTicks(pulseTicks_, clock_);
   if (directionTicks_ < 0) directionTicks_ = 0;
   WriteTiming();
   directionMicros_ = MicrosFromTicks(directionTicks_, clock_);
@@ -315,6 +381,7 @@ void MotorSetupDlg::OnTuningEdited() {
   HandlerScope scope(handlerDepth_);
   ReadControls();
   Recalculate();
+  DrawGraph();
   EnableSave();
 }
 
@@ -356,6 +423,7 @@ void MotorSetupDlg::OnTimingEdited(int32_t& micros, int32_t (*limit)(int32_t), i
     ShowMembers();
   }
   ticks = TicksFromMicros(micros, clock_);
+  pulseTicks_ = LimitPulseTicks(pulseTicks_, clock_);
   WriteTiming();
 }
 
@@ -367,6 +435,9 @@ void MotorSetupDlg::WriteTiming() const {
 }
 
 void MotorSetupDlg::OnSaveAxis() {
+  // A key that pressed it left the focus in the edit typed in; a text there
+  // that is not a number was reported and stores nothing.
+  if (!CommitTypedEdit()) return;
   HandlerScope scope(handlerDepth_);
   ReadControls();
   graph_->setFocus(Qt::OtherFocusReason);
@@ -375,14 +446,15 @@ void MotorSetupDlg::OnSaveAxis() {
 }
 
 void MotorSetupDlg::OnOK() {
+  const bool typed = CommitTypedEdit();
   {
     SettingsBatch batch(settings_);
     settings_.WriteInt(kPulseWidth.name, pulseTicks_);
     settings_.WriteInt(kDirPulse.name, directionTicks_);
   }
-  // The confirmation reads the controls once more; a field that is not a
-  // number keeps the dialog open.
-  if (!ReadControls()) return;
+  // The confirmation reads the controls once more (unless the typed edit
+  // was just reported); a field that is not a number keeps the dialog open.
+  if (!typed || !ReadControls()) return;
   done(ui::IDOK);
 }
 

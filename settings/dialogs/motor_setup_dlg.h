@@ -10,6 +10,11 @@
 // hidden or deactivated, or another axis is selected; an auto-repeated press
 // never starts one.
 //
+// The edit the operator types in is never rewritten while they type: the
+// other controls and the graph follow each key, and the edit shows what was
+// taken of its text (limited, or refused back to the last valid value) once
+// the focus moves to another control or the dialog closes.
+//
 // "Save Axis" stores the selected axis; OK stores the pulse timing, which
 // goes into the engine block at once on every change (Cancel leaves it
 // there). The dialog holds a pointer into the control's engine block and
@@ -93,8 +98,6 @@ class MotorSetupDlg : public QDialog, public engine::JogOwner {
   int32_t AccelerationPosition() const { return accelerationPosition_; }
   int32_t JogSpeed() const { return jogSpeed_; }
   int32_t JogAcceleration() const { return jogAcceleration_; }
-  int32_t PulseMicros() const { return pulseMicros_; }
-  int32_t DirectionMicros() const { return directionMicros_; }
   int32_t PulseTicks() const { return pulseTicks_; }
   int32_t DirectionTicks() const { return directionTicks_; }
   int32_t Units() const { return units_; }
@@ -113,7 +116,15 @@ class MotorSetupDlg : public QDialog, public engine::JogOwner {
   // Read the controls, refusing a steps per unit or an acceleration that
   // is not positive (the member keeps its last value).
   bool ReadControls();
+  // Shows the members in every control but the edit typed in.
   void ShowMembers();
+  // The edit the operator has typed in since they entered it, if any.
+  QLineEdit* TypingEdit() const;
+  // The operator has left `edit` (or closes the dialog): what they typed is
+  // read, refused or limited, and shown. False when it was not a number
+  // (reported).
+  bool CommitTyped(QLineEdit* edit);
+  bool CommitTypedEdit();  // the one typed in, if any
   void Recalculate();
   void DrawGraph();
   void EnableSave();
@@ -133,8 +144,9 @@ class MotorSetupDlg : public QDialog, public engine::JogOwner {
 
   Settings& settings_;
   bool initialised_ = false;
-  bool showing_ = false;  // change handlers stay quiet while members are shown
-  int handlerDepth_ = 0;  // a nested loop (a message box) repaints no handler into itself
+  bool showing_ = false;     // change handlers stay quiet while members are shown
+  bool committing_ = false;  // the edit typed in is being shown what it holds
+  int handlerDepth_ = 0;     // a nested loop (a message box) repaints no handler into itself
 
   // The dialog's members, in their documented order.
   uint8_t* block_ = nullptr;

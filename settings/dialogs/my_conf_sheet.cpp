@@ -6,14 +6,13 @@
 
 #include "engine/pin_plan.h"
 #include "platform/ui/prompt.h"
-#include "settings/held_settings.h"
-
 #include "settings/dialogs/printer_ins.h"
 #include "settings/dialogs/printer_pin_outs.h"
 #include "settings/dialogs/prop_encoders.h"
 #include "settings/dialogs/prop_inputs.h"
 #include "settings/dialogs/prop_outputs.h"
 #include "settings/dialogs/prop_ports.h"
+#include "settings/held_settings.h"
 
 namespace quarn::settings {
 

@@ -6,6 +6,7 @@
 
 #include "platform/ui/dialog_template.h"
 #include "settings/settings_keys.h"
+#include "settings/settings_reader.h"
 
 namespace quarn::settings {
 
@@ -102,6 +103,7 @@ void PrinterIns::OnOK() {
   // A refused field keeps the members from it on at their last values;
   // the page saves all the same.
   UpdateData(true);
+  SettingsBatch batch(settings_);
   for (size_t row : kSaveOrder) {
     Write(row, Field::Pin);
     Write(row, Field::Port);

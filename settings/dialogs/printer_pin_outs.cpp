@@ -8,6 +8,7 @@
 
 #include "platform/ui/dialog_template.h"
 #include "settings/settings_keys.h"
+#include "settings/settings_reader.h"
 
 namespace quarn::settings {
 
@@ -150,7 +151,10 @@ void PrinterPinOuts::OnOK() {
   // A refused field keeps the members from it on; the page saves anyway.
   UpdateData(true);
   static const std::vector<std::pair<int, Field>> order = SaveOrder();
-  for (const auto& [row, field] : order) Write(static_cast<size_t>(row), field);
+  {
+    SettingsBatch batch(settings_);
+    for (const auto& [row, field] : order) Write(static_cast<size_t>(row), field);
+  }
   UpdateData(false);
 }
 

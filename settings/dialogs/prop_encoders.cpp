@@ -74,6 +74,7 @@ void PropEncoders::Load() {
 void PropEncoders::OnOK() {
   // No transfer of its own: the sheet has transferred the page if it is the
   // active one; otherwise the values of its last load are written back.
+  SettingsBatch batch(settings_);
   for (size_t c = 0; c < kChannels; ++c) {
     const ChannelKeys k = KeysOf(c);
     settings_.WriteInt(k.pin, pin_[c]);

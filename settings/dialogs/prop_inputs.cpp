@@ -144,6 +144,7 @@ void PropInputs::OnOK() {
   // The members as the last transfer left them: the sheet transfers the
   // active page before it saves, and a page left since holds its last load.
   const std::span<const Box> boxes = Boxes();
+  SettingsBatch batch(settings_);
   for (int id : kSaveOrder) {
     for (size_t i = 0; i < boxes.size(); ++i)
       if (boxes[i].id == id) settings_.WriteInt(boxes[i].key, selected_[i]);

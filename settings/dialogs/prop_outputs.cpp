@@ -100,6 +100,7 @@ void PropOutputs::Load() {
 
 void PropOutputs::OnOK() {
   UpdateData(true);
+  SettingsBatch batch(settings_);
   for (int row : kSaveOrder) {
     const auto i = static_cast<size_t>(row);
     settings_.WriteInt(kOutputSignals[i].select, selected_[i]);

@@ -2,7 +2,8 @@
 // The first page of the configuration sheet: which printer ports are used,
 // their base addresses, and which axes and the spindle are in use. It loads
 // once, when its window is made, and saves on Apply and OK unless both
-// ports have the same address.
+// ports have the same address. Besides the three legacy addresses a port
+// may be "Other": a card's address, typed in hexadecimal.
 #include <cstdint>
 #include <span>
 
@@ -32,9 +33,11 @@ class PropPorts : public ui::PropertyPage {
   static constexpr int kIdCAxis = 1082;
   static constexpr int kIdBAxis = 1083;
   static constexpr int kIdAAxis = 1084;
+  static constexpr int kIdPort1CustomAddress = 1041;
+  static constexpr int kIdPort2CustomAddress = 1044;
 
   // The entries of both address lists; a key stores the entry's index.
-  static constexpr const char* kAddresses[] = {"0x378", "0x278", "0x3bc"};
+  static constexpr const char* kAddresses[] = {"0x378", "0x278", "0x3bc", "Other"};
   static constexpr char kMsgSameAddress[] = "Please make Port 1 address differant from Port2";
 
   // `settings` must outlive the page.
@@ -54,12 +57,17 @@ class PropPorts : public ui::PropertyPage {
 
   // Selection change in either address list.
   void OnAddressChanged();
-  // True when the two lists select the same entry (no selection counts -1).
+  // True when the two lists name the same address: the same entry (no
+  // selection counts -1), or an entry and a typed address that agree.
   bool SameAddresses();
+  // Each address field is open while its list selects "Other".
+  void EnableCustomAddresses();
 
   Settings& settings_;
   QComboBox* port2List_ = nullptr;
   QComboBox* port1List_ = nullptr;
+  QWidget* port1Custom_ = nullptr;
+  QWidget* port2Custom_ = nullptr;
   int32_t aAxis_ = 0;
   int32_t bAxis_ = 0;
   int32_t cAxis_ = 0;
@@ -71,6 +79,8 @@ class PropPorts : public ui::PropertyPage {
   int32_t port1On_ = 0;
   int32_t port1Address_ = 0;
   int32_t port2Address_ = 0;
+  int32_t port1CustomAddress_ = 0;
+  int32_t port2CustomAddress_ = 0;
 };
 
 }  // namespace quarn::settings

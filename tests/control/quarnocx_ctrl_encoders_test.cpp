@@ -105,8 +105,9 @@ TEST_F(EncoderControl, SetupUnitsRereadsTheUnitsAndEveryDroShowsTheNewScale) {
   EXPECT_EQ(ctrl->Units(), 1);
   EXPECT_EQ(ctrl->EncoderCalibration(0), 1000.5) << "calibrations reloaded with their default";
 
-  // The steps now count per inch; the new scale shows from the next change on.
-  EXPECT_EQ(Shown(mm), "  25.4000");
+  // The steps now count per inch; the still value shows in the new scale.
+  EXPECT_EQ(Shown(mm), " 645.1600");
+  EXPECT_EQ(Shown(inches), "  25.4000");
   ctrl->Block().SetI32(engine::AxisField(0, engine::axis::kPosition), 2540);
   EXPECT_EQ(Shown(mm), "  64.5160");
   EXPECT_EQ(Shown(inches), "   2.5400");

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 #include "control/module_settings.h"
@@ -246,7 +248,7 @@ TEST(LayoutSave, HeadersInListOrderAndTheDialogAsked) {
   EXPECT_TRUE(p.prompts.requests[0].save);
   EXPECT_EQ(p.prompts.requests[0].initialName, "*.lay");
   EXPECT_EQ(p.prompts.requests[0].filter, "(*.lay)|*.lay|All Files (*.*)|*.*||");
-  EXPECT_TRUE(p.prompts.requests[0].defaultExtension.isEmpty());
+  EXPECT_EQ(p.prompts.requests[0].defaultExtension, "lay") << "a name typed without it gets it";
 
   const QByteArray text = ReadFile(Box("typed-without-extension"));
   EXPECT_TRUE(text.startsWith("DRO#0 \n10\n210\n20\n60\n0\n1\n0\n0\nEMG#0 \n10\n138\n70\n110\n0\n0\n0\n0\nDRO#1 \n"))
@@ -527,6 +529,164 @@ TEST(EmergencyWatch, SeveralButtonsDoNotLatchWhileTheEngineBeats) {
   EXPECT_FALSE(block.Emergency()) << "ten silent sweeps are tolerated";
   p.ctrl->DeliverTimer(1);
   EXPECT_TRUE(block.Emergency()) << "the eleventh latches";
+}
+
+// The emergency released with every output on, as a running machine has it.
+void RunMachine(const engine::EngineBlock& block) {
+  block.SetEmergency(false);
+  for (int n = 0; n < engine::output::kCount; ++n) block.SetByte(engine::OutputField(n, engine::output::kState), 1);
+}
+
+// Latched as a click latches: the flag set and every output off.
+::testing::AssertionResult LatchedAsAClick(const engine::EngineBlock& block) {
+  if (!block.Emergency()) return ::testing::AssertionFailure() << "the emergency is released";
+  for (int n = 0; n < engine::output::kCount; ++n)
+    if (block.Byte(engine::OutputField(n, engine::output::kState)) != 0)
+      return ::testing::AssertionFailure() << "output " << n << " is still on";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(EmergencyOnScreen, TheLastButtonGoingLatchesTheEmergencyFirst) {
+  Placed p;
+  const engine::EngineBlock block = p.ctrl->Block();
+
+  p.ctrl->AddDRO(0, 0, 100, 30);
+  p.ctrl->AddEmergency(0, 40, 134, 38);
+  RunMachine(block);
+  EXPECT_TRUE(p.ctrl->DeleteLayout());
+  EXPECT_TRUE(LatchedAsAClick(block)) << "DeleteLayout";
+
+  // "Delete this control" on one of two buttons leaves the machine running;
+  // on the second it latches.
+  p.ctrl->AddEmergency(0, 0, 134, 38);
+  p.ctrl->AddEmergency(0, 40, 134, 38);
+  p.ctrl->AddDRO(0, 80, 100, 30);
+  RunMachine(block);
+  p.At(0)->SetDeleteRequested(1);
+  p.ctrl->DeliverTimer(1);
+  ASSERT_EQ(p.ctrl->Widgets().Count(), 2u);
+  EXPECT_FALSE(block.Emergency());
+  p.At(0)->SetDeleteRequested(1);
+  p.ctrl->DeliverTimer(1);
+  ASSERT_EQ(p.ctrl->Widgets().Count(), 1u);
+  EXPECT_TRUE(LatchedAsAClick(block)) << "the sweep's delete";
+
+  // Removing read-outs beside a button changes nothing; a released state
+  // with no button ever placed is left alone too.
+  RunMachine(block);
+  EXPECT_TRUE(p.ctrl->DeleteLayout());
+  p.ctrl->AddDRO(0, 0, 100, 30);
+  p.ctrl->AddEmergency(0, 40, 134, 38);
+  p.ctrl->AddDRO(0, 80, 100, 30);
+  RunMachine(block);
+  p.At(0)->SetDeleteRequested(1);
+  p.ctrl->DeliverTimer(1);
+  EXPECT_FALSE(block.Emergency());
+}
+
+TEST(EmergencyOnScreen, AButtonGoingWithTheHostsWindowLatches) {
+  WithApp app;
+  auto ctrl = testing::NewControl();
+  auto* host = new QWidget;
+  FakeSite site(host, /*inPlace=*/false);
+  ctrl.As<automation::IOleObject>()->SetClientSite(&site);
+  ASSERT_TRUE(ctrl->AddEmergency(0, 0, 134, 38));
+  RunMachine(ctrl->Block());
+  delete host;
+  EXPECT_TRUE(ctrl->Widgets().IsEmpty());
+  EXPECT_TRUE(LatchedAsAClick(ctrl->Block()));
+  ctrl.As<automation::IOleObject>()->Close();
+}
+
+TEST(EmergencyOnScreen, ALoadThatLeavesNoButtonLatches) {
+  WriteFile(Box("dro.lay"), "DRO#0 \n0\n100\n0\n30\n0\n1\n0\n0\n");
+  WriteFile(Box("emg.lay"), "EMG#0 \n0\n134\n0\n38\n0\n0\n0\n0\n");
+  WriteFile(Box("jog.lay"), "JOG#0 \n1\n2\n3\n4\n0\n1\n0\n1\n37\n39\n38\n40\n");
+  WriteFile(Box("emg-jog.lay"), "EMG#0 \n0\n134\n0\n38\n0\n0\n0\n0\nJOG#0 \n1\n2\n3\n4\n0\n1\n0\n1\n37\n39\n38\n40\n");
+  struct Case {
+    const char* file;
+    bool jogPads;
+    bool buttonBefore;
+    bool latched;
+  } cases[] = {
+      {"dro.lay", false, false, true},     {"dro.lay", false, true, true},       {"jog.lay", true, false, true},
+      {"missing.lay", false, false, true}, {"emg.lay", false, true, false},      {"emg.lay", false, false, false},
+      {"emg-jog.lay", true, true, false},  {"emg-jog.lay", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.jogPads ? " with jog pads" : "") + (c.buttonBefore ? " over a button" : ""));
+    Placed p;
+    if (c.buttonBefore) p.ctrl->AddEmergency(0, 0, 134, 38);
+    RunMachine(p.ctrl->Block());
+    const std::u16string path = Box(c.file).toStdU16String();
+    if (c.jogPads)
+      p.ctrl->LoadLayoutWithJogPads(path);
+    else
+      p.ctrl->LoadLayout(path);
+    if (c.latched)
+      EXPECT_TRUE(LatchedAsAClick(p.ctrl->Block()));
+    else
+      EXPECT_FALSE(p.ctrl->Block().Emergency());
+  }
+
+  // The open dialog is up with no button on the screen: that latches, even
+  // when the file chosen brings a button back.
+  Placed p;
+  p.ctrl->AddEmergency(0, 0, 134, 38);
+  RunMachine(p.ctrl->Block());
+  p.prompts.answers = {Box("emg.lay")};
+  EXPECT_TRUE(p.Load("dialog"));
+  EXPECT_EQ(p.ctrl->Widgets().Count(), 1u);
+  EXPECT_TRUE(LatchedAsAClick(p.ctrl->Block()));
+}
+
+// Records, per window, the events Qt delivers from its posted queue.
+class PostedSpy final : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o->isWidgetType()) seen.push_back({static_cast<QWidget*>(o), e->type()});
+    return false;
+  }
+  std::vector<std::pair<QWidget*, QEvent::Type>> seen;
+};
+
+// A widget destroyed with events still posted searches Qt's whole queue:
+// every placement leaves none of its own behind, and still paints.
+TEST(PostedEvents, APlacedWidgetLeavesNoEventOfItsOwnInTheQueue) {
+  WriteFile(Box("one.lay"), "DRO#0 \n0\n100\n0\n30\n0\n1\n0\n0\n");
+  const struct {
+    const char* what;
+    std::function<void(Placed&)> place;
+  } cases[] = {
+      {"AddDRO", [](Placed& p) { p.ctrl->AddDRO(0, 0, 100, 30); }},
+      {"AddEmergency", [](Placed& p) { p.ctrl->AddEmergency(0, 0, 134, 38); }},
+      {"AddJogPad", [](Placed& p) { p.ctrl->AddJogPad(0, 0, 120, 120); }},
+      {"LoadLayout", [](Placed& p) { p.Load(Box("one.lay")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Placed p;
+    p.host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.host));
+    c.place(p);
+    ASSERT_EQ(p.ctrl->Widgets().Count(), 1u);
+    QWidget* widget = p.At(0);
+    PostedSpy spy;
+    qApp->installEventFilter(&spy);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&spy);
+    bool painted = false;
+    for (const auto& [w, type] : spy.seen) {
+      const bool ours = w == widget || widget->isAncestorOf(w);
+      if (!ours) continue;
+      EXPECT_NE(type, QEvent::PolishRequest) << w->metaObject()->className();
+      EXPECT_NE(type, QEvent::UpdateLater) << w->metaObject()->className();
+      painted = painted || (w == widget && type == QEvent::Paint);
+    }
+    EXPECT_TRUE(painted) << "the first paint still comes";
+    EXPECT_TRUE(widget->testAttribute(Qt::WA_WState_Polished));
+  }
 }
 
 TEST(WidgetDescription, WhatScriptsSee) {

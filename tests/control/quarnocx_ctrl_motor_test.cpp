@@ -8,11 +8,15 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <filesystem>
+#include <fstream>
+
 #include "control/module_settings.h"
 #include "engine/engine_block.h"
 #include "platform/ui/control_id.h"
 #include "settings/dialogs/motor_setup_dlg.h"
 #include "tests/control/test_support.h"
+#include "tests/support/sandbox.h"
 #include "widgets/led_display.h"
 #include "widgets/segment_display.h"
 
@@ -83,6 +87,30 @@ TEST_F(MotorControl, RunsTheDialogOnTheControlsBlockAndClock) {
   ASSERT_TRUE(ran);
   EXPECT_EQ(b.Byte(engine::AxisField(0, engine::axis::kJogActive)), 1);
   EXPECT_EQ(b.I32(engine::AxisField(0, engine::axis::kJogSpeed)), 512000);
+}
+
+// No InitEngine: the control has its clock from its creation, and the
+// default 1000 ticks (0.41 us at 2445 MHz) neither reach the block nor are
+// stored under a field that says 1 us.
+TEST_F(MotorControl, TimingBeforeAnyInitEngineCountsInTheProcessorClock) {
+  EXPECT_GT(ctrl->CpuClock(), 0) << "no clock at creation";
+  const std::string box = quarn::test::BoxOrTemp().string();
+  const std::string dir = box + "/cpufreq-2445";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/base_frequency") << "2445000\n";
+  ctrl->SetClockSources({dir, box + "/no-cpuinfo"});
+  const engine::EngineBlock b = ctrl->Block();
+  prompt.onModal = [&](QDialog& dialog) {
+    dialog.show();
+    EXPECT_EQ(ui::FindControl<QLineEdit>(&dialog, MotorSetupDlg::kIdPulse)->text(), "1");
+    EXPECT_EQ(ui::FindControl<QLineEdit>(&dialog, MotorSetupDlg::kIdDirection)->text(), "0");
+    EXPECT_EQ(b.I32(engine::block::kPulseWidth), 2445);
+    Click(dialog, MotorSetupDlg::kIdOk);
+    return int(ui::IDOK);
+  };
+  ctrl->SetupMotor();
+  EXPECT_EQ(store.GetInt("PulseWidth", -1), 2445);
+  EXPECT_EQ(store.GetInt("DirPulse", -1), 500);
 }
 
 TEST_F(MotorControl, EveryDroRereadsItsStepsWhenTheDialogCloses) {

@@ -129,7 +129,7 @@ TEST(ControlObject, BuffersAreSharedRegionsZeroedBeforeInitEngine) {
   EXPECT_EQ(request.Internal | request.InternalHigh | request.Offset | request.OffsetHigh, 0u);
   EXPECT_EQ(request.hEvent, nullptr);
   EXPECT_EQ(ctrl->EngineEvent(), nullptr);
-  EXPECT_EQ(ctrl->CpuClock(), 0);
+  EXPECT_EQ(ctrl->CpuClock(), sysinfo::ProcessorClockHz()) << "read at creation, as the motor dialog needs it";
   EXPECT_EQ(ctrl->Units(), 0);
   for (int e = 0; e < 3; ++e) EXPECT_EQ(ctrl->EncoderCalibration(e), 1000.5) << "loaded at creation, default";
   EXPECT_EQ(ctrl->EncoderCalibration(-1), 0.0);

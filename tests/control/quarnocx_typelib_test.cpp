@@ -2,6 +2,7 @@
 // around them, and Invoke's answers to good and bad calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,8 @@ TEST(DispatchTable, TypeLibraryIdentity) {
   EXPECT_EQ(kQuarnocxLib.helpString, "Quarnocx ActiveX Control module");
   EXPECT_EQ(kQuarnocxLib.helpFile, "Quarnocx.hlp");
 
-  // The third is the jog pads' IQuarnocxPanel (quarnocx_panel_test.cpp).
+  // The third is the jog pads' IQuarnocxPanel (its methods are tested with
+  // the jog pads, in quarnocx_ctrl_layout_test.cpp).
   ASSERT_EQ(kQuarnocxLib.interfaces.size(), 3u);
   const InterfaceInfo& dispatch = *kQuarnocxLib.interfaces[0];
   const InterfaceInfo& events = *kQuarnocxLib.interfaces[1];
@@ -118,6 +120,29 @@ TEST(DispatchTable, TypeLibraryIdentity) {
   EXPECT_EQ(coclass.doc, "Quarnocx Control");
   EXPECT_EQ(coclass.defaultInterface, &dispatch);
   EXPECT_EQ(coclass.eventInterface, &events);
+  ASSERT_EQ(coclass.otherInterfaces.size(), 1u);
+  EXPECT_EQ(coclass.otherInterfaces[0], kQuarnocxLib.interfaces[2]);
+  EXPECT_EQ(coclass.otherInterfaces[0]->name, "IQuarnocxPanel");
+}
+
+TEST(DispatchTable, EveryInterfaceOfTheLibraryBelongsToTheClassThatAnswersIt) {
+  // An interface the library lists but no class entry names is one a host
+  // reading the class would never find.
+  const CoClassInfo& coclass = *kQuarnocxLib.coclasses[0];
+  std::vector<const InterfaceInfo*> named{coclass.defaultInterface, coclass.eventInterface};
+  named.insert(named.end(), coclass.otherInterfaces.begin(), coclass.otherInterfaces.end());
+  for (const InterfaceInfo* lib : kQuarnocxLib.interfaces)
+    EXPECT_NE(std::find(named.begin(), named.end(), lib), named.end()) << lib->name;
+
+  // And the control answers each interface the class says it implements.
+  auto ctrl = testing::NewControl();
+  std::vector<const InterfaceInfo*> incoming{coclass.defaultInterface};
+  incoming.insert(incoming.end(), coclass.otherInterfaces.begin(), coclass.otherInterfaces.end());
+  for (const InterfaceInfo* i : incoming) {
+    void* out = nullptr;
+    EXPECT_EQ(ctrl->QueryInterface(i->iid, &out), S_OK) << i->name;
+    if (out) static_cast<IUnknown*>(out)->Release();
+  }
 }
 
 // Arguments of the declared types for a row.

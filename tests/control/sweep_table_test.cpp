@@ -98,6 +98,13 @@ TEST_F(SweepTableTest, OnlyWhatMovedIsRefreshed) {
       {"Z moved: nobody watches it", [&] { engine::Store<int32_t>(Data(), Position(2), 99); }, 0, 0},
       {"X now watches Z, which has moved", [&] { x->Watch(Position(2)); }, 1, 0},
       {"X's old field moves", [&] { engine::Store<int32_t>(Data(), Position(0), 12); }, 0, 0},
+      // The still checks hold no memories: a memory change refreshes all once.
+      {"Y's active memory", [&] { Block().SetI32(engine::AxisField(1, engine::axis::kActiveMemory), 2); }, 1, 1},
+      {"the value of Y's active memory", [&] { Block().SetI32(engine::AxisMemory(1, 2), 50); }, 1, 1},
+      {"a memory that is not active", [&] { Block().SetI32(engine::AxisMemory(1, 3), 50); }, 0, 0},
+      {"an encoder's active memory",
+       [&] { Block().SetI32(engine::EncoderField(2, engine::encoder::kActiveMemory), 15); }, 1, 1},
+      {"still after the memories", [] {}, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -189,12 +196,31 @@ TEST_F(SweepTableTest, ARealReadOutShowsEveryChangeThroughTheTable) {
   Sweep();
   EXPECT_EQ(text(), "-00000002");
 
-  // A new source shows once its value next changes, as without the table.
+  // A new selection shows at the next sweep, its value still.
+  Block().SetI32(Position(1), 77);
   dro->SetSource(1);
   dro->SelectSource();
-  Block().SetI32(Position(1), 77);
   Sweep();
   EXPECT_EQ(text(), "00000077");
+
+  // So does a memory the host sets and makes active, the count still.
+  dro->SetSource(widgets::kDroFirstEncoder);
+  dro->SetDisplayMode(widgets::kDroMillimetres);
+  dro->SelectSource();
+  ctrl->EncoderSetABSCount(0, 5000);
+  Sweep();
+  const std::string before = text();
+  ctrl->EncoderSetMemory(0, 4, 1000);
+  Sweep(2);
+  EXPECT_EQ(text(), before) << "memory 4 is not the active one yet";
+  ctrl->EncoderUseMemory(0, 4);
+  Sweep();
+  EXPECT_NE(text(), before);
+  const std::string less = text();
+  ctrl->EncoderSetMemory(0, 4, 0);
+  Sweep();
+  EXPECT_EQ(text(), before);
+  EXPECT_NE(less, before);
 }
 
 }  // namespace

@@ -77,6 +77,36 @@ TEST(EngineOptions, BadCommandLines) {
   }
 }
 
+// The simulated switches: each refusal names what is wrong in one line.
+TEST(EngineOptions, SimulatedSwitches) {
+  const ParsedOptions p = Parse({"--limits", "X=-1000:2000", "--limits=z=0:+5", "--home", "X=-500", "--home=C=7"});
+  ASSERT_EQ(p.error, "");
+  ASSERT_TRUE(p.options.switches.limits[0]);
+  EXPECT_EQ(p.options.switches.limits[0]->min, -1000);
+  EXPECT_EQ(p.options.switches.limits[0]->max, 2000);
+  EXPECT_EQ(p.options.switches.limits[2]->max, 5) << "lower case and a plus sign";
+  EXPECT_FALSE(p.options.switches.limits[1]);
+  EXPECT_EQ(p.options.switches.home[0], -500);
+  EXPECT_EQ(p.options.switches.home[5], 7);
+
+  const struct {
+    std::vector<std::string_view> args;
+    const char* error;
+  } bad[] = {
+      {{"--limits", "X=2000:-1000"}, "--limits: MIN is not below MAX: X=2000:-1000"},
+      {{"--limits", "X=5:5"}, "--limits: MIN is not below MAX: X=5:5"},
+      {{"--limits", "Q=0:1"}, "--limits: unknown axis Q (X, Y, Z, A, B or C)"},
+      {{"--limits", "S=0:1"}, "--limits: unknown axis S (X, Y, Z, A, B or C)"},
+      {{"--limits", "X=0"}, "--limits: not MIN:MAX in steps: X=0"},
+      {{"--limits", "X=a:1"}, "--limits: not MIN:MAX in steps: X=a:1"},
+      {{"--limits", "X=0:99999999999"}, "--limits: not MIN:MAX in steps: X=0:99999999999"},
+      {{"--limits", "0:1"}, "--limits needs AXIS=...: 0:1"},
+      {{"--home", "Y=1.5"}, "--home: not a position in steps: Y=1.5"},
+      {{"--home", "XY=1"}, "--home: unknown axis XY (X, Y, Z, A, B or C)"},
+  };
+  for (const auto& b : bad) EXPECT_EQ(Parse(b.args).error, b.error) << b.args[1];
+}
+
 TEST(EngineOptions, RequestCodes) {
   EXPECT_EQ(ParseRequestCode("0x222086"), 0x222086u);
   EXPECT_EQ(ParseRequestCode("0xffffffff"), 0xFFFFFFFFu);

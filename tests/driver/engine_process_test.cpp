@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,16 +245,31 @@ TEST_F(EngineProcessTest, ExitAfterEndsTheEngine) {
   EXPECT_EQ(view_.Heartbeat(), 0u);
 }
 
-TEST_F(EngineProcessTest, TerminationRemovesTheSocket) {
+TEST_F(EngineProcessTest, TerminationRemovesBothSockets) {
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
     Launch();
     StartEngine();
+    ASSERT_TRUE(Exists(test::CommandSocketOf(socket_)));
     engine_.Signal(sig);
     EXPECT_EQ(engine_.Wait(), 0);
     EXPECT_FALSE(Exists(socket_));
+    EXPECT_FALSE(Exists(test::CommandSocketOf(socket_)));
     handle_ = DeviceHandle();
   }
+}
+
+// Its command socket is the engine's only way in for simulated inputs: an
+// engine without one would look fine and ignore every test that sets them.
+TEST_F(EngineProcessTest, ACommandSocketPathHeldByAFileEndsTheEngine) {
+  // A name of its own: the tests of this program may share one device directory.
+  const std::string socket = device::ClassDirectory(kEngineInterfaceClass) + "/held";
+  const std::string engines = device::DeviceDirectory() + "/engines";
+  ASSERT_TRUE(::mkdir(engines.c_str(), 0700) == 0 || errno == EEXIST);
+  std::ofstream(engines + "/held.cmd") << "mine\n";
+  EXPECT_FALSE(engine_.Start({"--name", "held"}, socket));
+  EXPECT_FALSE(Exists(socket));
+  EXPECT_EQ(ReadFile(engines + "/held.cmd"), "mine\n");
 }
 
 TEST_F(EngineProcessTest, DeviceDirectoryAndName) {
@@ -263,6 +280,9 @@ TEST_F(EngineProcessTest, DeviceDirectoryAndName) {
   struct stat st;
   ASSERT_EQ(::stat((dir + "/" + automation::ToString(kEngineInterfaceClass)).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat((dir + "/engines").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(Exists(dir + "/engines/bench1.cmd"));
   handle_ = device::OpenDevice(socket);
   ASSERT_TRUE(handle_.Valid());
   uint32_t word = 1;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "engine/config_loader.h"
@@ -75,7 +77,7 @@ class HalBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The default machine: X, Y, Z on, enable line 1 and the three external outputs used.
-    eb::ConfigLoader(test::Conf("default.conf"), block_);
+    eb::ConfigLoader(test::Conf("default.conf"), block_, /*clockHz=*/1'000'000'000);
     block_.SetEmergency(false);
   }
   // One servo period with the real-time clock advanced.
@@ -336,6 +338,74 @@ TEST_F(HalBridgeTest, LapsedLeaseAndVanishedHostEndTheJog) {
     block_.SetU32(eb::ext::kLease, 0);
     Tick();
   }
+}
+
+// A step move on HAL: the velocity command brakes toward the end, reaches 0
+// when stepgen's counts have made the asked steps, and the request is
+// cleared once stepgen is at rest. Stepgen here is the test: it makes the
+// commanded velocity's steps each tick.
+TEST_F(HalBridgeTest, AStepMoveBrakesToItsLastStepAndEndsAtRest) {
+  block_.SetI32(eb::AxisField(X, eb::axis::kJogSpeed), k2000StepsPerSecond);
+  block_.SetI32(eb::AxisField(X, eb::axis::kJogTarget), k2000StepsPerSecond);
+  block_.SetI32(eb::AxisField(X, eb::axis::kJogAccel), 40);
+  block_.SetI32(eb::AxisField(X, eb::axis::kJogDir), 0);
+  block_.SetI32(eb::AxisExtField(X, eb::ext::kStepDistance), 5000);
+  eb::Store<uint8_t>(bytes_.data(), eb::AxisExtField(X, eb::ext::kStepRequest), 1, std::memory_order_release);
+  double exact = 0, peak = 0;
+  for (int ms = 0; ms < 6000 && block_.Byte(eb::AxisExtField(X, eb::ext::kStepRequest)) != 0; ++ms) {
+    Tick();
+    const double v = pins_.axes[X].velocityCmd;
+    peak = std::max(peak, -v);
+    exact += v / 1000;  // a stepgen that follows the command exactly
+    pins_.axes[X].counts = int32_t(std::lround(exact));
+    pins_.axes[X].velocityFb = v;
+    if (ms == 5) {
+      EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kMotionState)), eb::ext::kStepMove);
+    }
+  }
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kStepRequest)), 0) << "done";
+  EXPECT_EQ(block_.AxisPosition(X), -5000);
+  EXPECT_DOUBLE_EQ(peak, 2000) << "cruised at the target speed";
+  EXPECT_EQ(JogActive(X), 0) << "a step move is not a jog";
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kStopReason)), eb::ext::kNotEarly);
+}
+
+// The default machine wires Z's plus limit: raised while Z jogs "++", the
+// jog ends at once (the ramp jumps to 0) and the e-stop latches; once it is
+// released, "++" is refused and "--" backs off.
+TEST_F(HalBridgeTest, ALimitStopsTheAxisAtOnceAndLetsItBackOff) {
+  block_.StartJog(Z, k2000StepsPerSecond, k2000StepsPerSecond, 40, 1);
+  pins_.axes[Z].velocityFb = 2000;
+  Tick();
+  ASSERT_DOUBLE_EQ(pins_.axes[Z].velocityCmd, 2000);
+  pins_.in[6] = true;  // quarn.in.z-limit-plus
+  Tick();
+  EXPECT_EQ(pins_.axes[Z].velocityCmd, 0.0);
+  EXPECT_EQ(pins_.axes[Z].maxAccel, kNoAccelLimit) << "no ramp: the switch is there";
+  EXPECT_EQ(JogActive(Z), 0) << "ended at once, whatever stepgen still does";
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(Z, eb::ext::kStopReason)), eb::ext::kPlusLimit);
+  EXPECT_TRUE(block_.Emergency());
+  EXPECT_NE(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagLimitActive, 0u);
+  EXPECT_EQ(block_.Byte(eb::InputField(6, eb::input::kDriver8)), 1);
+
+  pins_.axes[Z].velocityFb = 0;
+  block_.SetEmergency(false);
+  block_.StartJog(Z, k2000StepsPerSecond, k2000StepsPerSecond, 40, 1);
+  Tick();
+  EXPECT_EQ(JogActive(Z), 0);
+  EXPECT_FALSE(block_.Emergency()) << "already on the switch: no new latch";
+  block_.StartJog(Z, k2000StepsPerSecond, k2000StepsPerSecond, 40, 0);
+  Tick();
+  EXPECT_EQ(JogActive(Z), 1);
+  EXPECT_DOUBLE_EQ(pins_.axes[Z].velocityCmd, -2000);
+
+  // The mushroom: held latched while pressed.
+  pins_.in[25] = true;
+  Tick();
+  EXPECT_TRUE(block_.Emergency());
+  block_.SetEmergency(false);
+  Tick();
+  EXPECT_TRUE(block_.Emergency()) << "a release while it is pressed is undone";
 }
 
 }  // namespace

@@ -46,5 +46,15 @@ INSTANTIATE_TEST_SUITE_P(HalFile, HalFiles,
                            return name;
                          });
 
+// A port on a card: hal_parport gets the address typed for "Other".
+TEST(HalFile, OtherPortAddressReachesHalParport) {
+  const engine::PinPlan plan =
+      engine::ReadPinPlan(test::Conf("two_ports.conf", {{"Port2Address", "3"}, {"Port2CustomAddress", "53264"}}));
+  ASSERT_EQ(engine::CheckPinPlan(plan), std::vector<std::string>{});
+  const std::string text = WriteHalText(plan, {false, 1500000000});
+  EXPECT_NE(text.find("loadrt hal_parport cfg=\"0x378 out 0xD010 out\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("port 2 at 0xD010 is parport.1"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace quarn::driver

@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -452,6 +454,221 @@ TEST_F(MachineTest, AJogStartedOnALapsedLeaseEndsAtOnceAndAFreshOneRuns) {
   EXPECT_TRUE(JogActive(kY));
   EXPECT_EQ(block_.Byte(eb::AxisExtField(kY, eb::ext::kStopReason)), eb::ext::kNotEarly) << "cleared at the start";
   EXPECT_EQ(block_.U32(eb::ext::kEngineKind), eb::ext::kKindSimulation);
+}
+
+// Step moves: exactly the asked steps, ending at rest, whatever the speeds.
+struct StepMoveCase {
+  const char* name;
+  int32_t distance, target, accel, dir;
+  int ms;  // enough to finish
+  int32_t position;
+};
+
+void PrintTo(const StepMoveCase& c, std::ostream* os) { *os << c.name; }
+
+class StepMoveTable : public MachineTest, public ::testing::WithParamInterface<StepMoveCase> {
+ protected:
+  void Ask(int a, int32_t distance, int32_t target, int32_t accel, int32_t dir) {
+    block_.SetI32(eb::AxisField(a, eb::axis::kJogSpeed), target);
+    block_.SetI32(eb::AxisField(a, eb::axis::kJogTarget), target);
+    block_.SetI32(eb::AxisField(a, eb::axis::kJogAccel), accel);
+    block_.SetI32(eb::AxisField(a, eb::axis::kJogDir), dir);
+    block_.SetByte(eb::AxisField(a, eb::axis::kJogStop), 0);
+    block_.SetI32(eb::AxisExtField(a, eb::ext::kStepDistance), distance);
+    eb::Store<uint8_t>(block_.data(), eb::AxisExtField(a, eb::ext::kStepRequest), 1, std::memory_order_release);
+  }
+  bool Requested(int a) const { return block_.Byte(eb::AxisExtField(a, eb::ext::kStepRequest)) != 0; }
+};
+
+TEST_P(StepMoveTable, MakesExactlyTheAskedStepsAndEndsAtRest) {
+  const StepMoveCase& c = GetParam();
+  AxisOn(kZ);
+  Machine m(block_.data());
+  Ask(kZ, c.distance, c.target, c.accel, c.dir);
+  m.Step(1000);
+  if (c.position > 1 || c.position < -1) {
+    EXPECT_EQ(block_.Byte(eb::AxisExtField(kZ, eb::ext::kMotionState)), eb::ext::kStepMove);
+  }
+  Run(m, c.ms);
+  EXPECT_EQ(Position(kZ), c.position);
+  EXPECT_FALSE(Requested(kZ)) << "the engine clears the request when the move is done";
+  EXPECT_EQ(Speed(kZ), 0);
+  EXPECT_FALSE(JogActive(kZ)) << "a step move is not a jog";
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(kZ, eb::ext::kMotionState)), eb::ext::kStill);
+  Run(m, 200);
+  EXPECT_EQ(Position(kZ), c.position) << "at rest";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machine, StepMoveTable,
+    ::testing::Values(StepMoveCase{"OneStep", 1, k1000, 256, 1, 100, 1},
+                      // 1000 steps/s reached after 20 steps; 960 steps at speed and 20 braking: about 1.04 s.
+                      StepMoveCase{"RampUpCruiseBrake", 1000, k1000, 256, 1, 1500, 1000},
+                      StepMoveCase{"Minus", 1000, k1000, 256, 0, 1500, -1000},
+                      // Too short to reach the target speed: up and straight down again.
+                      StepMoveCase{"Triangle", 10, k1000, 256, 1, 500, 10},
+                      StepMoveCase{"NoRamp", 250, k1000, 0, 1, 400, 250},
+                      // A slow ramp (25 steps/s^2 per period): the crawl still brings the last step in.
+                      StepMoveCase{"GentleRamp", 37, k1000, 1, 1, 4000, 37},
+                      StepMoveCase{"FastestRate", 5000, kFast, kFast, 1, 400, 5000},
+                      // Nothing to do: no steps, or no speed to make them at.
+                      StepMoveCase{"ZeroDistance", 0, k1000, 256, 1, 100, 0},
+                      StepMoveCase{"NegativeDistance", -5, k1000, 256, 1, 100, 0},
+                      StepMoveCase{"ZeroTarget", 100, 0, 256, 1, 100, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StepMoveTable, EndsEarlyOnAStopTheEstopTheLeaseAndRefusesAJogMeanwhile) {
+  struct Case {
+    const char* what;
+    std::function<void(Machine&)> fault;
+    uint8_t reason;
+  } cases[] = {
+      {"stop request", [&](Machine&) { Stop(kZ); }, eb::ext::kNotEarly},
+      {"e-stop", [&](Machine&) { block_.SetEmergency(true); }, eb::ext::kEstop},
+      {"host gone", [&](Machine& m) { m.HostGone(); }, eb::ext::kHostGone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AxisOn(kZ);
+    block_.SetEmergency(false);
+    block_.SetI32(eb::AxisField(kZ, eb::axis::kPosition), 0);
+    Machine m(block_.data());
+    Ask(kZ, 100000, k1000, 256, 1);
+    Run(m, 100);
+    // A jog on the moving axis is refused: its start byte cleared, the move goes on.
+    block_.StartJog(kZ, k1000, k1000, 256, 0);
+    m.Step(1000);
+    EXPECT_FALSE(JogActive(kZ));
+    EXPECT_TRUE(Requested(kZ));
+    c.fault(m);
+    Run(m, 100);
+    EXPECT_FALSE(Requested(kZ));
+    EXPECT_EQ(block_.Byte(eb::AxisExtField(kZ, eb::ext::kStopReason)), c.reason);
+    EXPECT_LT(Position(kZ), 200) << "far short of the asked steps";
+  }
+  // A move asked while a jog runs is refused at once.
+  block_.SetEmergency(false);
+  Machine m(block_.data());
+  block_.StartJog(kZ, k1000, k1000, 256, 1);
+  m.Step(1000);
+  Ask(kZ, 10, k1000, 256, 1);
+  m.Step(1000);
+  EXPECT_FALSE(Requested(kZ));
+  EXPECT_TRUE(JogActive(kZ));
+}
+
+// The simulated machine's switches and inputs: X's limits at -1000 and
+// 2000 steps, wired as the input pins page wires them (port 1, active high),
+// the limits override on pin 12 and the e-stop input on pin 15.
+class SwitchTest : public MachineTest {
+ protected:
+  SwitchTest() {
+    Wire(0, 1, 10);   // X limit ++
+    Wire(1, 1, 11);   // X limit --
+    Wire(24, 1, 12);  // limits override
+    Wire(25, 1, 15);  // emergency
+    AxisOn(kX);
+    options_.switches.limits[0] = SimSwitches::Limits{-1000, 2000};
+    options_.inputs = &inputs_;
+  }
+  void Wire(int entry, int port, int pin, bool negated = false) {
+    block_.SetByte(eb::InputField(entry, eb::input::kActive), 1);
+    block_.SetByte(eb::InputField(entry, eb::input::kPort), uint8_t(port));
+    block_.SetByte(eb::InputField(entry, eb::input::kPin), uint8_t(pin));
+    block_.SetByte(eb::InputField(entry, eb::input::kNeg), negated ? 1 : 0);
+  }
+  uint8_t Level(int entry) const { return block_.Byte(eb::InputField(entry, eb::input::kDriver8)); }
+  uint8_t Reason() const { return block_.Byte(eb::AxisExtField(kX, eb::ext::kStopReason)); }
+  void Jog(int dir) { block_.StartJog(kX, kFast, kFast, 0, dir); }
+
+  MachineOptions options_;
+  SimInputs inputs_;
+};
+
+TEST_F(SwitchTest, AJogStopsOnTheSwitchLatchesAndBacksOffButGoesNoFurther) {
+  Machine m(block_.data(), options_);
+  m.Step(1000);
+  EXPECT_EQ(Level(0), 0) << "every simulated input idles inactive";
+  EXPECT_EQ(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagLimitActive, 0u);
+  Jog(1);
+  Run(m, 200);  // 25000 steps/s: far enough to pass the switch, were it not there
+  EXPECT_EQ(Position(kX), 2000) << "at the switch, not a period later";
+  EXPECT_FALSE(JogActive(kX));
+  EXPECT_EQ(Reason(), eb::ext::kPlusLimit);
+  EXPECT_TRUE(block_.Emergency()) << "driven onto the switch";
+  EXPECT_EQ(Level(0), 1);
+  EXPECT_NE(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagLimitActive, 0u);
+
+  // Released on the switch: no new latch, "++" ends at once, "--" backs off.
+  block_.SetEmergency(false);
+  Jog(1);
+  Run(m, 10);
+  EXPECT_FALSE(JogActive(kX));
+  EXPECT_EQ(Position(kX), 2000);
+  EXPECT_FALSE(block_.Emergency());
+  Jog(0);
+  Run(m, 10);
+  EXPECT_TRUE(JogActive(kX));
+  EXPECT_LT(Position(kX), 2000);
+  EXPECT_EQ(Level(0), 0) << "off the switch";
+  Stop(kX);
+  Run(m, 10);
+
+  // A configuration load sets the position to 0; the switch stays where the machine has it.
+  block_.SetI32(eb::AxisField(kX, eb::axis::kPosition), 0);
+  const int32_t before = Position(kX);
+  Jog(1);
+  Run(m, 200);
+  EXPECT_LE(Position(kX) - before, 300) << "stopped at the same switch";
+}
+
+TEST_F(SwitchTest, TheOverrideSilencesTheLatchOnlyAndTheEstopInputHoldsTheFlag) {
+  Machine m(block_.data(), options_);
+  inputs_.SetSignal(24, true);
+  Jog(0);
+  Run(m, 200);
+  EXPECT_EQ(Position(kX), -1000);
+  EXPECT_EQ(Reason(), eb::ext::kMinusLimit) << "the override lets no jog pass";
+  EXPECT_FALSE(block_.Emergency()) << "but silences the latch";
+
+  // The mushroom pressed: latched, and a release is undone at the next period.
+  inputs_.SetSignal(25, true);
+  m.Step(1000);
+  EXPECT_TRUE(block_.Emergency());
+  EXPECT_NE(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagEstopInput, 0u);
+  block_.SetEmergency(false);
+  m.Step(1000);
+  EXPECT_TRUE(block_.Emergency());
+  inputs_.SetSignal(25, std::nullopt);
+  block_.SetEmergency(false);
+  m.Step(1000);
+  EXPECT_FALSE(block_.Emergency());
+  EXPECT_EQ(block_.U32(eb::ext::kEngineFlags) & eb::ext::kFlagEstopInput, 0u);
+}
+
+TEST_F(SwitchTest, PolarityAndRawPinsDecideTheLevels) {
+  Wire(0, 1, 10, /*negated=*/true);
+  Machine m(block_.data(), options_);
+  m.Step(1000);
+  EXPECT_EQ(Level(0), 0) << "an active-low input idles high: inactive";
+  inputs_.SetPin(1, 10, false);  // the wire pulled low: active
+  m.Step(1000);
+  EXPECT_EQ(Level(0), 1);
+  Jog(1);
+  m.Step(1000);
+  EXPECT_FALSE(JogActive(kX)) << "toward an active limit: ended at once";
+  EXPECT_EQ(Position(kX), 0);
+  inputs_.SetPin(1, 10, std::nullopt);
+  // Both limits in series on one pin: tripped moving "--", only "--" is refused.
+  Wire(0, 1, 11);
+  Jog(0);
+  Run(m, 200);
+  EXPECT_EQ(Position(kX), -1000);
+  EXPECT_EQ(Level(0), 1) << "the same pin reads as both";
+  block_.SetEmergency(false);
+  Jog(1);
+  Run(m, 10);
+  EXPECT_TRUE(JogActive(kX)) << "backs off the way it came";
 }
 
 }  // namespace

@@ -190,5 +190,25 @@ TEST_F(HalMachine, KilledQuarnHalStopsTheAxesAndLatchesTheEstop) {
   ExpectTheEleventhSilentSweepLatches();
 }
 
+// The default machine's Z plus limit is active low on port 1 pin 13: pulled
+// low (sim_parport's fake input) while Z jogs "++", stepgen's velocity
+// command drops to 0, the jog ends and the e-stop latches; "--" backs off.
+TEST_F(HalMachine, ARaisedLimitStopsStepgenAndLetsTheAxisBackOff) {
+  constexpr int Z = 2;
+  block_.StartJog(Z, k2000StepsPerSecond, k2000StepsPerSecond, kAccel, 1);
+  ASSERT_TRUE(test::WaitFor([&] { return session_.GetNumber("stepgen.2.velocity-cmd") > 0.0; }, 5s));
+  session_.Command("setp parport.0.pin-13-in-fake 0");
+  EXPECT_TRUE(test::WaitFor([&] { return session_.GetNumber("stepgen.2.velocity-cmd") == 0.0; }, 1s));
+  EXPECT_TRUE(test::WaitFor([&] { return block_.Byte(eb::AxisField(Z, eb::axis::kJogActive)) == 0; }, 1s));
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(Z, eb::ext::kStopReason)), eb::ext::kPlusLimit);
+  EXPECT_TRUE(block_.Emergency());
+
+  Click();  // released on the switch
+  ASSERT_FALSE(block_.Emergency());
+  block_.StartJog(Z, k2000StepsPerSecond, k2000StepsPerSecond, kAccel, 0);
+  EXPECT_TRUE(test::WaitFor([&] { return session_.GetNumber("stepgen.2.velocity-cmd") < 0.0; }, 5s));
+  EXPECT_FALSE(block_.Emergency()) << "already on the switch: no new latch";
+}
+
 }  // namespace
 }  // namespace quarn::control

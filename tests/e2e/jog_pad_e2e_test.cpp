@@ -14,7 +14,6 @@ class JogPadE2E : public ControlModuleTest {};
 TEST_F(JogPadE2E, AHeldDragMovesXAndYAndTheReleaseStopsBoth) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Start());
-  // X at 32796 (jog active 32828), Y at 32868 (jog active 32900).
   const ShellOutcome r = Quarnsh(
       "create\n"
       "settings set Configured 1\n"
@@ -23,20 +22,20 @@ TEST_F(JogPadE2E, AHeldDragMovesXAndYAndTheReleaseStopsBoth) {
       "call InitEngine\n"
       "call StartEngine\n"
       "call AddJogPad 300 10 124 124\n"
-      "block set 33999 u8 0\n"
+      "block set estop 0\n"
       "mouse 0 down 100 100\n"
       "wait 400\n"
       "mouse 0 move 110 110\n"
       "wait 200\n"
-      "block get 32796 i32\n"
-      "block get 32868 i32\n"
+      "block get x.position\n"
+      "block get y.position\n"
       "mouse 0 up 110 110\n"
       "wait 600\n"
-      "block get 32828 u8\n"
-      "block get 32900 u8\n"
-      "block get 32796 i32\n"
+      "block get x.jog-active\n"
+      "block get y.jog-active\n"
+      "block get x.position\n"
       "wait 300\n"
-      "block get 32796 i32\n"
+      "block get x.position\n"
       "call StopEngine\n");
   ASSERT_EQ(r.status, 0) << r.output.toStdString();
   const QStringList lines = r.Lines();

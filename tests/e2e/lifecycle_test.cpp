@@ -48,6 +48,7 @@ TEST_F(Lifecycle, WithoutADriverNothingIsShownAndRequestsFail) {
   const eb::EngineBlock block = ctrl_->Block();
   block.SetByte(eb::block::kConfigured, 1);
   block.SetByte(eb::block::kTimeFillBusy, 1);
+  const int64_t clock = ctrl_->CpuClock();
   EXPECT_FALSE(ctrl_->InitEngine());
   EXPECT_TRUE(prompt_.messages.empty());
   EXPECT_TRUE(prompt_.modalTitles.empty()) << "no sheet without a driver";
@@ -57,7 +58,7 @@ TEST_F(Lifecycle, WithoutADriverNothingIsShownAndRequestsFail) {
   EXPECT_EQ(block.Byte(eb::block::kConfigured), 0) << "cleared before the driver is looked for";
   // Nothing after the failed open is done.
   EXPECT_EQ(block.Byte(eb::block::kTimeFillBusy), 1);
-  EXPECT_EQ(ctrl_->CpuClock(), 0);
+  EXPECT_EQ(ctrl_->CpuClock(), clock) << "the one read at creation";
   block.SetByte(eb::block::kTimeFillBusy, 0);
 
   EXPECT_FALSE(ctrl_->StartEngine());

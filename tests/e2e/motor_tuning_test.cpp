@@ -59,26 +59,26 @@ TEST_F(MotorTuningOnTheEngine, UpJogsXUntilReleasedAndSavedStepsRescaleTheDro) {
       "settings set XAxisOn 1\n"
       "call InitEngine\n"
       "call StartEngine\n"
-      "block set 33999 u8 0\n"  // release the e-stop
+      "block set estop 0\n"  // release the e-stop
       "call AddDRO 10 20 200 40\n"
       "answer dialog \"DRO Display Options\" check 1231 1 press 1\n"
-      "click 0 2 2 right\n"    // the DRO in millimetres
-      "block get 32796 i32\n"  // 3: X at rest
+      "click 0 2 2 right\n"     // the DRO in millimetres
+      "block get x.position\n"  // 3: X at rest
       + motor +
       "set 1236 20 key Up down wait 400 key Up up wait 900 press 1\n"
       "call SetupMotor\n"
-      "block get 32796 i32\n"  // 5: X after the jog
+      "block get x.position\n"  // 5: X after the jog
       "wait 300\n"
-      "block get 32796 i32\n"      // 6: and still there
-      "block get 32828 u8\n"       // 7: the jog ended
-      "block get 32776 i32\n"      // 8: 14 us in ticks
+      "block get x.position\n"     // 6: and still there
+      "block get x.jog-active\n"   // 7: the jog ended
+      "block get pulse-width\n"    // 8: 14 us in ticks
       "settings get PulseWidth\n"  // 9: stored by OK
       "sweep\n"
       "widgets\n" +
       motor +
       "set 1230 500 press 1235 key Down down wait 300 key Down up wait 900 press 1\n"
       "call SetupMotor\n"
-      "block get 32796 i32\n"  // 11: X after the second jog
+      "block get x.position\n"  // 11: X after the second jog
       "settings get Steps[0]\n"
       "sweep\n"
       "widgets\n"

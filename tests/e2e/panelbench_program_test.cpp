@@ -1,5 +1,7 @@
 // The panelbench program as a process: how it ends without the control, and
 // the demo session that ./quarn demo runs without a display.
+#include <csignal>
+
 #include <QImage>
 
 #include "tests/hosts/panelbench/panelbench_test_support.h"
@@ -48,6 +50,29 @@ TEST_F(PanelbenchProgram, ABadDemoScriptIsRefusedBeforeTheDialog) {
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.err.contains("line 3: unknown command \"wiat\"")) << r.err.toStdString();
   EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+}
+
+// Killed or interrupted: the dialog closes and the engine it started stops,
+// as on an unload, rather than running on under a host that is gone.
+TEST_F(PanelbenchProgram, SigtermAndSigintCloseTheDialogAndStopItsEngine) {
+  ASSERT_TRUE(RegisterModule());
+  Engine engine;
+  ASSERT_TRUE(engine.Start());
+  const QString path = Box() + "/held.script";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("answer\nclick 1001\necho started\nwait 600000\n");
+  f.close();
+  int stops = 0;
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    RunOptions options;
+    options.dir = dir_;
+    options.env = {{"QUARN_DEMO_SCRIPT", path}};
+    const Outcome r = quarn::test::RunProgramUntilSignalled(kBin + "/panelbench", options, "started", signal);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(engine.Count("0x222004"), ++stops);
+  }
 }
 
 // What ./quarn demo does offscreen: start, release, watch the read-outs move.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,12 +24,14 @@ namespace {
 using settings::MemorySettings;
 
 constexpr uint8_t kJunk = 0xA5;
+// 1 us is the default pulse width's 1000 ticks.
+constexpr int64_t kClockHz = 1'000'000'000;
 
 class ConfigLoaderTest : public ::testing::Test {
  protected:
   ConfigLoaderTest() { mem_.fill(kJunk); }
 
-  void Load() { ConfigLoader(settings_, block_); }
+  void Load() { ConfigLoader(settings_, block_, kClockHz); }
   void Set(const char* key, int32_t v) { settings_.WriteInt(key, v); }
   uint8_t Byte(size_t off) const { return block_.Byte(off); }
   int32_t I32(size_t off) const { return block_.I32(off); }
@@ -206,7 +209,7 @@ TEST_F(ConfigLoaderTest, EveryRowLandsInItsEntry) {
   EXPECT_EQ(Byte(32790), 1);
   EXPECT_EQ(U16(32792), 0x3BC);
   EXPECT_EQ(U16(32794), 0x378);
-  EXPECT_EQ(I32(32776), -7);
+  EXPECT_EQ(I32(32776), 1000) << "no pulse shorter than 1 us";
   EXPECT_EQ(I32(32780), 123456789);
   // Places the layout names outright.
   EXPECT_EQ(Byte(32800), 1);  // X step pin
@@ -242,7 +245,7 @@ TEST_F(ConfigLoaderTest, FlagsTakeOnlyOneAndBytesKeepTheLowBits) {
     s.WriteInt("XAxisOn", 1);
     s.WriteInt(c.key, c.value);
     mem_.fill(kJunk);
-    ConfigLoader(s, block_);
+    ConfigLoader(s, block_, kClockHz);
     EXPECT_EQ(Byte(c.offset), c.expected) << c.key << " = " << c.value;
   }
 }
@@ -261,7 +264,7 @@ TEST_F(ConfigLoaderTest, AnyNonZeroAxisSelectionSwitchesTheAxisOn) {
       s.WriteInt(k.dirPin, 2);
       s.WriteInt(k.stepPort, 1);
       s.WriteInt(k.dirNeg, 1);
-      ConfigLoader(s, block_);
+      ConfigLoader(s, block_, kClockHz);
       SCOPED_TRACE(std::string(k.on) + " = " + std::to_string(c.on));
       EXPECT_EQ(Byte(AxisField(a, axis::kOn)), c.expected);
       // Pins only reach a switched-on axis.
@@ -299,7 +302,7 @@ TEST_F(ConfigLoaderTest, TheEmergencyInputIsAlwaysActive) {
   EXPECT_EQ(Byte(33603), 1);
   // With nothing stored it is active all the same.
   const MemorySettings empty;
-  ConfigLoader(empty, block_);
+  ConfigLoader(empty, block_, kClockHz);
   EXPECT_EQ(Byte(33600), 1);
 }
 
@@ -335,11 +338,40 @@ TEST_F(ConfigLoaderTest, LiveFieldsAreResetButUpperEncoderMemoriesStay) {
   }
 }
 
+// Index 3, "Other": the port's own address key, read only then.
+TEST_F(ConfigLoaderTest, OtherPortAddressComesFromItsOwnKey) {
+  const struct {
+    const char* what;
+    int32_t index;
+    std::optional<int32_t> custom;  // nullopt: absent
+    uint16_t address;
+  } cases[] = {
+      {"a card's address", 3, 0xD010, 0xD010},
+      {"the lowest", 3, 0x100, 0x100},
+      {"the highest", 3, 0xFFFF, 0xFFFF},
+      {"below the range", 3, 0xFF, 0},
+      {"above the range: not cut to 16 bits", 3, 0x1D010, 0},
+      {"never typed", 3, std::nullopt, 0},
+      {"a listed entry ignores it", 2, 0xD010, 0x3BC},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_ = settings::MemorySettings();
+    Set("Port1Address", c.index);
+    Set("Port2Address", 0);
+    if (c.custom) Set("Port1CustomAddress", *c.custom);
+    Set("Port2CustomAddress", 0x4000);
+    Load();
+    EXPECT_EQ(U16(32792), c.address);
+    EXPECT_EQ(U16(32794), 0x378);
+  }
+}
+
 TEST_F(ConfigLoaderTest, PortIndexesWithoutATableEntryGiveNoPort) {
   const struct {
     int32_t index;
     uint16_t address;
-  } cases[] = {{0, 0x378}, {1, 0x278}, {2, 0x3BC}, {-1, 0}, {3, 0}, {INT32_MIN, 0}, {INT32_MAX, 0}};
+  } cases[] = {{0, 0x378}, {1, 0x278}, {2, 0x3BC}, {-1, 0}, {4, 0}, {INT32_MIN, 0}, {INT32_MAX, 0}};
   for (const auto& c : cases) {
     Set("Port1Address", c.index);
     Set("Port2Address", c.index);
@@ -373,6 +405,33 @@ class WatchingReader : public settings::SettingsReader {
   std::set<std::string, std::less<>> on_;
 };
 
+// The stored ticks can stand for less than the dialog's 1 us on a faster
+// processor; the block never gets a pulse shorter than that.
+TEST(ConfigLoaderPulse, NeverShorterThanOneMicrosecondOfTheClock) {
+  const struct {
+    std::optional<int32_t> stored;
+    int64_t clockHz;
+    int32_t loaded;
+  } cases[] = {
+      {{}, 2'445'000'000, 2445},
+      {{}, 1'000'000'000, 1000},
+      {{}, 800'000'000, 1000},
+      {0, 1'500'000'000, 1500},
+      {-3, 1'500'000'000, 1500},
+      {3000, 2'445'000'000, 3000},
+      {0, 0, 1},  // no clock at all still gives a pulse
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.clockHz) + " Hz, " + (c.stored ? std::to_string(*c.stored) : "nothing"));
+    MemorySettings s;
+    if (c.stored) s.WriteInt("PulseWidth", *c.stored);
+    alignas(8) std::array<uint8_t, kEngineBlockSize> mem{};
+    const EngineBlock block(mem.data());
+    ConfigLoader(s, block, c.clockHz);
+    EXPECT_EQ(block.I32(block::kPulseWidth), c.loaded);
+  }
+}
+
 // The loader's own defaults, not the pages': with every axis on, all pin,
 // port and polarity keys are read, and only the pulse timing and the
 // second port's address have a default other than 0.
@@ -380,7 +439,7 @@ TEST_F(ConfigLoaderTest, ReadsEveryKeyOnceWithItsOwnDefault) {
   std::set<std::string, std::less<>> axes;
   for (int a = 0; a < settings::kAxisCount; ++a) axes.insert(settings::kAxisSignals[size_t(a)].on);
   WatchingReader reader(block_, axes);
-  ConfigLoader(reader, block_);
+  ConfigLoader(reader, block_, kClockHz);
   const std::map<std::string, int32_t, std::less<>> nonZero = {{"DirPulse", 500},
                                                                {"PulseWidth", 1000},
                                                                {"Port2Address", 1}};
@@ -405,7 +464,7 @@ TEST_F(ConfigLoaderTest, ReadsEveryKeyOnceWithItsOwnDefault) {
 TEST_F(ConfigLoaderTest, ConfiguredOnlyAfterTheLastFieldAndReadsInStepOrder) {
   block_.SetByte(block::kConfigured, 1);
   WatchingReader reader(block_);
-  ConfigLoader(reader, block_);
+  ConfigLoader(reader, block_, kClockHz);
   EXPECT_EQ(reader.readsWhileConfigured, 0);
   EXPECT_EQ(Byte(block::kConfigured), 1);
 
@@ -435,7 +494,7 @@ TEST(ConfigLoaderFile, LoadsFromTheRealStore) {
   store.WriteInt("Encoder2PinA", 12);
   alignas(8) std::array<uint8_t, kEngineBlockSize> mem{};
   const EngineBlock block(mem.data());
-  ConfigLoader(store, block);
+  ConfigLoader(store, block, kClockHz);
   EXPECT_EQ(block.Byte(32827), 1);
   EXPECT_EQ(block.Byte(32800), 3);
   EXPECT_EQ(block.Byte(32789), 1);

@@ -39,6 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"the fixtures pass", "default.conf", {}, {}},
         Refusal{"two inputs share a pin", "default.conf", {{"HomeX", "1"}, {"HomeXPin", "11"}}, {}},
+        // Both switches of one axis in series on one pin are one chain; two axes' are not.
+        Refusal{"one axis's two limits on one pin",
+                "default.conf",
+                {{"LimitXPlus", "1"}, {"LimitXPlusPin", "11"}, {"LimitXPlusPort", "1"}, {"LimitXPlusNeg", "1"}},
+                {}},
+        Refusal{"two axes' limits on one pin",
+                "default.conf",
+                {{"LimitYMinusPin", "11"}},
+                {"port 1 pin 11: Limit X -- and Limit Y -- are limits of two axes on one pin"}},
         Refusal{"two outputs on one pin",
                 "default.conf",
                 {{"YStepPin", "3"}, {"Enable1Pin", "3"}},
@@ -110,7 +119,25 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"a port address outside the table",
                 "default.conf",
                 {{"Port1Address", "-1"}},
-                {"Port1Address: -1 names no port address (0 to 2)"}},
+                {"Port1Address: -1 names no port address (0 to 3)"}},
+        Refusal{"another address that was never typed",
+                "default.conf",
+                {{"Port1Address", "3"}},
+                {"Port1CustomAddress: 0 is no port address (0x100 to 0xFFFF); type port 1's address on the ports "
+                 "page"}},
+        Refusal{"another address below the range",
+                "default.conf",
+                {{"Port1Address", "3"}, {"Port1CustomAddress", "255"}},
+                {"Port1CustomAddress: 255 is no port address (0x100 to 0xFFFF); type port 1's address on the ports "
+                 "page"}},
+        Refusal{"another address written in hexadecimal by hand",
+                "default.conf",
+                {{"Port1Address", "3"}, {"Port1CustomAddress", "0xD010"}},
+                {"Port1CustomAddress: \"0xD010\" is not a number"}},
+        Refusal{"another address on a port that is off",
+                "default.conf",
+                {{"Port2Address", "3"}, {"Port2CustomAddress", "70000"}},
+                {}},
         Refusal{"values that are not numbers",
                 "default.conf",
                 {{"XStepPin", "three"}, {"Port1On", "1.0"}, {"EmergencyNeg", " "}},
@@ -140,7 +167,7 @@ TEST(PinPlan, ReadsWhatTheLoaderLoads) {
     const settings::MemorySettings s = Conf(fixture, {{"ZAxisOn", "2"}});
     std::vector<uint8_t> bytes(eb::kEngineBlockSize + 8);
     const eb::EngineBlock block(bytes.data());
-    eb::ConfigLoader(s, block);
+    eb::ConfigLoader(s, block, /*clockHz=*/1'000'000'000);
     const PinPlan plan = ReadPinPlan(s);
     EXPECT_EQ(plan.ports[0].on, block.Byte(eb::block::kPort1On) == 1);
     EXPECT_EQ(plan.ports[1].on, block.Byte(eb::block::kPort2On) == 1);

@@ -128,7 +128,7 @@ TEST_F(GoldenSettings, TheLoaderPutsEveryValueInItsField) {
   SettingsStore store(kCompany, "Quarnocx");
   alignas(8) std::array<uint8_t, kEngineBlockSize> mem{};
   const EngineBlock block(mem.data());
-  ConfigLoader(store, block);
+  ConfigLoader(store, block, /*clockHz=*/1'000'000'000);
 
   BlockWalk walk(entries_, block);
   walk.Flag(block::kPort1On);

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +32,26 @@ inline std::string EngineSocket(const std::string& name = "engine0") {
   return device::ClassDirectory(engine::kEngineInterfaceClass) + "/" + name;
 }
 
+// The command socket of the engine whose device socket is `socket`:
+// <devices dir>/engines/<name>.cmd beside its class directory.
+inline std::string CommandSocketOf(const std::string& socket) {
+  const size_t name = socket.rfind('/');
+  const size_t classDir = socket.rfind('/', name - 1);
+  return socket.substr(0, classDir) + "/engines/" + socket.substr(name + 1) + ".cmd";
+}
+
+// Whether something accepts connections at the Unix socket `path`.
+inline bool SocketAnswers(const std::string& path) {
+  sockaddr_un addr{};
+  if (path.size() >= sizeof addr.sun_path) return false;
+  addr.sun_family = AF_UNIX;
+  std::copy(path.begin(), path.end(), addr.sun_path);
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return answers;
+}
+
 // The request codes of an engine's log ("0x222000", ...), in order. Each
 // request is logged before it is answered.
 inline std::vector<std::string> LoggedCodes(const std::string& log) {
@@ -47,9 +69,10 @@ class EngineProcess {
   EngineProcess& operator=(const EngineProcess&) = delete;
   ~EngineProcess() { Stop(); }
 
-  // Starts quarn-engine with `args` and waits until `socket` answers: a
-  // socket left by an engine that was killed does not, and one that never
-  // comes is not waited for once the engine has ended.
+  // Starts quarn-engine with `args` and waits until `socket` and its
+  // command socket answer: a socket left by an engine that was killed does
+  // not, and one that never comes is not waited for once the engine has
+  // ended.
   ::testing::AssertionResult Start(const std::vector<std::string>& args = {},
                                    const std::string& socket = EngineSocket()) {
     Stop();
@@ -74,7 +97,7 @@ class EngineProcess {
         [&] {
           int status = 0;
           ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-          return ended || device::OpenDevice(socket).Valid();
+          return ended || (device::OpenDevice(socket).Valid() && SocketAnswers(CommandSocketOf(socket)));
         },
         std::chrono::seconds(10));
     if (ended) {

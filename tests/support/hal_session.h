@@ -163,7 +163,8 @@ class HalSession {
     }
   }
 
- private:
+ public:
+  // A halcmd command sent, not waited for.
   void Send(const std::string& line) {
     const std::string text = line + "\n";
     if (toHal_ >= 0 && ::write(toHal_, text.data(), text.size()) != ssize_t(text.size())) {
@@ -172,6 +173,7 @@ class HalSession {
     }
   }
 
+ private:
   std::string ReadLine(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (true) {

@@ -1,10 +1,13 @@
 #pragma once
 // The project's programs run to their end as child processes of a Qt test,
 // and the control module registered in the test's own class registry.
+#include <signal.h>
+
 #include <utility>
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -57,6 +60,33 @@ inline RunResult RunProgram(const QString& program, const QStringList& args, con
   }
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The program run until its standard output shows `ready`, then sent
+// `signal`; what it gave and how it ended, as RunProgram tells it.
+inline RunResult RunProgramUntilSignalled(const QString& program, const RunOptions& options, const QByteArray& ready,
+                                          int signal) {
+  if (!QCoreApplication::instance()) return {-1, {}, "no application object"};
+  QProcess p;
+  if (!options.dir.isEmpty()) p.setWorkingDirectory(options.dir);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const auto& [name, value] : options.env) env.insert(name, value);
+  p.setProcessEnvironment(env);
+  p.start(program, {});
+  if (!p.waitForStarted(10000)) return {-1, {}, "cannot start " + program};
+  QByteArray out;
+  for (QDeadlineTimer until(30000); !out.contains(ready) && !until.hasExpired();)
+    if (p.waitForReadyRead(100)) out += p.readAllStandardOutput();
+  const bool sent = out.contains(ready) && ::kill(pid_t(p.processId()), signal) == 0;
+  if (!sent) p.kill();
+  if (!p.waitForFinished(20000)) {
+    p.kill();
+    p.waitForFinished();
+    return {-1, QString::fromUtf8(out), "timed out"};
+  }
+  out += p.readAllStandardOutput();
+  const int status = sent && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return {status, QString::fromUtf8(out), QString::fromUtf8(p.readAllStandardError())};
 }
 
 // quarn-regsvr run on `module`.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QtTest/QTest>
 
@@ -38,6 +39,27 @@ TEST(HotKeyDlg, TheFirstKeyEscapeAndEnterIncludedBecomesTheKey) {
     EXPECT_EQ(ui::RunModal(dlg), ui::IDOK) << r.code;
     EXPECT_EQ(dlg.Key(), r.code);
     EXPECT_EQ(edit->text(), "Press any Key") << "the edit box never gets the key";
+  }
+}
+
+TEST(HotKeyDlg, AKeyWithoutACodeIsRefusedVisiblyAndTheNextOneTaken) {
+  for (Qt::Key refused : {Qt::Key_Menu, Qt::Key_Meta}) {
+    ModalScript prompts;
+    HotKeyDlg dlg;
+    prompts.onModal = [&](QDialog& d) {
+      auto* edit = ui::FindControl<QLineEdit>(&d, HotKeyDlg::kIdEdit);
+      ASSERT_NE(edit, nullptr);
+      QTest::keyPress(edit, refused);
+      QApplication::processEvents();
+      EXPECT_TRUE(d.isVisible()) << "no key to take";
+      EXPECT_EQ(edit->text(), "That key cannot be used");
+      EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 4)
+          << "said in full";
+      QTest::keyPress(edit, Qt::Key_Q);
+      QTRY_VERIFY(!d.isVisible());
+    };
+    EXPECT_EQ(ui::RunModal(dlg), ui::IDOK) << refused;
+    EXPECT_EQ(dlg.Key(), 0x51);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/led_display.h"
 
+#include <functional>
 #include <utility>
 
 #include <QAccessible>
@@ -162,24 +163,61 @@ TEST_F(DroFixture, SourceAndModeFromABadLayoutStayInsideTheBlock) {
   EXPECT_EQ(Text(), "--------");
 }
 
-TEST_F(DroFixture, ModeChangesWaitForTheValueToChangeColourChangesDoNot) {
+TEST_F(DroFixture, ANewColourShowsWhileTheValueIsStill) {
   MakeDro();
   Block().SetI32(kX, 25400);
   dro_->Refresh();
   EXPECT_EQ(dro_->Digits()->SegmentColor(), SegmentDisplay::kDefaultSegmentColor)
       << "colour 0, the block before its configuration, shows the default digits";
   EXPECT_EQ(Text(), "   1.0000");
-
   Block().SetU32(kXColor, 0x0000FF);
-  Select(0, kDroMillimetres);
-  dro_->Refresh();
-  EXPECT_EQ(dro_->Digits()->SegmentColor(), 0x0000FFu) << "a new colour shows while the value is still";
-  EXPECT_EQ(Text(), "   1.0000") << "still value: old text";
-
-  Block().SetI32(kX, 25401);
   dro_->Refresh();
   EXPECT_EQ(dro_->Digits()->SegmentColor(), 0x0000FFu);
-  EXPECT_EQ(Text(), "  25.4010");
+  EXPECT_EQ(Text(), "   1.0000");
+}
+
+// A still value shows in the new unit, scale, source or memory at the next
+// refresh: the old text would be a number in the wrong unit.
+TEST_F(DroFixture, EveryChangeOfWhatTheReadoutShowsRedrawsWhileTheValueIsStill) {
+  struct Row {
+    const char* label;
+    std::function<void()> change;
+    const char* text;
+  } rows[] = {
+      {"millimetres to inches", [this] { Select(0, kDroInches); }, "   1.0000"},
+      {"units setting",
+       [this] {
+         settings_.WriteInt("Units", 1);
+         dro_->SelectSource();
+       },
+       " 645.1600"},
+      {"scale setting",
+       [this] {
+         settings_.WriteString("Steps[0]", "100");
+         dro_->SelectSource();
+       },
+       " 254.0000"},
+      {"source", [this] { Select(1, kDroMillimetres); }, "   0.0000"},
+      {"counts", [this] { Select(0, kDroCounts); }, "00025400"},
+      {"active memory", [this] { Block().SetI32(kXActive, 1); }, "  24.4000"},
+      {"value of the active memory", [this] { Block().SetI32(eb::AxisMemory(0, 0), 2000); }, "  23.4000"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    settings_ = {};
+    settings_.WriteInt("Units", 0);
+    settings_.WriteString("Steps[0]", "1000");
+    block_.fill(0);
+    Block().SetI32(kX, 25400);
+    Block().SetI32(eb::AxisMemory(0, 1), 1000);
+    MakeDro();
+    Select(0, kDroMillimetres);
+    dro_->Refresh();
+    ASSERT_EQ(Text(), "  25.4000");
+    r.change();
+    dro_->Refresh();
+    EXPECT_EQ(Text(), r.text);
+  }
 }
 
 // How many pixels of the grab have exactly this colour.

@@ -196,9 +196,9 @@ TEST_F(QuarnshEngine, StartBeatStop) {
       "settings set Configured 1\n"
       "call InitEngine\n"
       "call StartEngine\n"
-      "block set 33984 u32 0\n"
+      "block set heartbeat 0\n"
       "wait 300\n"
-      "block get 33984 u32\n"
+      "block get heartbeat\n"
       "call StopEngine\n"
       "messages\n");
   ASSERT_EQ(r.status, 0) << r.output.toStdString();

@@ -29,7 +29,7 @@ const char kTwoWidgets[] =
     "create\n"
     "call AddDRO 10 20 200 40\n"
     "call AddEmergency 10 70 134 38\n"
-    "block set 33999 u8 0\n";
+    "block set estop 0\n";
 
 TEST_F(QuarnshWidgets, GrabSavesTheHostWindow) {
   const QString path = quarn::test::QBox() + "/host.png";
@@ -92,18 +92,18 @@ TEST_F(QuarnshWidgets, JogPadsKeysAndAHeldMouse) {
           "\"\n"
           "widgets\n"
           "key 0 Up down\n"
-          "block get 32828 u8\n"   // X jog active
-          "block get 32832 i32\n"  // X direction: plus
+          "block get x.jog-active\n"
+          "block get x.jog-dir\n"  // plus
           "key 0 Up up\n"
-          "block get 32826 u8\n"  // X stop request
+          "block get x.jog-stop\n"
           "key 0 Down down\n"
-          "block get 32904 i32\n"  // Y direction: minus
+          "block get y.jog-dir\n"  // minus
           "mouse 0 down 30 30\n"   // upper left: both minus, but both are active already
           "widgets\n"
           "mouse 0 move -50 -50\n"
-          "block get 32812 i32\n"  // X speed at full deflection (minus side)
+          "block get x.jog-speed\n"  // at full deflection (minus side)
           "mouse 0 up -50 -50\n"
-          "block get 32898 u8\n"  // Y stop request
+          "block get y.jog-stop\n"
           "widgets\n"
           "call AddJogPad 10 10 100 100\n"
           "mouse 7 down 1 1\n");

@@ -2,16 +2,21 @@
 // control module from the class registry and quarn-engine as a child; and
 // the program driven by its host script. Every call the form makes goes
 // through a recorder, so a call that must not happen is seen not happening.
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -298,25 +303,52 @@ TEST_F(FormbenchForm, LoadLayoutAsksTheControlForADialog) {
   EXPECT_EQ(recorder_->calls[0].args[0].Type(), VT_BSTR | VT_BYREF);
 }
 
-TEST_F(FormbenchForm, TheFormIsItsTwipsGeometryInPixels) {
-  Form1& form = Open();
-  const double dpi = form.logicalDpiX();
-  // In the form's declared order.
-  const char* names[] = {"DeleteLayout", "SaveLayout", "Enc1_199",     "ConfigEngine", "StartEngine",
-                         "Enc0_199",     "LoadLayout", "AddEmergency", "AddDRO"};
-  const auto buttons = form.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
-  ASSERT_EQ(buttons.size(), 9);
-  for (int i = 0; i < 9; ++i) {
-    SCOPED_TRACE(names[i]);
-    EXPECT_EQ(buttons[i]->objectName(), names[i]);
-    EXPECT_EQ(buttons[i]->geometry(), TwipsToPixels(buttons[i]->property("twips").toRect(), dpi));
+TEST_F(FormbenchForm, TheFormIsItsTwipsGeometryInPixelsWithEveryCaptionWhole) {
+  const QFont defaultFont = QApplication::font();
+  QFont large = defaultFont;
+  large.setPointSizeF(defaultFont.pointSizeF() * 1.6);
+  for (const QFont& font : {defaultFont, large}) {
+    SCOPED_TRACE(font.toString().toStdString());
+    QApplication::setFont(font);
+    Form1& form = Open();
+    const double dpiX = form.logicalDpiX(), dpiY = form.logicalDpiY();
+    // In the form's declared order.
+    const char* names[] = {"DeleteLayout", "SaveLayout", "Enc1_199",     "ConfigEngine", "StartEngine",
+                           "Enc0_199",     "LoadLayout", "AddEmergency", "AddDRO"};
+    const auto buttons = form.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(buttons.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+      SCOPED_TRACE(names[i]);
+      QPushButton& b = *buttons[i];
+      EXPECT_EQ(b.objectName(), names[i]);
+      const QRect twips = TwipsToPixels(b.property("twips").toRect(), dpiX, dpiY);
+      EXPECT_EQ(b.geometry().topLeft(), twips.topLeft());
+      EXPECT_GE(b.width(), twips.width());
+      EXPECT_GE(b.height(), twips.height());
+      // Where the style draws the caption, and clips it.
+      QStyleOptionButton option;
+      option.initFrom(&b);
+      if (b.autoDefault() || b.isDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+      const QRect contents = b.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &b);
+      const QSize text = b.fontMetrics().size(Qt::TextShowMnemonic, b.text());
+      EXPECT_GE(contents.width(), text.width()) << b.text().toStdString();
+      EXPECT_GE(contents.height(), text.height()) << b.text().toStdString();
+    }
+    EXPECT_EQ(form.windowTitle(), "OCX test");
+    // Its twips size, grown only as far as the buttons need.
+    const QSize outer = TwipsToPixels(QRect(0, 0, 7935, 5715), dpiX, dpiY).size();
+    QRect placed;
+    for (QPushButton* b : buttons) placed |= b->geometry();
+    const QSize frame = form.frameGeometry().size() - form.size();
+    EXPECT_EQ(form.frameGeometry().size(), outer.expandedTo(QSize(placed.right() + 1, placed.bottom() + 1) + frame));
+    EXPECT_TRUE(form.rect().contains(placed)) << "no caption cut at the form's edge";
+    if (dpiX == 96 && dpiY == 96) {
+      EXPECT_EQ(form.findChild<QPushButton*>("StartEngine")->pos(), QPoint(8, 352));
+      EXPECT_EQ(form.findChild<QPushButton*>("Enc1_199")->pos(), QPoint(456, 0));
+    }
+    form_.reset();
   }
-  EXPECT_EQ(form.windowTitle(), "OCX test");
-  EXPECT_EQ(form.frameGeometry().size(), TwipsToPixels(QRect(0, 0, 7935, 5715), dpi).size());
-  if (dpi == 96) {
-    EXPECT_EQ(form.findChild<QPushButton*>("StartEngine")->geometry(), QRect(8, 352, 73, 25));
-    EXPECT_EQ(form.findChild<QPushButton*>("Enc1_199")->geometry(), QRect(456, 0, 73, 25));
-  }
+  QApplication::setFont(defaultFont);
 }
 
 // The program as a process, driven by the host script panelbench also reads.
@@ -351,6 +383,30 @@ TEST_F(FormbenchProgram, AScriptClicksButtonsByNameAndQuitUnloadsTheForm) {
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "0x222000"), 1);
   ASSERT_FALSE(codes.empty());
   EXPECT_EQ(codes.back(), "0x222004");
+}
+
+// Killed or interrupted: the form is unloaded as by its close box, so the
+// engine it started is stopped and the program ends normally.
+TEST_F(FormbenchProgram, SigtermAndSigintUnloadTheForm) {
+  ASSERT_TRUE(StartEngine());
+  const QString path = Box() + "/held.script";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("answer\nclick StartEngine\necho started\nwait 600000\n");
+  f.close();
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const std::vector<std::string> before = test::LoggedCodes(EngineLog());
+    test::RunOptions options;
+    options.dir = dir_;
+    options.env = {{"QUARN_DEMO_SCRIPT", path}};
+    const test::RunResult r = test::RunProgramUntilSignalled(test::kBin + "/formbench", options, "started", signal);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    const std::vector<std::string> codes = test::LoggedCodes(EngineLog());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "0x222004"),
+              std::count(before.begin(), before.end(), "0x222004") + 1)
+        << "the engine stopped";
+  }
 }
 
 TEST_F(FormbenchProgram, ABadScriptIsRefusedBeforeTheForm) {

@@ -30,6 +30,8 @@ TEST(KeyNames, NamesAndTheirKeys) {
       {"Insert", Qt::Key_Insert, ""},
       {"Plus", Qt::Key_Plus, "+"},
       {"minus", Qt::Key_Minus, "-"},
+      {"Menu", Qt::Key_Menu, ""},
+      {"meta", Qt::Key_Meta, ""},
       {"F1", Qt::Key_F1, ""},
       {"f12", Qt::Key_F12, ""},
       {"A", Qt::Key_A, "a"},

@@ -342,3 +342,42 @@ TEST_F(Registry, AnUntrustedRegistryOrModuleIsAbsentAndTheRefusalSaysWhy) {
     ASSERT_EQ(::chmod(c.file->c_str(), registryCase ? 0600 : 0755), 0);
   }
 }
+
+TEST_F(Registry, AModuleInADirectoryOthersCanWriteIsAbsent) {
+  const auto place = [&](const std::string& name, mode_t mode) {
+    const fs::path dir = dir_ / name;
+    fs::create_directory(dir);
+    std::string module = (dir / "m.so").string();
+    fs::copy_file(std::string(QUARN_BIN_DIR) + "/automation_fixture.so", module);
+    EXPECT_EQ(::chmod(module.c_str(), 0755), 0);
+    EXPECT_EQ(::chmod(dir.c_str(), mode), 0);
+    return module;
+  };
+  const auto loads = [&](const std::string& module) {
+    EXPECT_EQ(RegisterClassEntry(Entry(fixture::kClsid, fixture::kProgId, module)), S_OK);
+    ComPtr<IUnknown> obj;
+    return CoCreateInstance(fixture::kClsid, nullptr, IUnknown::kIID, obj.Out()) == S_OK;
+  };
+  const std::string refused = " of class " + ToString(fixture::kClsid) + " refused: its directory ";
+
+  const std::string open = place("open", 0777);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(loads(open));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quarn: the module " + open + refused + (dir_ / "open").string() + " is writable by group or others\n");
+
+  // A link from a safe directory to a module in the open one: the file's
+  // own directory counts.
+  const std::string link = (dir_ / "link.so").string();
+  fs::create_symlink(open, link);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(loads(link));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quarn: the module " + link + refused + (dir_ / "open").string() + " is writable by group or others\n");
+
+  EXPECT_TRUE(loads(place("private", 0755)));
+  // Sticky and root's, as /tmp: no one else can rename over a module of ours.
+  if (::geteuid() == 0) {
+    EXPECT_TRUE(loads(place("sticky", 01777)));
+  }
+}

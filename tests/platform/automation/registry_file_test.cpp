@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "platform/automation/registry_file.h"
 
@@ -67,4 +71,35 @@ TEST(RegistryFile, FormatReadsBackExactly) {
   EXPECT_EQ(back->sections[0].values, doc.sections[0].values);
   EXPECT_EQ(back->sections[1].name, "ProgID A.B.1");
   EXPECT_EQ(FormatRegistry(*back), text);
+}
+
+TEST(RegistryFile, AModuleDirectoryOthersCanWriteIsNotTrusted) {
+  const uid_t us = ::geteuid();
+  const uid_t other = us == 0 ? 65534 : 0;
+  const uid_t stranger = us == 4242 ? 4343 : 4242;
+  const std::string writable = "its directory /m is writable by group or others";
+  const struct {
+    uid_t owner;
+    mode_t mode;
+    uid_t moduleOwner;
+    std::string why;
+  } cases[] = {
+      {us, 0755, us, ""},
+      {0, 0755, other, ""},
+      {us, 0775, us, writable},
+      {us, 0757, us, writable},
+      {0, 01777, us, ""},                                   // sticky and root's, the module ours: as /tmp
+      {0, 01777, other == 0 ? stranger : other, writable},  // the module not ours
+      {stranger, 0755, us,
+       "its directory /m belongs to user " + std::to_string(stranger) + ", not to user " + std::to_string(us) +
+           " or root"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.owner << " " << std::oct << c.mode << " " << std::dec << c.moduleOwner);
+    EXPECT_EQ(WhyUntrustedDirectory("/m", c.owner, S_IFDIR | c.mode, c.moduleOwner), c.why);
+  }
+  // Sticky but our own, not root's: others in it could still swap the module.
+  if (us != 0) {
+    EXPECT_EQ(WhyUntrustedDirectory("/m", us, S_IFDIR | 01777, us), writable);
+  }
 }

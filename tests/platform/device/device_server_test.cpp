@@ -348,3 +348,31 @@ TEST(DeviceServer, AClientThatReadsNoRepliesIsDisconnected) {
   EXPECT_TRUE(cut) << "the client that reads nothing was kept";
   EXPECT_EQ(failed, 0) << "calls of the other client waited for it";
 }
+
+TEST(DeviceServer, PeersThatNeverSayHelloGiveWayToClients) {
+  ServerThread server([](const DeviceRequest& r) { return DeviceReply{Disposition::Complete, r.outputLength}; });
+  // Every slot taken by peers that connect and say nothing.
+  std::vector<int> silent;
+  for (int i = 0; i < 64; ++i) {
+    int fd = RawConnect(server.Path());
+    ASSERT_GE(fd, 0);
+    silent.push_back(fd);
+  }
+  // A client still gets in, well before any silent peer's time is up.
+  DeviceHandle client = OpenDevice(server.Path());
+  ASSERT_TRUE(client.Valid()) << "silent peers locked the client out";
+  uint8_t out[4];
+  uint32_t returned = 0;
+  EXPECT_TRUE(DeviceIoControl(client, kBuffered, nullptr, 0, out, sizeof out, &returned, nullptr));
+
+  // And a second silent peer cannot take the greeted client's slot: it is
+  // the silent ones that are dropped, each when its time for a hello is up.
+  int late = RawConnect(server.Path());
+  ASSERT_GE(late, 0);
+  silent.push_back(late);
+  for (int fd : silent) {
+    EXPECT_TRUE(RawReceive(fd, 5000).closed) << "a peer that never said hello was kept";
+    ::close(fd);
+  }
+  EXPECT_TRUE(DeviceIoControl(client, kBuffered, nullptr, 0, out, sizeof out, &returned, nullptr));
+}

@@ -84,8 +84,35 @@ TEST(FormatDialogReal, GeneralNotationWithFifteenDigits) {
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatDialogReal(value), QString::fromLatin1(text)) << text;
 }
 
+TEST(ParseDialogHex, AcceptsHexadecimalWithOrWithoutItsPrefix) {
+  const struct {
+    const char* text;
+    std::optional<int32_t> value;
+  } cases[] = {
+      {"d010", 0xD010},
+      {"0xD010", 0xD010},
+      {" 0Xd010\t", 0xD010},
+      {"378", 0x378},
+      {"7fffffff", INT32_MAX},
+      {"0", 0},
+      {"80000000", std::nullopt},   // beyond 32 bits
+      {"123456789", std::nullopt},  // nine digits
+      {"", std::nullopt},
+      {"0x", std::nullopt},
+      {"-100", std::nullopt},
+      {"+100", std::nullopt},
+      {"0x0x1", std::nullopt},
+      {"12g", std::nullopt},
+      {"1 2", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseDialogHex(QString::fromUtf8(c.text)), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(FormatDialogHex(0xD010), "0xd010");
+  EXPECT_EQ(FormatDialogHex(0x3BC), "0x3bc");
+}
+
 TEST(RangeMessages, NameTheBounds) {
   EXPECT_EQ(IntRangeMessage(1, 2), "Please enter an integer between 1 and 2.");
+  EXPECT_EQ(HexRangeMessage(0x100, 0xFFFF), "Please enter an integer between 0x100 and 0xffff.");
   EXPECT_EQ(RealRangeMessage(0.5, 1000), "Please enter a number between 0.5 and 1000.");
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -131,6 +132,36 @@ TEST(DefaultPromptHandler, FileDialogUsesTheConvertedFilter) {
 
   WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   EXPECT_EQ(FileDialog(save), std::nullopt) << "cancel";
+}
+
+// "mill" typed into a save dialog becomes mill.lay, and it is mill.lay
+// the dialog asks about replacing.
+TEST(DefaultPromptHandler, ASaveDialogAddsTheDefaultSuffixBeforeAskingToReplace) {
+  quarn::test::App();
+  SetPromptHandler(nullptr);
+  QTemporaryDir dir;
+  QFile existing(dir.filePath("mill.lay"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  QString asked;
+  WhenModal([&](QWidget* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(fd, nullptr);
+    fd->selectFile(dir.filePath("mill"));
+    WhenModal([&](QWidget* q) {
+      auto* box = qobject_cast<QMessageBox*>(q);
+      ASSERT_NE(box, nullptr);
+      asked = box->text();
+      box->button(QMessageBox::Yes)->click();
+    });
+    static_cast<QDialog*>(fd)->accept();
+  });
+  FileDialogRequest save;
+  save.save = true;
+  save.filter = "(*.lay)|*.lay|All Files (*.*)|*.*||";
+  save.defaultExtension = "lay";
+  EXPECT_EQ(FileDialog(save), dir.filePath("mill.lay"));
+  EXPECT_TRUE(asked.contains("mill.lay")) << asked.toStdString();
 }
 
 TEST(DefaultPromptHandler, ModalRunsTheDialogAndMapsItsResult) {

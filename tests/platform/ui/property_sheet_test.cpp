@@ -1,7 +1,5 @@
 #include "platform/ui/property_sheet.h"
 
-#include <algorithm>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -288,30 +286,19 @@ TEST_F(SheetFixture, PostedRequestAfterTheSheetIsGoneIsDropped) {
   SUCCEED();
 }
 
-// Tabs that do not fit share the strip: narrow ones keep their width, the
-// wide ones get one cap that fills the room exactly.
-TEST(TabWidthCap, SharesTheStripFairly) {
+// Tabs fill a row in order until the next would not fit.
+TEST(TabRows, FillEachRowInOrder) {
   const struct {
-    std::vector<int> wanted;
+    std::vector<int> widths;
     int room;
-    int cap;
+    std::vector<int> rows;
   } cases[] = {
-      {{100, 50, 50}, 200, INT_MAX},  // everything fits
-      {{100, 50, 50}, 0, INT_MAX},    // no room known yet: as wanted
-      {{300, 60, 60}, 300, 180},      // one wide tab takes what is left
-      {{300, 200, 60}, 300, 120},     // two wide tabs share it equally
-      {{90, 90, 90}, 150, 50},        // all equal: an equal part each
-      {{230, 150, 160, 120, 130, 100}, 480, 80},
+      {{100, 50, 50}, 200, {0, 0, 0}},  // everything fits: one row
+      {{100, 50, 60}, 200, {0, 0, 1}},  // the next row for the one that does not
+      {{300, 60, 60}, 200, {0, 1, 1}},  // wider than the room: a row of its own
+      {{60, 300, 60}, 200, {0, 1, 2}}, {{340, 230, 240, 200, 210, 160}, 504, {0, 1, 1, 2, 2, 3}}, {{}, 100, {}},
   };
-  for (const auto& c : cases) {
-    const int cap = TabWidthCap(c.wanted, c.room);
-    EXPECT_EQ(cap, c.cap) << c.room;
-    if (cap == INT_MAX) continue;
-    int total = 0;
-    for (int w : c.wanted) total += std::min(w, cap);
-    EXPECT_LE(total, c.room);
-    EXPECT_GT(total + int(c.wanted.size()), c.room) << "the room is filled but for rounding";
-  }
+  for (const auto& c : cases) EXPECT_EQ(TabRows(c.widths, c.room), c.rows) << c.room;
 }
 
 }  // namespace

@@ -84,6 +84,20 @@ class MotorSetup : public ::testing::Test {
     Control<QLineEdit>(id)->setText(text);
     Settle();
   }
+  // The operator clicks into an edit, selects all of it and types.
+  QLineEdit* TypeInto(int id, const QString& keys) {
+    QLineEdit* edit = Control<QLineEdit>(id);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, keys);
+    Settle();
+    return edit;
+  }
+  // The focus moves on to a button.
+  void Leave() {
+    Control<QPushButton>(Dlg::kIdCancel)->setFocus(Qt::TabFocusReason);
+    Settle();
+  }
   void Key(QWidget* target, Qt::Key key, bool press, bool repeat = false) {
     QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, QString(), repeat);
     QApplication::sendEvent(target, &e);
@@ -187,8 +201,9 @@ TEST_F(MotorSetup, StoredTimingAndUnitsAtOpening) {
     int32_t pulseTicks, dirTicks;
     const char* unitsLabel;
   } cases[] = {
-      {"nothing stored: 1000 and 500 ticks", {}, {}, {}, "1", "0", 1000, 500, "MM's"},
-      {"below 1 us shows 1", 1499, 1500, 0, "1", "1", 1499, 1500, "MM's"},
+      {"nothing stored: 1000 ticks are below 1 us, raised to it", {}, {}, {}, "1", "0", 1500, 500, "MM's"},
+      {"just below 1 us is raised too", 1499, 1500, 0, "1", "1", 1500, 1500, "MM's"},
+      {"1 us and a little more stays", 1501, 1500, 0, "1", "1", 1501, 1500, "MM's"},
       {"14 us", 21000, 7500, 1, "14", "5", 21000, 7500, "Inches"},
       {"above 14 us shows 14; the direction is not limited", 22500, 15000, 7, "14", "10", 22500, 15000, "Inches"},
       {"no pulse width and a negative direction reach neither edit nor block", 0, -3000, 0, "1", "0", 1500, 0, "MM's"},
@@ -270,12 +285,15 @@ TEST_F(MotorSetup, EditsRecalculateAndEnableSave) {
   EXPECT_EQ(TextOf(d, 1228), "1.5");
   EXPECT_EQ(d.Velocity(), 1.5);
 
-  // Above the limit: lowered at once, its slider at the end.
+  // Above the limit: lowered at once, its slider at the end; the edit shows
+  // the limit once the operator leaves it.
   Type(d, 1228, "40");
   Settle();
   EXPECT_EQ(d.Velocity(), 25.0);
-  EXPECT_EQ(TextOf(d, 1228), "25");
+  EXPECT_EQ(TextOf(d, 1228), "40");
   EXPECT_EQ(Slider(1226)->value(), 1000);
+  Leave();
+  EXPECT_EQ(TextOf(d, 1228), "25");
 
   // Steps change both steps and the limit.
   Type(d, 1230, "2000");
@@ -387,6 +405,7 @@ TEST_F(MotorSetup, PulseTimingEditsWriteBothTicksAtEveryChange) {
       Paste(c.id, c.text);
     else
       Type(d, c.id, c.text);
+    Leave();
     EXPECT_EQ(TextOf(d, c.id), c.shown);
     EXPECT_EQ(Block().I32(32776), c.pulseTicks);
     EXPECT_EQ(Block().I32(32780), c.dirTicks);
@@ -420,6 +439,89 @@ TEST_F(MotorSetup, OkStoresTheTimingCancelLeavesItInTheBlockOnly) {
       EXPECT_TRUE(settings.WriteLog().empty());
     }
   }
+}
+
+// What was typed is what Save Axis stores: the recalculation of each key
+// never rewrites the edit the next key goes into.
+TEST_F(MotorSetup, TheEditTypedInKeepsItsTextAndSaveAxisStoresIt) {
+  const struct {
+    int id;
+    const char* keys;
+    const char* key;
+    const char* stored;
+  } cases[] = {
+      {1229, "0.5", "Acc[0]", "0.5"},  // "0" alone is refused: it once showed "4" and the rest went after it
+      {1229, "0.05", "Acc[0]", "5.e-002"},
+      {1230, "0.5", "Steps[0]", "0.5"},
+      {1228, "25", "Vel[0]", "25."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.keys);
+    settings = MemorySettings();
+    Dlg& d = Open();
+    QLineEdit* edit = TypeInto(c.id, c.keys);
+    EXPECT_EQ(edit->text(), c.keys);
+    test::Press(d, Dlg::kIdSaveAxis);
+    EXPECT_EQ(settings.Raw(c.key), c.stored);
+    EXPECT_EQ(edit->text(), c.keys);
+    EXPECT_TRUE(prompts.messages.empty());
+    dialog.reset();
+  }
+}
+
+TEST_F(MotorSetup, LeavingAnEditShowsWhatWasTakenOfIt) {
+  Dlg& d = Open();
+  // Cleared while typing, with nothing reported for the empty text.
+  QLineEdit* acceleration = TypeInto(1229, "");
+  QTest::keyClick(acceleration, Qt::Key_Backspace);
+  EXPECT_EQ(acceleration->text(), "");
+  EXPECT_TRUE(prompts.messages.empty());
+  QTest::keyClicks(acceleration, "8");
+  EXPECT_EQ(acceleration->text(), "8");
+  EXPECT_EQ(d.Acceleration(), 8.0);
+
+  // Not positive: kept as typed while there, refused when left.
+  TypeInto(1229, "0");
+  EXPECT_EQ(acceleration->text(), "0");
+  EXPECT_EQ(d.Acceleration(), 8.0);
+  Leave();
+  EXPECT_EQ(acceleration->text(), "8");
+
+  // Above the limit: the others follow at once, the edit on leaving.
+  QLineEdit* velocity = TypeInto(1228, "40");
+  EXPECT_EQ(velocity->text(), "40");
+  EXPECT_EQ(d.Velocity(), 25.0);
+  EXPECT_EQ(Slider(1226)->value(), 1000);
+  Leave();
+  EXPECT_EQ(velocity->text(), "25");
+
+  // The pulse width: "0" on the way to "5" is not made "1" under the next key.
+  QLineEdit* pulse = TypeInto(1236, "05");
+  EXPECT_EQ(pulse->text(), "05");
+  EXPECT_EQ(Block().I32(32776), 7500);
+  Leave();
+  EXPECT_EQ(pulse->text(), "5");
+
+  // A slider taken hold of ends the typing: its value is the one shown.
+  TypeInto(1228, "3");
+  QTest::mousePress(Slider(1226), Qt::LeftButton);
+  Slide(1226, 200);
+  EXPECT_EQ(d.Velocity(), 5.0);
+  EXPECT_EQ(velocity->text(), "5");
+
+  // A text that is not a number is reported when the edit is left.
+  // Once, with the text kept to mend, and Save Axis stores nothing past it.
+  TypeInto(1228, "-");
+  EXPECT_TRUE(prompts.messages.empty());
+  Leave();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages.front().text, "Please enter a number.");
+  EXPECT_EQ(velocity->text(), "-");
+  EXPECT_EQ(d.focusWidget(), velocity) << "back to mend it";
+  settings.ClearWriteLog();
+  Control<QPushButton>(Dlg::kIdSaveAxis)->click();  // as a key presses it, the focus left where it is
+  EXPECT_EQ(prompts.messages.size(), 2u) << "reported again, once";
+  EXPECT_TRUE(settings.WriteLog().empty());
 }
 
 TEST_F(MotorSetup, SaveAxisStoresTheSelectedAxisAndDisablesItself) {

@@ -16,6 +16,11 @@
 #include <QStackedWidget>
 #include <QStyle>
 
+#include "settings/dialogs/printer_ins.h"
+#include "settings/dialogs/printer_pin_outs.h"
+#include "settings/dialogs/prop_encoders.h"
+#include "settings/dialogs/prop_inputs.h"
+#include "settings/dialogs/prop_outputs.h"
 #include "settings/settings_keys.h"
 #include "settings/signal_names.h"
 #include "tests/settings/dialogs/config_sheet_fixture.h"
@@ -81,7 +86,9 @@ TEST_F(ConfigSheetTest, EveryTextOnEveryPageIsDrawnWhole) {
   });
 }
 
-TEST_F(ConfigSheetTest, SheetIsAsWideAsItsWidestPageAndShowsEveryTab) {
+// Three captions begin "Printer Port": elided, the tabs could not be told
+// apart. They wrap into rows instead, and the pages keep the sheet's width.
+TEST_F(ConfigSheetTest, SheetIsAsWideAsItsWidestPageAndShowsEveryTabCaptionWhole) {
   Show([&](ui::PropertySheet& sheet) {
     int widest = 0;
     for (int i = 0; i < sheet.GetPageCount(); ++i) widest = std::max(widest, sheet.GetPage(i)->minimumWidth());
@@ -90,15 +97,22 @@ TEST_F(ConfigSheetTest, SheetIsAsWideAsItsWidestPageAndShowsEveryTab) {
     EXPECT_LE(sheet.width(), widest + frame);
     EXPECT_LE(frame, 40) << "the sheet's margins and the page frame only";
 
-    // Every tab lies inside the strip, so a click reaches it without scrolling.
-    QTabBar* tabs = sheet.TabBar();
+    // Every tab lies inside the strip with its whole caption, none over
+    // another, so a click reaches it and the operator can read it.
+    ui::TabStrip* tabs = sheet.TabBar();
+    EXPECT_GT(tabs->rowCount(), 1) << "the captions do not fit one row here";
     for (int i = 0; i < tabs->count(); ++i) {
-      EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << i;
-      EXPECT_EQ(tabs->tabToolTip(i), tabs->tabText(i)) << "the whole caption on an elided tab";
+      SCOPED_TRACE(tabs->tabText(i).toStdString());
+      EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)));
+      EXPECT_GT(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+      EXPECT_EQ(tabs->tabToolTip(i), tabs->tabText(i));
+      for (int j = 0; j < i; ++j) EXPECT_FALSE(tabs->tabRect(i).intersects(tabs->tabRect(j))) << j;
     }
+    // The row of the tab clicked comes next to the page.
     for (int i : {5, 2, 4, 1, 3, 0}) {
       Tab(sheet, i);
       EXPECT_EQ(sheet.GetActiveIndex(), i);
+      EXPECT_EQ(tabs->tabRect(i).bottom(), tabs->height() - 1);
     }
     Press(sheet, ui::IDCANCEL);
   });
@@ -114,6 +128,22 @@ struct EdgeCase {
   std::vector<QString> messages;
   std::vector<std::pair<const char*, int32_t>> after;  // -99: absent
 };
+
+// A save cut short never leaves a page half written: once the pin plan has
+// passed, the sheet stores every page's keys in one batch, in page order.
+TEST_F(ConfigSheetTest, EachPageSavesInOneGo) {
+  Show([&](ui::PropertySheet& sheet) {
+    for (int page = kPorts; page <= kEncoderPins; ++page) Tab(sheet, page);
+    Press(sheet, ui::IDOK);
+  });
+  const std::vector<std::vector<std::string>>& saves = settings.Saves();
+  ASSERT_EQ(saves.size(), 1u) << "one save for the whole sheet";
+  const size_t keys = 11 + size_t(PropInputs::kStoredBoxes) + size_t(PropOutputs::kBoxes) +
+                      3 * size_t(PrinterIns::kRows) + 3 * size_t(PrinterPinOuts::kRows) +
+                      2 * size_t(PropEncoders::kChannels);
+  EXPECT_EQ(saves[0].size(), keys);
+  EXPECT_EQ(saves[0], settings.WriteLog());
+}
 
 TEST_F(ConfigSheetTest, EdgeCasesAcrossThePages) {
   const QString kPortRange = "Please enter an integer between 1 and 2.";

@@ -1,5 +1,6 @@
 #include "settings/dialogs/prop_ports.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "platform/ui/control_id.h"
 #include "settings/dialogs/my_conf_sheet.h"
 #include "settings/memory_settings.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/settings/dialogs/config_sheet_fixture.h"
@@ -73,6 +76,15 @@ class PortsFixture : public ::testing::Test {
     ASSERT_TRUE(b->isEnabled()) << id;
     b->click();
   }
+  // Replaces a field's text key by key, as the operator types it.
+  static void Type(QWidget* sheet, int id, const QString& text) {
+    auto* edit = FindControl<QLineEdit>(sheet, id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
   // Choosing another entry as the operator does, with the arrow keys.
   static void ChooseAddress(QWidget* sheet, int id, int index) {
     QComboBox* list = List(sheet, id);
@@ -95,7 +107,7 @@ TEST_F(PortsFixture, SheetHasItsCaptionSixTabsAndStartsOnThePortsPage) {
   Show([](ui::PropertySheet& sheet) {
     EXPECT_EQ(sheet.windowTitle(), " Engine Configuration... Ports & Pins");
     EXPECT_EQ(sheet.parentWidget(), nullptr);
-    QTabBar* tabs = sheet.TabBar();
+    ui::TabStrip* tabs = sheet.TabBar();
     ASSERT_EQ(tabs->count(), 6);
     const char* captions[] = {"Printer Port Setup and Axis Selection Page",
                               "Input Signals Selection Page",
@@ -131,11 +143,14 @@ TEST_F(PortsFixture, ControlsCarryTheirIdsAndCaptions) {
       QComboBox* list = List(&sheet, id);
       ASSERT_NE(list, nullptr) << id;
       EXPECT_FALSE(list->isEditable()) << id;
-      ASSERT_EQ(list->count(), 3) << id;
+      ASSERT_EQ(list->count(), 4) << id;
       EXPECT_EQ(list->itemText(0), "0x378");
       EXPECT_EQ(list->itemText(1), "0x278");
       EXPECT_EQ(list->itemText(2), "0x3bc");
+      EXPECT_EQ(list->itemText(3), "Other");
     }
+    for (int id : {PropPorts::kIdPort1CustomAddress, PropPorts::kIdPort2CustomAddress})
+      EXPECT_FALSE(FindControl<QLineEdit>(&sheet, id)->isEnabled()) << "open only for \"Other\"";
     QStringList texts;
     for (auto* label : sheet.GetPage(0)->findChildren<QLabel*>()) texts << label->text();
     EXPECT_TRUE(texts.contains("Pins 2 - 9 and  1,14,16,17 are ouputs while pins 10 - 15 are inputs on each port"));
@@ -143,14 +158,14 @@ TEST_F(PortsFixture, ControlsCarryTheirIdsAndCaptions) {
 
     // Each port's box and list sit in that port's group, so an operator
     // does not enable one port with the other's controls.
-    const std::pair<const char*, std::pair<int, int>> groups[] = {{"Printer Port # 1", {1039, 1042}},
-                                                                  {"Printer Port # 2", {1040, 1043}}};
+    const std::pair<const char*, std::array<int, 3>> groups[] = {{"Printer Port # 1", {1039, 1042, 1041}},
+                                                                 {"Printer Port # 2", {1040, 1043, 1044}}};
     for (const auto& [title, ids] : groups) {
       QGroupBox* group = nullptr;
       for (auto* g : sheet.GetPage(0)->findChildren<QGroupBox*>())
         if (g->title() == title) group = g;
       ASSERT_NE(group, nullptr) << title;
-      for (int id : {ids.first, ids.second})
+      for (int id : ids)
         EXPECT_TRUE(group->geometry().contains(ui::FindControl<QWidget>(&sheet, id)->geometry())) << title << " " << id;
     }
   });
@@ -204,7 +219,7 @@ TEST_F(PortsFixture, StoredValuesAreShownAndOnlyExactlyOneCountsAsSelected) {
 }
 
 TEST_F(PortsFixture, StoredIndexWithoutEntryShowsNoSelection) {
-  for (int32_t bad : {3, -1, 99, INT32_MIN, INT32_MAX}) {
+  for (int32_t bad : {4, -1, 99, INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(bad);
     Reset();
     prompts.messages.clear();
@@ -212,13 +227,13 @@ TEST_F(PortsFixture, StoredIndexWithoutEntryShowsNoSelection) {
     settings.ClearWriteLog();
     Show([](ui::PropertySheet& sheet) {
       EXPECT_EQ(List(&sheet, 1042)->currentIndex(), -1);
-      EXPECT_EQ(List(&sheet, 1042)->count(), 3);
+      EXPECT_EQ(List(&sheet, 1042)->count(), 4);
       EXPECT_EQ(List(&sheet, 1043)->currentIndex(), 1);
       Press(&sheet, ui::IDOK);
     });
     // Left so, with the other list selected, the page saves "no selection",
     // which the pin-plan check reports and the operator keeps.
-    EXPECT_EQ(prompts.Texts(), std::vector<QString>{"Port1Address: -1 names no port address (0 to 2)"});
+    EXPECT_EQ(prompts.Texts(), std::vector<QString>{"Port1Address: -1 names no port address (0 to 3)"});
     EXPECT_EQ(settings.Raw("Port1Address"), "-1");
     EXPECT_EQ(settings.Raw("Port2Address"), "1");
   }
@@ -360,6 +375,57 @@ TEST(PortsOnFileStore, OkOnAFreshStoreWritesThePageDefaults) {
       {"AAxisOn", 0},        {"BAxisOn", 0}, {"CAxisOn", 0}, {"XAxisOn", 1},      {"YAxisOn", 1},     {"ZAxisOn", 1},
       {"SpindleControl", 0}, {"Port2On", 0}, {"Port1On", 1}, {"Port1Address", 0}, {"Port2Address", 1}};
   for (const auto& [key, value] : expected) EXPECT_EQ(store.GetInt(key, -9), value) << key;
+}
+
+// A port on a card: "Other" opens a hexadecimal address field, stored as a
+// decimal integer beside the index 3.
+TEST_F(PortsFixture, OtherAddressIsTypedInHexadecimalAndStoredBesideIndexThree) {
+  const QString kRange = "Please enter an integer between 0x100 and 0xffff.";
+  auto field = [](QWidget* sheet) { return FindControl<QLineEdit>(sheet, PropPorts::kIdPort1CustomAddress); };
+  Show([&](ui::PropertySheet& sheet) {
+    ChooseAddress(&sheet, PropPorts::kIdPort1Address, settings::kOtherAddress);
+    ASSERT_TRUE(field(&sheet)->isEnabled());
+    // Stepping down the list passed port 2's "0x278"; "Other" with no address
+    // typed yet names no address to compare.
+    EXPECT_EQ(prompts.Texts(), std::vector<QString>{kSameAddress});
+    for (const char* bad : {"", "0xff", "10000", "zz", "-100", "0x"}) {
+      SCOPED_TRACE(bad);
+      prompts.messages.clear();
+      Type(&sheet, PropPorts::kIdPort1CustomAddress, bad);
+      Press(&sheet, ui::kIdApplyNow);
+      EXPECT_EQ(prompts.Texts(), std::vector<QString>{kRange});
+      EXPECT_THAT(WrittenKeys(), IsEmpty());
+    }
+    prompts.messages.clear();
+    Type(&sheet, PropPorts::kIdPort1CustomAddress, " 0xD010");
+    Press(&sheet, ui::IDOK);
+  });
+  EXPECT_THAT(prompts.messages, IsEmpty());
+  EXPECT_EQ(settings.Raw("Port1Address"), "3");
+  EXPECT_EQ(settings.Raw("Port1CustomAddress"), "53264");
+  EXPECT_FALSE(settings.Contains("Port2CustomAddress")) << "written only for a port set to \"Other\"";
+
+  // Shown again in hexadecimal; a typed address equal to the other port's
+  // entry is the same address.
+  Show([&](ui::PropertySheet& sheet) {
+    EXPECT_EQ(List(&sheet, PropPorts::kIdPort1Address)->currentText(), "Other");
+    EXPECT_EQ(field(&sheet)->text(), "0xd010");
+    Type(&sheet, PropPorts::kIdPort1CustomAddress, "278");
+    Press(&sheet, ui::IDOK);
+  });
+  EXPECT_EQ(prompts.Texts(), std::vector<QString>{kSameAddress});
+  EXPECT_EQ(settings.Raw("Port1CustomAddress"), "53264");
+
+  // Back to a listed entry: the typed address stays in the store, unused.
+  prompts.messages.clear();
+  Show([&](ui::PropertySheet& sheet) {
+    ChooseAddress(&sheet, PropPorts::kIdPort1Address, 2);
+    EXPECT_FALSE(field(&sheet)->isEnabled());
+    Press(&sheet, ui::IDOK);
+  });
+  EXPECT_THAT(prompts.messages, IsEmpty());
+  EXPECT_EQ(settings.Raw("Port1Address"), "2");
+  EXPECT_EQ(settings.Raw("Port1CustomAddress"), "53264");
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "widgets/posted_events.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace quarn::widgets {
+
+namespace {
+
+thread_local ShowRepaintBatch* currentBatch = nullptr;
+
+void DropShowEvents(QWidget& widget) {
+  widget.ensurePolished();
+  QCoreApplication::removePostedEvents(&widget, QEvent::PolishRequest);
+  QCoreApplication::removePostedEvents(&widget, QEvent::UpdateLater);
+  for (QObject* child : widget.children())
+    if (child->isWidgetType()) DropShowEvents(*static_cast<QWidget*>(child));
+}
+
+}  // namespace
+
+void TakeShowEvents(QWidget& widget) {
+  DropShowEvents(widget);
+  if (currentBatch != nullptr && currentBatch->Add(widget)) return;
+  // Painting a window paints the windows inside it: one dirty entry, not
+  // one per window, for Qt to search when any of them is destroyed.
+  widget.update();
+}
+
+ShowRepaintBatch::ShowRepaintBatch() : outer_(currentBatch) { currentBatch = this; }
+
+ShowRepaintBatch::~ShowRepaintBatch() {
+  currentBatch = outer_;
+  if (parent_ && !area_.isEmpty()) parent_->update(area_);
+}
+
+bool ShowRepaintBatch::Add(const QWidget& widget) {
+  QWidget* parent = widget.parentWidget();
+  if (parent == nullptr || (parent_ && parent_ != parent)) return false;
+  parent_ = parent;
+  area_ |= widget.geometry();
+  return true;
+}
+
+}  // namespace quarn::widgets

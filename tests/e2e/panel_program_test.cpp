@@ -108,6 +108,36 @@ TEST_F(PanelProgram, AHeldArrowJogsAndItsReleaseStopsTheAxis) {
   EXPECT_GT(Lines(r.out, "steps Y: ")[0].toInt(), 0);
 }
 
+TEST_F(PanelProgram, AnIncrementMakesOnePressOneStepMoveOfExactlyItsSteps) {
+  // X of 2000 steps per mm: 0.1 mm is 200 steps, 0.01 mm 20.
+  Configured("Steps[0]=2000\n");
+  Engine engine;
+  ASSERT_TRUE(engine.Start());
+  const Outcome r = Panel(
+      "answer\nwait 400\nkey F1 down\nkey F1 up\nkey 3 down\nkey 3 up\nprint status\n"
+      "key Right down\nwait 50\nkey Right up\nwait 1500\nprint steps X\n"
+      "key Right down\nkey Right repeat\nkey Right repeat\nkey Right up\nwait 1500\nprint steps X\n"
+      "key 4 down\nkey 4 up\nkey Left down\nkey Left up\nwait 1500\nprint steps X\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Lines(r.out, "status: "), QStringList{"Simulation | E-stop released | mm | Jog 0.1 mm 30 %"});
+  EXPECT_EQ(Lines(r.out, "steps X: "), (QStringList{"200", "400", "380"}))
+      << "a release does not cut a step move short, and a repeat makes none";
+}
+
+TEST_F(PanelProgram, ALimitTheEngineReportsShowsByItsCaption) {
+  Configured("LimitXPlus=1\nLimitXPlusPin=10\nLimitXPlusPort=1\n");
+  Engine engine;
+  ASSERT_TRUE(engine.Start({"--limits", "X=-100000:150"}));
+  const Outcome r = Panel(
+      "answer\nwait 400\nkey F1 down\nkey F1 up\nprint status\nkey Right down\nwait 1200\nprint status\n"
+      "key Right up\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Lines(r.out, "status: "),
+            (QStringList{"Simulation | E-stop released | mm | Jog continuous 30 %",
+                         // Tripped while moving toward it: the engine latches the e-stop too.
+                         "Simulation | E-stop latched | Limit X ++ active | mm | Jog continuous 30 %"}));
+}
+
 TEST_F(PanelProgram, F1ReleasesAndLatchesAndItsRepeatDoesNothing) {
   Configured();
   Engine engine;

@@ -138,6 +138,25 @@ TEST_F(PanelProgram, ALimitTheEngineReportsShowsByItsCaption) {
                          "Simulation | E-stop latched | Limit X ++ active | mm | Jog continuous 30 %"}));
 }
 
+TEST_F(PanelProgram, TheEstopInputShowsWhileTheEngineReportsIt) {
+  Configured("EmergencyPin=10\nEmergencyPort=1\nEmergencyNeg=1\n");
+  Engine engine;
+  ASSERT_TRUE(engine.Start());
+  // The input pressed 1 s in, from quarnsh over the engine's command socket.
+  std::thread press([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    RunOptions options;
+    options.input = "engine input emergency 1\n";
+    EXPECT_EQ(RunProgram(kBin + "/quarnsh", {}, options).status, 0);
+  });
+  const Outcome r = Panel("answer\nwait 400\nprint status\nwait 1500\nprint status\nquit\n");
+  press.join();
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Lines(r.out, "status: "),
+            (QStringList{"Simulation | E-stop latched | mm | Jog continuous 30 %",
+                         "Simulation | E-stop latched | E-stop input pressed | mm | Jog continuous 30 %"}));
+}
+
 TEST_F(PanelProgram, F1ReleasesAndLatchesAndItsRepeatDoesNothing) {
   Configured();
   Engine engine;

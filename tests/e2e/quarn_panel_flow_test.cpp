@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include "tests/hosts/panelbench/panelbench_test_support.h"
+#include "tests/support/hal_session.h"
 
 namespace quarn::panel {
 namespace {
@@ -86,6 +87,39 @@ TEST_F(QuarnPanelFlow, FirstTheSheetThenAnEngineStartedAfterwardsIsFound) {
   EXPECT_EQ(Statuses(second.out),
             (QStringList{"No engine: start quarn-engine or ./quarn machine --sim | mm | Jog continuous 30 %",
                          "Simulation | E-stop latched | mm | Jog continuous 30 %"}));
+}
+
+// The machine side for real: the default machine's settings, quarn-hal's
+// HAL file written with --sim and run under halrun, as ./quarn machine --sim
+// does; the panel finds it, names it a simulation and jogs X from the keys.
+TEST_F(QuarnPanelFlow, OnQuarnHalUnderHalrunThePanelFindsTheMachineAndJogsIt) {
+  if (const auto missing = test::HalMissing()) GTEST_SKIP() << *missing;
+  const QString conf = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Quarn";
+  ASSERT_TRUE(QDir().mkpath(conf));
+  ASSERT_TRUE(QFile::copy(kSource + "/tests/driver/hal/default.conf", conf + "/Quarnocx.conf"));
+  {
+    QFile f(conf + "/Quarnocx.conf");
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("Configured=1\n");
+  }
+  const std::string hal = Box().toStdString() + "/machine.hal";
+  const Outcome written = RunProgram(kBin + "/quarn-hal", {"--write-hal", QString::fromStdString(hal), "--sim"});
+  ASSERT_EQ(written.status, 0) << written.err.toStdString();
+  test::HalSession session;
+  const std::string log = Box().toStdString() + "/hal.log";
+  ASSERT_TRUE(session.Start(hal, log));
+  ASSERT_TRUE(quarn::test::WaitFor(
+      [&] { return !session.Running() || device::OpenDevice(quarn::test::EngineSocket()).Valid(); },
+      std::chrono::seconds(30)));
+  ASSERT_TRUE(session.Running()) << test::ReadFile(log);
+  const Outcome r = QuarnPanel({},
+                               "answer\nwait 500\nkey F1 down\nkey F1 up\nprint status\n"
+                               "key Right down\nwait 700\nkey Right up\nwait 800\nprint steps X\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(Statuses(r.out), QStringList{"Simulation | E-stop released | mm | Jog continuous 30 %"});
+  const QStringList steps = r.out.split(u'\n').filter(QStringLiteral("steps X: "));
+  ASSERT_EQ(steps.size(), 1) << r.out.toStdString();
+  EXPECT_GT(steps[0].mid(9).toInt(), 0) << "stepgen counted the keyboard's jog";
 }
 
 TEST_F(QuarnPanelFlow, WithSimItBringsItsOwnEngineAndStopsIt) {

@@ -317,6 +317,8 @@ bool CQuarnocxCtrl::LeaseTimerActive() const { return window_->LeaseTimerActive(
 
 void CQuarnocxCtrl::Sweep() {
   heartbeat_.BeginSweep();
+  // The first reading of this sweep; the buttons share it.
+  missedBeats_ = widgets::CountMissedBeats(missedBeats_, heartbeat_.Beat(Block()));
   if (widgets_.IsEmpty()) return;
   if (sweepTableStale_) {
     sweepTable_.Rebuild(widgets_);

@@ -15,6 +15,7 @@
 // bodies live in the files named after their area (quarnocx_ctrl_*.cpp).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -143,6 +144,21 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   bool LoadLayoutWithJogPads(const automation::BSTR& fileName);
   // Every jog pad re-reads its speeds from the motor settings.
   void RefreshJogSpeeds();
+  // IQuarnocxPanel (quarnocx_ctrl_operator.cpp), dispatch ids 3 to 10 and
+  // 18 to 21: what an operator program reads and does. Out-of-range
+  // arguments answer false, -1 or an empty string and write nothing.
+  int32_t EngineState();
+  double AxisPosition(int16_t axis);
+  bool JogStart(int16_t axis, int16_t direction, double speed);
+  void JogStop(int16_t axis);
+  bool JogStep(int16_t axis, int16_t direction, double distance, double speed);
+  bool EmergencyClick();
+  automation::BSTR WidgetInfo(int16_t index);
+  int16_t InputLevel(int16_t signal);
+  bool SaveLayoutTo(const automation::BSTR& fileName);
+  bool AxisEnabled(int16_t axis);
+  int16_t DisplayUnits();
+  int16_t ActiveOffsetSet();
   // IQuarnocxPanel dispatch id 17 (quarnocx_ctrl_machine_io.cpp): the
   // Machine I/O dialog, modal.
   void TestMachineIO();
@@ -230,6 +246,11 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   widgets::VariJogDisplay* PlaceJogPad(int16_t x, int16_t y, int16_t width, int16_t height);
   // LoadLayout, with JOG records made into jog pads when `jogPads`.
   bool LoadLayoutFile(const automation::BSTR& fileName, bool jogPads);
+  // What SaveLayout writes, to `path`; false for no widget or a failed write.
+  bool WriteLayoutTo(const QString& path);
+  // The jog fields of a host's JogStart or JogStep on an axis it may move;
+  // nullopt when it is refused.
+  std::optional<engine::JogStart> HostJogFields(int16_t axis, int16_t direction, double speed);
   bool ReadLayoutIntoWidgets(QString path, bool ask, bool jogPads);
 
   // Object plumbing (the platform base's part of the control).
@@ -280,8 +301,18 @@ class CQuarnocxCtrl final : public automation::IDispatch,
     CQuarnocxCtrl& ctrl_;
   };
   ModalStop modalStop_{*this};
-  // StartEngine succeeded and no StopEngine since.
+  // The owner of the jogs and step moves a host starts through
+  // IQuarnocxPanel; it holds nothing of its own to drop.
+  class HostJogs final : public engine::JogOwner {
+   public:
+    void JogsEnded() override {}
+  };
+  HostJogs hostJogs_;
+  // For EngineState: StartEngine succeeded and no StopEngine since, and the
+  // silent sweeps counted by the sweep (which runs once an e-stop button is
+  // placed).
   bool engineStarted_ = false;
+  int32_t missedBeats_ = 0;
   void DestroyListed(widgets::PanelWidget* widget);
   // Emergency buttons in the list. The last one leaving latches a released
   // emergency first: the machine never runs with no e-stop on the screen.

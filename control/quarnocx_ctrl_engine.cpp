@@ -35,7 +35,10 @@ void CQuarnocxCtrl::ConfigEngine() {
 
 bool CQuarnocxCtrl::StartEngine() {
   const bool started = WithEngine([](auto& link, auto& services) { return engine::StartEngine(link, services); });
-  if (started) engineStarted_ = true;
+  if (started) {
+    engineStarted_ = true;
+    missedBeats_ = 0;
+  }
   return started;
 }
 

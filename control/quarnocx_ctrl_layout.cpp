@@ -134,7 +134,11 @@ bool CQuarnocxCtrl::SaveLayout() {
   if (widgets_.IsEmpty()) return false;
   const std::optional<QString> path = ChooseLayoutFile(/*save=*/true);
   if (!path) return false;
+  return WriteLayoutTo(*path);
+}
 
+bool CQuarnocxCtrl::WriteLayoutTo(const QString& path) {
+  if (widgets_.IsEmpty()) return false;
   std::vector<layout::LayoutRecord> records;
   records.reserve(widgets_.Count());
   for (WidgetList::Position pos = widgets_.HeadPosition(); pos;) {
@@ -168,7 +172,7 @@ bool CQuarnocxCtrl::SaveLayout() {
     }
   }
 
-  return WriteLayoutFile(*path, layout::WriteLayout(records));
+  return WriteLayoutFile(path, layout::WriteLayout(records));
 }
 
 bool CQuarnocxCtrl::LoadLayout(const automation::BSTR& fileName) { return LoadLayoutFile(fileName, false); }

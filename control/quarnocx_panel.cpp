@@ -16,6 +16,11 @@ namespace {
 
 constexpr ParamInfo kRect[] = {{"x", VT_I2}, {"y", VT_I2}, {"width", VT_I2}, {"height", VT_I2}};
 constexpr ParamInfo kFileName[] = {{"FileName", VT_BSTR}};
+constexpr ParamInfo kAxis[] = {{"Axis", VT_I2}};
+constexpr ParamInfo kJog[] = {{"Axis", VT_I2}, {"Direction", VT_I2}, {"Speed", VT_R8}};
+constexpr ParamInfo kStep[] = {{"Axis", VT_I2}, {"Direction", VT_I2}, {"Distance", VT_R8}, {"Speed", VT_R8}};
+constexpr ParamInfo kIndex[] = {{"Index", VT_I2}};
+constexpr ParamInfo kSignal[] = {{"Signal", VT_I2}};
 
 using C = CQuarnocxCtrl;
 
@@ -23,7 +28,19 @@ using C = CQuarnocxCtrl;
 constexpr std::array kPanelRows{
     Row<&C::AddJogPad, kRect>(dispidAddJogPad, "AddJogPad"),
     Row<&C::LoadLayoutWithJogPads, kFileName>(dispidLoadLayoutWithJogPads, "LoadLayoutWithJogPads"),
+    Row<&C::EngineState>(dispidEngineState, "EngineState"),
+    Row<&C::AxisPosition, kAxis>(dispidAxisPosition, "AxisPosition"),
+    Row<&C::JogStart, kJog>(dispidJogStart, "JogStart"),
+    Row<&C::JogStop, kAxis>(dispidJogStop, "JogStop"),
+    Row<&C::JogStep, kStep>(dispidJogStep, "JogStep"),
+    Row<&C::EmergencyClick>(dispidEmergencyClick, "EmergencyClick"),
+    Row<&C::WidgetInfo, kIndex>(dispidWidgetInfo, "WidgetInfo"),
+    Row<&C::InputLevel, kSignal>(dispidInputLevel, "InputLevel"),
     Row<&C::TestMachineIO>(dispidTestMachineIO, "TestMachineIO"),
+    Row<&C::SaveLayoutTo, kFileName>(dispidSaveLayoutTo, "SaveLayoutTo"),
+    Row<&C::AxisEnabled, kAxis>(dispidAxisEnabled, "AxisEnabled"),
+    Row<&C::DisplayUnits>(dispidDisplayUnits, "DisplayUnits"),
+    Row<&C::ActiveOffsetSet>(dispidActiveOffsetSet, "ActiveOffsetSet"),
 };
 constexpr auto kPanelMethods = DispatchMethods(kPanelRows);
 
@@ -73,8 +90,8 @@ class QuarnocxPanel final : public IDispatch {
 
 }  // namespace
 
-const InterfaceInfo kIQuarnocxPanel{kIidQuarnocxPanel, "IQuarnocxPanel", "Jog pad placement for Quarnocx Control",
-                                    kPanelMethods};
+const InterfaceInfo kIQuarnocxPanel{kIidQuarnocxPanel, "IQuarnocxPanel",
+                                    "Operator program interface for Quarnocx Control", kPanelMethods};
 
 HRESULT QueryQuarnocxPanel(CQuarnocxCtrl& control, void** out) {
   if (!out) return E_POINTER;

@@ -1,10 +1,20 @@
 #pragma once
-// IQuarnocxPanel: the control's second dispatch interface, which places jog
-// pads (nothing in _DQuarnocx does). Reached by QueryInterface on the
-// control with kIidQuarnocxPanel and listed in the type library:
+// IQuarnocxPanel: the control's second dispatch interface, what an operator
+// program needs and _DQuarnocx lacks (jog pads, the engine's state, keyboard
+// jogs). Reached by QueryInterface on the control with kIidQuarnocxPanel and
+// listed in the type library:
 //   1 AddJogPad(short x, short y, short width, short height) -> bool
 //   2 LoadLayoutWithJogPads(string FileName) -> bool
+//   3 EngineState() -> long             4 AxisPosition(short Axis) -> double
+//   5 JogStart(short Axis, short Direction, double Speed) -> bool
+//   6 JogStop(short Axis)
+//   7 JogStep(short Axis, short Direction, double Distance, double Speed) -> bool
+//   8 EmergencyClick() -> bool          9 WidgetInfo(short Index) -> string
+//  10 InputLevel(short Signal) -> short
 //  17 TestMachineIO() -> void
+//  18 SaveLayoutTo(string FileName) -> bool
+//  19 AxisEnabled(short Axis) -> bool  20 DisplayUnits() -> short
+//  21 ActiveOffsetSet() -> short
 // Each QueryInterface hands out a small object of its own that keeps the
 // control alive and answers every other interface with the control's.
 #include "control/quarnocx_ids.h"
@@ -18,7 +28,19 @@ class CQuarnocxCtrl;
 enum PanelDispId : automation::DISPID {
   dispidAddJogPad = 1,
   dispidLoadLayoutWithJogPads = 2,
+  dispidEngineState = 3,
+  dispidAxisPosition = 4,
+  dispidJogStart = 5,
+  dispidJogStop = 6,
+  dispidJogStep = 7,
+  dispidEmergencyClick = 8,
+  dispidWidgetInfo = 9,
+  dispidInputLevel = 10,
   dispidTestMachineIO = 17,
+  dispidSaveLayoutTo = 18,
+  dispidAxisEnabled = 19,
+  dispidDisplayUnits = 20,
+  dispidActiveOffsetSet = 21,
 };
 
 extern const automation::InterfaceInfo kIQuarnocxPanel;

@@ -42,7 +42,9 @@ void SafeOutputs(const BridgePins& pins) {
   **pins.estop = true;
 }
 
-HalBridge::HalBridge(uint8_t* block, const BridgePins& pins) : block_(block), pins_(pins) {
+HalBridge::HalBridge(uint8_t* block, const BridgePins& pins, uint32_t kind) : block_(block), pins_(pins), kind_(kind) {
+  // A load zeroes the extension area; every pass writes the kind back.
+  eb::EngineBlock(block_).SetU32(eb::ext::kEngineKind, kind_);
   // Counts and the clock from here on; what HAL counted before is not ours.
   for (size_t a = 0; a < axes_.size(); ++a) axes_[a].counts = **pins_.axes[a].counts;
   for (size_t e = 0; e < encoderCounts_.size(); ++e) encoderCounts_[e] = **pins_.encoderCounts[e];
@@ -70,6 +72,7 @@ void HalBridge::Follow(bool addToBlock) {
 
 void HalBridge::Step(int64_t, int64_t nowMicros) {
   const eb::EngineBlock b(block_);
+  b.SetU32(eb::ext::kEngineKind, kind_);
   guard_.Watch(b.U32(eb::ext::kLease), nowMicros);
   **pins_.watchdog = !**pins_.watchdog;
   // A stopped or starved real-time side leaves the heartbeat alone, so the

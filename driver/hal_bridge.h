@@ -51,7 +51,9 @@ void SafeOutputs(const BridgePins& pins);
 
 class HalBridge final : public EngineCore {
  public:
-  HalBridge(uint8_t* block, const BridgePins& pins);
+  // `kind`: the engine kind it writes into the block, at once and every
+  // pass (2 on sim_parport, 3 on a real port).
+  HalBridge(uint8_t* block, const BridgePins& pins, uint32_t kind = engine::ext::kKindHalReal);
 
   void Step(int64_t micros, int64_t nowMicros) override;
   // The same on a clock of its own that `micros` advances (tests, benchmarks).
@@ -101,6 +103,7 @@ class HalBridge final : public EngineCore {
   MotionGuard guard_;
   InputRules inputRules_;
   int64_t ownClock_ = 0;
+  uint32_t kind_;
 };
 
 }  // namespace quarn::driver

@@ -176,8 +176,9 @@ void WriteParameters(std::ostream& f, const engine::PinPlan& plan, const Wiring&
   for (const auto& [where, pin] : idleHigh) f << "setp " << PinName(plan, *pin, "-in-fake") << " 1\n";
 }
 
-void WriteWatchdog(std::ostream& f, const Wiring& w) {
-  f << "\nloadusr -Wn " << kHalComponent << " quarn-hal\n\n";
+void WriteWatchdog(std::ostream& f, const Wiring& w, bool sim) {
+  // --sim: it reports itself as a simulation (engine kind 2).
+  f << "\nloadusr -Wn " << kHalComponent << " quarn-hal" << (sim ? " --sim" : "") << "\n\n";
   f << "net quarn-alive quarn-alive.out => quarn.alive\n";
   f << "net quarn-watchdog quarn.watchdog => quarn-guard.in\n";
   f << "net quarn-ok quarn-guard.out =>";
@@ -292,7 +293,7 @@ std::string WriteHalText(const engine::PinPlan& plan, const HalFileOptions& opti
   WriteComponents(f, w, options);
   WriteFunctions(f, w);
   WriteParameters(f, plan, w, options);
-  WriteWatchdog(f, w);
+  WriteWatchdog(f, w, options.sim);
   WriteAxes(f, plan, w);
   WriteInputs(f, plan, w);
   WriteOutputs(f, plan);

@@ -102,8 +102,9 @@ int main(int argc, char** argv) {
   process.idleTick = std::chrono::milliseconds(20);
   process.stoppedTick = std::chrono::milliseconds(20);
   const driver::BridgePins pins = component->pins();
-  process.core = [pins](uint8_t* block) -> std::unique_ptr<driver::EngineCore> {
-    return std::make_unique<driver::HalBridge>(block, pins);
+  const uint32_t kind = options.sim ? engine::ext::kKindHalSim : engine::ext::kKindHalReal;
+  process.core = [pins, kind](uint8_t* block) -> std::unique_ptr<driver::EngineCore> {
+    return std::make_unique<driver::HalBridge>(block, pins, kind);
   };
   // Ready once the socket listens, so that loadusr -W returns with the engine there.
   process.onListening = [&](const std::string&) {

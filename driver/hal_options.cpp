@@ -4,7 +4,7 @@ namespace quarn::driver {
 
 const char kHalUsage[] =
     "usage: quarn-hal [--device-dir DIR] [--name NAME] [--log FILE] [--refuse-start]\n"
-    "                 [--fail CODE]... [--pending CODE]... [--exit-after SECONDS]\n"
+    "                 [--fail CODE]... [--pending CODE]... [--exit-after SECONDS] [--sim]\n"
     "       quarn-hal --write-hal FILE [--sim] [--clock-mhz MHZ] [--application NAME]\n";
 
 ParsedHalOptions ParseHalOptions(const std::vector<std::string_view>& args) {
@@ -34,7 +34,6 @@ ParsedHalOptions ParseHalOptions(const std::vector<std::string_view>& args) {
                   },
                   kNeedsModule});
   r.error = ParseOptions(rows, args);
-  if (r.error.empty() && o.sim && !o.writeHal) r.error = "--sim goes with --write-hal";
   return r;
 }
 

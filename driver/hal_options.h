@@ -13,7 +13,9 @@ namespace quarn::driver {
 struct HalOptions {
   EngineOptions engine;
   std::optional<std::string> writeHal;  // the HAL file to write instead of serving
-  bool sim = false;                     // with --write-hal: sim_parport, no hardware
+  // With --write-hal: sim_parport, no hardware (and the file starts
+  // quarn-hal with --sim); serving: engine kind 2 instead of 3.
+  bool sim = false;
   // With --write-hal: the settings of the control module of this name (its
   // file name without extension; renaming the module moves its settings).
   std::string application = "Quarnocx";

@@ -18,11 +18,34 @@ void RequestJogStop(const EngineBlock& b, int32_t axis) {
 JogOwners::JogOwners(uint8_t* block, std::function<void()> leaseHeld)
     : block_(block), leaseHeld_(std::move(leaseHeld)) {}
 
+namespace {
+// A jog or a step move of ours or of anyone still runs on the axis.
+bool AxisBusy(const EngineBlock& b, int32_t a) {
+  return b.Byte(AxisField(a, axis::kJogActive)) != 0 || b.Byte(AxisExtField(a, ext::kStepRequest)) != 0;
+}
+}  // namespace
+
 bool JogOwners::StartJog(JogOwner& owner, int32_t axis, const JogStart& start) {
-  if (!IsJogAxis(axis) || block_.Byte(AxisField(axis, axis::kJogActive)) != 0) return false;
+  if (!IsJogAxis(axis) || AxisBusy(block_, axis)) return false;
   // The lease is live before the engine can see the start byte.
   lease_.Hold(block_);
   StartJogIfIdle(block_, axis, start);
+  axes_[size_t(axis)] = {true, &owner};
+  RingDoorbell(block_);
+  if (leaseHeld_) leaseHeld_();
+  return true;
+}
+
+bool JogOwners::StartStep(JogOwner& owner, int32_t axis, const JogStart& start, int32_t steps) {
+  if (!IsJogAxis(axis) || steps <= 0 || AxisBusy(block_, axis)) return false;
+  lease_.Hold(block_);
+  block_.SetI32(AxisField(axis, axis::kJogSpeed), start.speed);
+  block_.SetI32(AxisField(axis, axis::kJogTarget), start.target);
+  block_.SetI32(AxisField(axis, axis::kJogAccel), start.acceleration);
+  block_.SetI32(AxisField(axis, axis::kJogDir), start.direction);
+  block_.SetByte(AxisField(axis, axis::kJogStop), 0);
+  block_.SetI32(AxisExtField(axis, ext::kStepDistance), steps);
+  Store<uint8_t>(block_.data(), AxisExtField(axis, ext::kStepRequest), 1, std::memory_order_release);
   axes_[size_t(axis)] = {true, &owner};
   RingDoorbell(block_);
   if (leaseHeld_) leaseHeld_();
@@ -72,7 +95,7 @@ void JogOwners::EndAll() {
 bool JogOwners::Tick() {
   for (int32_t a = 0; a < kJogAxes; ++a) {
     Axis& axis = axes_[size_t(a)];
-    if (axis.running && block_.Byte(AxisField(a, axis::kJogActive)) == 0) axis = Axis{};
+    if (axis.running && !AxisBusy(block_, a)) axis = Axis{};
   }
   if (Running()) {
     lease_.Renew(block_);

@@ -34,6 +34,12 @@ class JogOwners final : public JogGate {
   JogOwners(uint8_t* block, std::function<void()> leaseHeld);
 
   bool StartJog(JogOwner& owner, int32_t axis, const JogStart& start) override;
+  // A step move of `steps` (> 0) on an idle axis: the lease held, the jog
+  // fields as for a jog (jog active untouched), the distance, then the
+  // step request = 1 last with release order; the doorbell. The engine
+  // clears the request when the move has ended at rest; a stop request
+  // ends it early like a jog. False when nothing was written.
+  bool StartStep(JogOwner& owner, int32_t axis, const JogStart& start, int32_t steps);
   void StopJog(int32_t axis) override;
   void EndJogsOf(const JogOwner& owner) override;
 
@@ -53,7 +59,7 @@ class JogOwners final : public JogGate {
 
  private:
   struct Axis {
-    bool running = false;       // started by us, jog active not yet seen clear
+    bool running = false;       // started by us, jog active or step request not yet seen clear
     JogOwner* owner = nullptr;  // null once its owner's jogs were ended
   };
 

@@ -50,6 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case Kind::ClickAt: Check(s.a >= 0 && s.a <= 32767 && s.b >= 0 && s.b <= 32767); break;
       case Kind::Jog: Check(s.a >= 0 && s.a <= 5 && s.b >= 1 && s.b <= 25000 && s.c >= 100 && s.c <= 3600000); break;
       case Kind::Picture: Check(!s.text.empty()); break;
+      case Kind::Key: Check(s.a != 0 && s.b >= 0 && s.b <= 2); break;
+      case Kind::Print: Check(s.a >= -1 && s.a <= 5); break;
+      case Kind::Menu: {
+        const size_t slash = s.text.find('/');
+        Check(slash != std::string::npos && slash > 0 && slash + 1 < s.text.size());
+        break;
+      }
       case Kind::Answer:
       case Kind::Echo:
       case Kind::Quit:

@@ -8,6 +8,10 @@
 //                  against the bare dialog with as many bare widgets that
 //                  paint a filled rectangle, in the same places (goal: at
 //                  most 1.2).
+//   BM_PanelFirstFrame  process start to the first painted frame, quarn-panel
+//                  against panelbench on the same (example) layout, pairs
+//                  alternating; counters panelbench_ms, panel_ms and ratio
+//                  (reported).
 //   BM_IdleCpu     CPU time over 30 s of panelbench with the example layout
 //                  while quarn-engine runs and the machine is released, and
 //                  of the bare dialog beside it; counters panelbench_cpu_pct
@@ -252,6 +256,52 @@ void BM_FirstFrameManyReadouts(benchmark::State& state) {
               "bare dialog with " + n + " bare widgets");
 }
 BENCHMARK(BM_FirstFrameManyReadouts)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_PanelFirstFrame(benchmark::State& state) {
+  Sandbox box;
+  if (!Register(box)) {
+    state.SkipWithError("quarn-regsvr failed");
+    return;
+  }
+  // Confirmed settings and the example layout as the panel's own: no
+  // sheet, the same widgets as panelbench's.
+  fs::create_directories(box.root + "/config/Quarn");
+  box.Write(box.root + "/config/Quarn/Quarnocx.conf", "[Preferences]\nConfigured=1\n");
+  fs::create_directories(box.root + "/data/quarn");
+  fs::copy_file(kSource + "/examples/default.lay", box.root + "/data/quarn/panel.lay");
+  const std::vector<std::string> env = WithScript(box, "echo painted\nquit\n");
+  std::vector<double> bench, panel, ratios;
+  auto firstFrame = [&](const std::string& program) {
+    const auto t0 = Clock::now();
+    Child child(program, {}, env, box.run);
+    if (!child.WaitForLine("painted")) return 0.0;
+    const double ms = Milliseconds(Clock::now() - t0);
+    child.Wait(10s);
+    return ms;
+  };
+  bool panelFirst = true;
+  for (auto _ : state) {
+    double b = 0, p = 0;
+    if (panelFirst) p = firstFrame(kBin + "/quarn-panel");
+    b = firstFrame(kBin + "/panelbench");
+    if (!panelFirst) p = firstFrame(kBin + "/quarn-panel");
+    panelFirst = !panelFirst;
+    if (b <= 0) return state.SkipWithError("panelbench painted nothing");
+    if (p <= 0) return state.SkipWithError("quarn-panel painted nothing");
+    bench.push_back(b);
+    panel.push_back(p);
+    ratios.push_back(p / b);
+    state.SetIterationTime(p / 1000.0);
+  }
+  const double benchMs = quarn::bench::MedianOf(bench), panelMs = quarn::bench::MedianOf(panel);
+  const double ratio = quarn::bench::MedianOf(ratios);
+  state.counters["panelbench_ms"] = benchMs;
+  state.counters["panel_ms"] = panelMs;
+  state.counters["ratio"] = ratio;
+  quarn::bench::ReportGoal("quarn-panel start to first frame", quarn::bench::Figure(panelMs, "ms"),
+                           quarn::bench::Figure(benchMs, "ms, panelbench"), ratio, "reported", true);
+}
+BENCHMARK(BM_PanelFirstFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_IdleCpu(benchmark::State& state) {
   constexpr auto kWindow = 30s;

@@ -4,11 +4,14 @@
 #include <optional>
 #include <string_view>
 
-#include "hosts/quarnsh/key_names.h"
 #include "hosts/quarnsh/script_syntax.h"
 #include "hosts/quarnsh/values.h"
+#include "hosts/shared/key_names.h"
 
 namespace quarn::quarnsh {
+
+using hosts::KeyFromName;
+using hosts::KeyText;
 
 namespace {
 

@@ -17,13 +17,16 @@
 #include <QTabBar>
 #include <QTimer>
 
-#include "hosts/quarnsh/key_names.h"
 #include "hosts/quarnsh/script_syntax.h"
+#include "hosts/shared/key_names.h"
 #include "platform/ui/control_id.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/tab_strip.h"
 
 namespace quarn::quarnsh {
+
+using hosts::KeyFromName;
+using hosts::KeyText;
 
 namespace {
 

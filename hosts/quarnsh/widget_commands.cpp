@@ -16,13 +16,16 @@
 #include <QPointer>
 #include <QStyleHints>
 
-#include "hosts/quarnsh/key_names.h"
 #include "hosts/quarnsh/mouse_gestures.h"
 #include "hosts/quarnsh/script_syntax.h"
 #include "hosts/quarnsh/session.h"
 #include "hosts/quarnsh/values.h"
+#include "hosts/shared/key_names.h"
 
 namespace quarn::quarnsh {
+
+using hosts::KeyFromName;
+using hosts::KeyText;
 
 namespace {
 

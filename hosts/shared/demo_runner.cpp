@@ -9,11 +9,16 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 
 #include "control/host_access.h"
+#include "engine/engine_block.h"
+#include "hosts/shared/key_names.h"
 #include "hosts/shared/quarnocx.h"
 #include "hosts/shared/quarnocx_calls.h"
 #include "platform/automation/com_ptr.h"
@@ -94,6 +99,9 @@ bool DemoRunner::Run(const DemoStep& step) {
     case Kind::Picture: Picture(step.text); break;
     case Kind::JogPad: PlaceJogPad(step); break;
     case Kind::Mouse: Mouse(step.a, step.b, step.c); break;
+    case Kind::Key: Key(step.a, step.b); break;
+    case Kind::Menu: Menu(step.text); break;
+    case Kind::Print: Print(step.a); break;
     case Kind::Echo: Report(step.text); break;
     case Kind::Quit: host_.Quit(); return false;
   }
@@ -145,6 +153,64 @@ void DemoRunner::Mouse(int action, int x, int y) {
                     up ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &event);
   if (up) mouseTarget_ = nullptr;
+}
+
+void DemoRunner::Key(int key, int action) {
+  // Where the keyboard goes: a modal dialog takes it from every other window.
+  QWidget* target = QApplication::activeModalWidget();
+  if (target) {
+    if (QWidget* focus = target->focusWidget()) target = focus;
+  } else {
+    target = QApplication::focusWidget();
+  }
+  if (!target) target = &window_;
+  const auto k = Qt::Key(key);
+  const bool up = action == DemoStep::kKeyUp;
+  QKeyEvent event(up ? QEvent::KeyRelease : QEvent::KeyPress, k, Qt::NoModifier, KeyText(k),
+                  action == DemoStep::kKeyRepeat);
+  QApplication::sendEvent(target, &event);
+}
+
+void DemoRunner::Menu(const std::string& path) {
+  const QString full = QString::fromStdString(path);
+  const qsizetype slash = full.indexOf(u'/');
+  const QString title = full.left(slash), item = full.mid(slash + 1);
+  const auto plain = [](QString text) { return text.remove(u'&'); };
+  QAction* found = nullptr;
+  if (auto* bar = window_.findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QAction* top : bar->actions()) {
+      if (!top->menu() || plain(top->text()) != title) continue;
+      for (QAction* a : top->menu()->actions())
+        if (plain(a->text()) == item) found = a;
+    }
+  }
+  if (!found || !found->isEnabled()) {
+    Report("demo: no menu item " + path);
+    return;
+  }
+  // After this step: a dialog the item opens runs its own loop, in which
+  // the script's next steps still run.
+  QPointer<QAction> guard(found);
+  QTimer::singleShot(0, this, [guard] {
+    if (guard) guard->trigger();
+  });
+}
+
+void DemoRunner::Print(int what) {
+  if (what < 0) {
+    Report("status: " + host_.StatusText());
+    return;
+  }
+  automation::ComPtr<control::IQuarnocxHostAccess> access =
+      automation::ComPtr<automation::IUnknown>(host_.Control().Control()).As<control::IQuarnocxHostAccess>();
+  static constexpr char kAxes[] = "XYZABC";
+  const std::string name = std::string("steps ") + kAxes[what] + ": ";
+  if (!access) {
+    Report(name + "no engine block");
+    return;
+  }
+  const engine::EngineBlock block(access->EngineBlockData());
+  Report(name + std::to_string(block.AxisPosition(what)));
 }
 
 void DemoRunner::PlaceJogPad(const DemoStep& step) {

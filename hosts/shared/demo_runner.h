@@ -33,6 +33,8 @@ class ScriptHost {
   virtual CQuarnocx& Control() = 0;
   // `quit`: as Escape on a dialog, unloading on a form.
   virtual void Quit() = 0;
+  // `print status`: the host's status line; none by default.
+  virtual std::string StatusText() { return {}; }
 };
 
 class DemoRunner final : public QObject, public ui::PromptHandler {
@@ -65,6 +67,9 @@ class DemoRunner final : public QObject, public ui::PromptHandler {
   void StartMotion(const DemoStep& step);
   void PlaceJogPad(const DemoStep& step);
   void Mouse(int action, int x, int y);
+  void Key(int key, int action);
+  void Menu(const std::string& path);
+  void Print(int what);
   void Report(const std::string& line);
 
   ScriptHost& host_;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "hosts/shared/key_names.h"
+
 namespace quarn::hosts {
 
 namespace {
@@ -131,6 +133,36 @@ std::optional<std::string> ParseLine(std::string_view line, DemoStep& step) {
     if (!x) return "mouse: " + quoted(words[1]) + " is not 0 to 32767";
     if (!y) return "mouse: " + quoted(words[2]) + " is not 0 to 32767";
     step = Step(Kind::Mouse, action, *x, *y);
+  } else if (command == "key") {
+    if (auto bad = count(2, "key NAME down|up|repeat")) return bad;
+    const std::optional<Qt::Key> key = KeyFromName(words[0]);
+    if (!key) return "key: " + quoted(words[0]) + " is no key name";
+    int32_t action = 0;
+    if (words[1] == "down")
+      action = DemoStep::kKeyDown;
+    else if (words[1] == "up")
+      action = DemoStep::kKeyUp;
+    else if (words[1] == "repeat")
+      action = DemoStep::kKeyRepeat;
+    else
+      return "key: " + quoted(words[1]) + " is not down, up or repeat";
+    step = Step(Kind::Key, int32_t(*key), action);
+  } else if (command == "menu") {
+    std::string_view path = Trim(line);
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = Trim(path.substr(1, path.size() - 2));
+    const size_t slash = path.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size()) return "usage: menu \"TITLE/ITEM\"";
+    step = Step(Kind::Menu, 0, 0, 0, std::string(path));
+  } else if (command == "print") {
+    if (words.size() == 1 && words[0] == "status") {
+      step = Step(Kind::Print, -1);
+    } else if (words.size() == 2 && words[0] == "steps") {
+      const auto axis = Axis(words[1]);
+      if (!axis) return "print: " + quoted(words[1]) + " is not one of the axes X, Y, Z, A, B, C";
+      step = Step(Kind::Print, *axis);
+    } else {
+      return "usage: print status|steps AXIS";
+    }
   } else if (command == "answer") {
     if (auto bad = count(0, "answer")) return bad;
     step = Step(Kind::Answer);

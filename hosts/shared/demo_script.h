@@ -19,6 +19,19 @@
 //   mouse down|move|up X Y    the left button at (X, Y) of the host window
 //                             (its client area): down, moved while held, or up, so a drag
 //                             can be held across waits
+//   key NAME down|up|repeat   a key press, its release, or an auto-repeated
+//                             press (NAME as quarnsh names keys: Right, F1,
+//                             Plus, 3, ...), sent to the focused widget of
+//                             the modal dialog that is up, else of the
+//                             application, else to the host window
+//   menu "TITLE/ITEM"         triggers the item of the host window's menu
+//                             bar (titles without their & marks), after the
+//                             step, so a dialog it opens runs while the
+//                             script goes on
+//   print status              print "status: " and the host's status line
+//                             (empty for a host without one)
+//   print steps AXIS          print "steps AXIS: " and the axis's position
+//                             in the engine block, in steps
 //   answer                    from here on answer message boxes with OK and
 //                             modal dialogs with their OK button, printing each
 //   picture FILE              save a picture of the dialog (PNG)
@@ -34,14 +47,16 @@
 namespace quarn::hosts {
 
 struct DemoStep {
-  enum class Kind { Wait, Click, ClickAt, Jog, Answer, Picture, Echo, Quit, JogPad, Mouse };
+  enum class Kind { Wait, Click, ClickAt, Jog, Answer, Picture, Echo, Quit, JogPad, Mouse, Key, Menu, Print };
   enum MouseAction : int32_t { kDown = 0, kMove = 1, kUp = 2 };
+  enum KeyAction : int32_t { kKeyDown = 0, kKeyUp = 1, kKeyRepeat = 2 };
   Kind kind = Kind::Wait;
-  int32_t a = 0;     // wait: ms; click: id (0 with a name); click-at, jog-pad: x; jog: axis 0 to 5; mouse: action
-  int32_t b = 0;     // click-at, jog-pad: y; jog: steps per second; mouse: x
+  int32_t a = 0;     // wait: ms; click: id (0 with a name); click-at, jog-pad: x; jog: axis 0 to 5; mouse: action;
+                     // key: the Qt key; print: -1 status, else the axis 0 to 5
+  int32_t b = 0;     // click-at, jog-pad: y; jog: steps per second; mouse: x; key: KeyAction
   int32_t c = 0;     // jog: milliseconds between turns; jog-pad: width; mouse: y
   int32_t d = 0;     // jog-pad: height
-  std::string text;  // click: name; picture: file; echo: text
+  std::string text;  // click: name; picture: file; echo: text; menu: TITLE/ITEM
   friend bool operator==(const DemoStep&, const DemoStep&) = default;
 };
 

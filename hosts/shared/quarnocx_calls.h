@@ -12,7 +12,7 @@
 
 namespace quarn::hosts {
 
-// The class and its second interface, IQuarnocxPanel (it places jog pads).
+// The class and its second interface, IQuarnocxPanel.
 using control::kClsidQuarnocx;
 using control::kIidQuarnocxPanel;
 
@@ -21,16 +21,34 @@ enum QuarnocxDispid : automation::DISPID {
   kDispidConfigEngine = 2,
   kDispidStartEngine = 3,
   kDispidStopEngine = 4,
+  kDispidSetupMotor = 6,
   kDispidSaveLayout = 7,
   kDispidDeleteLayout = 8,
   kDispidAddEmergency = 9,
+  kDispidSetupUnits = 10,
   kDispidAddDRO = 11,
   kDispidLoadLayout = 12,
+  kDispidCalibrateEncoders = 13,
   kDispidEncoderSetABSCount = 15,
+  kDispidAboutBox = -552,
 };
 
-// On IQuarnocxPanel.
-inline constexpr automation::DISPID kDispidAddJogPad = 1;
+// On IQuarnocxPanel: jog pads and what an operator program reads and does.
+enum QuarnocxPanelDispid : automation::DISPID {
+  kDispidAddJogPad = 1,
+  kDispidLoadLayoutWithJogPads = 2,
+  kDispidEngineState = 3,
+  kDispidAxisPosition = 4,
+  kDispidJogStart = 5,
+  kDispidJogStop = 6,
+  kDispidJogStep = 7,
+  kDispidEmergencyClick = 8,
+  kDispidWidgetInfo = 9,
+  kDispidInputLevel = 10,
+  kDispidSaveLayoutTo = 18,
+  kDispidAxisEnabled = 19,
+  kDispidDisplayUnits = 20,
+};
 
 namespace calls {
 
@@ -45,8 +63,25 @@ void AddDRO(automation::IDispatch* control, int16_t x, int16_t y, int16_t width,
 // The name goes by reference; the control may replace it.
 bool LoadLayout(automation::IDispatch* control, automation::BSTR* fileName);
 void EncoderSetABSCount(automation::IDispatch* control, int16_t encoder, int32_t count);
-// On the control's IQuarnocxPanel.
+void SetupMotor(automation::IDispatch* control);
+void SetupUnits(automation::IDispatch* control);
+void CalibrateEncoders(automation::IDispatch* control);
+void AboutBox(automation::IDispatch* control);
+// On the control's IQuarnocxPanel. Where a call fails: EngineState 0,
+// AxisPosition 0, InputLevel and DisplayUnits -1, WidgetInfo empty.
 bool AddJogPad(automation::IDispatch* panel, int16_t x, int16_t y, int16_t width, int16_t height);
+bool LoadLayoutWithJogPads(automation::IDispatch* panel, const automation::BSTR& fileName);
+int32_t EngineState(automation::IDispatch* panel);
+double AxisPosition(automation::IDispatch* panel, int16_t axis);
+bool JogStart(automation::IDispatch* panel, int16_t axis, int16_t direction, double speed);
+void JogStop(automation::IDispatch* panel, int16_t axis);
+bool JogStep(automation::IDispatch* panel, int16_t axis, int16_t direction, double distance, double speed);
+bool EmergencyClick(automation::IDispatch* panel);
+automation::BSTR WidgetInfo(automation::IDispatch* panel, int16_t index);
+int16_t InputLevel(automation::IDispatch* panel, int16_t signal);
+bool SaveLayoutTo(automation::IDispatch* panel, const automation::BSTR& fileName);
+bool AxisEnabled(automation::IDispatch* panel, int16_t axis);
+int16_t DisplayUnits(automation::IDispatch* panel);
 
 }  // namespace calls
 }  // namespace quarn::hosts

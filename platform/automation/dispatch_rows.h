@@ -83,6 +83,7 @@ inline Variant To(int16_t v) { return Variant::I2(v); }
 inline Variant To(int32_t v) { return Variant::I4(v); }
 inline Variant To(double v) { return Variant::R8(v); }
 inline Variant To(bool v) { return Variant::Bool(v); }
+inline Variant To(BSTR v) { return Variant::Str(std::move(v)); }
 
 template <class F>
 struct Member;

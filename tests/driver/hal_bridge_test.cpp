@@ -93,6 +93,17 @@ class HalBridgeTest : public ::testing::Test {
   HalBridge bridge_{bytes_.data(), pins_.Pins()};
 };
 
+TEST_F(HalBridgeTest, TheEngineKindIsWrittenAtOnceAndBackAfterEveryLoad) {
+  // SetUp's load zeroed the extension area; the next pass writes the kind again.
+  EXPECT_EQ(block_.U32(eb::ext::kEngineKind), 0u);
+  Tick();
+  EXPECT_EQ(block_.U32(eb::ext::kEngineKind), eb::ext::kKindHalReal);
+  PinValues simPins;
+  std::vector<uint8_t> simBytes(eb::kEngineBlockSize + 8);
+  HalBridge sim(simBytes.data(), simPins.Pins(), eb::ext::kKindHalSim);
+  EXPECT_EQ(eb::EngineBlock(simBytes.data()).U32(eb::ext::kEngineKind), eb::ext::kKindHalSim);
+}
+
 TEST_F(HalBridgeTest, JogFieldsBecomeStepsPerSecond) {
   struct Case {
     const char* what;

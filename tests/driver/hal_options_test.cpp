@@ -21,7 +21,7 @@ TEST(HalOptions, Table) {
       {{"--sim", "--write-hal=m.hal", "--clock-mhz", "2000"}, "m.hal", true, ""},
       {{"--write-hal"}, "", false, "--write-hal needs a file"},
       {{"--write-hal="}, "", false, "--write-hal needs a file"},
-      {{"--sim"}, "", true, "--sim goes with --write-hal"},
+      {{"--sim"}, "", true, ""},
       {{"--name", "engine1", "--log", "r.log"}, "", false, ""},
       {{"--application"}, "", false, "--application needs a module name"},
       {{"--application=../x"}, "", false, "--application needs a module name"},

@@ -136,9 +136,9 @@ TEST(HalProcess, WithoutHalOneLineSaysWhatToInstall) {
 }
 
 TEST(HalProcess, BadCommandLines) {
-  const test::RunResult r = RunProgram(kHal, {"--sim"});
+  const test::RunResult r = RunProgram(kHal, {"--sim=1"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(r.err.startsWith("quarn-hal: --sim goes with --write-hal\nusage: quarn-hal")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.startsWith("quarn-hal: --sim takes no value\nusage: quarn-hal")) << r.err.toStdString();
 }
 
 }  // namespace

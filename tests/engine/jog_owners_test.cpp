@@ -169,3 +169,65 @@ TEST(NextLease, CountsAndSkipsZero) {
 
 }  // namespace
 }  // namespace quarn::engine
+
+namespace quarn::engine {
+namespace {
+
+// As the engine does when a step move has ended at rest.
+void EngineEndsStep(const EngineBlock& b, int a) { b.SetByte(AxisExtField(a, ext::kStepRequest), 0); }
+
+TEST_F(JogOwnersTest, AStepMoveWritesTheJogFieldsThenItsDistanceAndRequestButNoJogActive) {
+  Block().SetByte(AxisField(0, axis::kJogStop), 1);
+  ASSERT_TRUE(jogs_.StartStep(pad_, 0, {1, 1536, 40, 1536}, 100));
+  EXPECT_EQ(I32(0, axis::kJogDir), 1);
+  EXPECT_EQ(I32(0, axis::kJogSpeed), 1536);
+  EXPECT_EQ(I32(0, axis::kJogTarget), 1536);
+  EXPECT_EQ(I32(0, axis::kJogAccel), 40);
+  EXPECT_EQ(Byte(0, axis::kJogStop), 0);
+  EXPECT_EQ(Byte(0, axis::kJogActive), 0) << "a step move is no jog";
+  EXPECT_EQ(Block().I32(AxisExtField(0, ext::kStepDistance)), 100);
+  EXPECT_EQ(Block().Byte(AxisExtField(0, ext::kStepRequest)), 1);
+  EXPECT_NE(Lease(), 0u);
+  EXPECT_EQ(Doorbell(), 1u);
+  EXPECT_EQ(held_, 1);
+  EXPECT_EQ(jogs_.OwnerOf(0), &pad_);
+}
+
+TEST_F(JogOwnersTest, AStepMoveAndAJogExcludeEachOtherOnOneAxis) {
+  ASSERT_TRUE(jogs_.StartStep(pad_, 1, {0, 10, 10, 10}, 5));
+  EXPECT_FALSE(jogs_.StartJog(dialog_, 1, {1, 9, 9, 9})) << "a jog over a running step move";
+  EXPECT_FALSE(jogs_.StartStep(dialog_, 1, {1, 9, 9, 9}, 7)) << "a second step move";
+  EXPECT_EQ(Block().I32(AxisExtField(1, ext::kStepDistance)), 5);
+  ASSERT_TRUE(jogs_.StartJog(dialog_, 2, {1, 9, 9, 9}));
+  EXPECT_FALSE(jogs_.StartStep(pad_, 2, {1, 9, 9, 9}, 7)) << "a step move over a running jog";
+  EXPECT_EQ(Block().Byte(AxisExtField(2, ext::kStepRequest)), 0);
+  for (int32_t steps : {0, -1, -2147483647 - 1}) EXPECT_FALSE(jogs_.StartStep(pad_, 3, {1, 9, 9, 9}, steps)) << steps;
+  EXPECT_FALSE(jogs_.StartStep(pad_, 6, {1, 9, 9, 9}, 7)) << "the spindle";
+  EXPECT_EQ(Block().Byte(AxisExtField(3, ext::kStepRequest)), 0);
+}
+
+TEST_F(JogOwnersTest, TheLeaseHoldsUntilTheEngineClearsTheStepRequest) {
+  ASSERT_TRUE(jogs_.StartStep(pad_, 0, {1, 10, 10, 10}, 5));
+  const uint32_t first = Lease();
+  EXPECT_TRUE(jogs_.Tick());
+  EXPECT_NE(Lease(), first) << "renewed while the move runs";
+  // A stop request ends it early, as a jog's does; the lease holds through the ramp.
+  jogs_.StopJog(0);
+  EXPECT_EQ(Byte(0, axis::kJogStop), 1);
+  EXPECT_TRUE(jogs_.Tick());
+  EngineEndsStep(Block(), 0);
+  EXPECT_FALSE(jogs_.Tick());
+  EXPECT_EQ(Lease(), 0u);
+  EXPECT_EQ(jogs_.OwnerOf(0), nullptr);
+  EXPECT_TRUE(jogs_.StartStep(pad_, 0, {1, 10, 10, 10}, 5)) << "idle again";
+}
+
+TEST_F(JogOwnersTest, EndAllStopsAStepMoveAndTellsItsOwner) {
+  ASSERT_TRUE(jogs_.StartStep(pad_, 4, {1, 10, 10, 10}, 5));
+  jogs_.EndAll();
+  EXPECT_EQ(Byte(4, axis::kJogStop), 1);
+  EXPECT_EQ(pad_.ended, 1);
+}
+
+}  // namespace
+}  // namespace quarn::engine

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <Qt>
 
 #include "hosts/shared/demo_script.h"
 
@@ -46,6 +47,14 @@ TEST(DemoScript, Commands) {
       {"mouse down 500 150", Step(Kind::Mouse, DemoStep::kDown, 500, 150)},
       {"mouse move 0 32767", Step(Kind::Mouse, DemoStep::kMove, 0, 32767)},
       {"mouse up 1 2", Step(Kind::Mouse, DemoStep::kUp, 1, 2)},
+      {"key Right down", Step(Kind::Key, Qt::Key_Right, DemoStep::kKeyDown)},
+      {"key f1 up", Step(Kind::Key, Qt::Key_F1, DemoStep::kKeyUp)},
+      {"key Plus repeat", Step(Kind::Key, Qt::Key_Plus, DemoStep::kKeyRepeat)},
+      {"key 3 down", Step(Kind::Key, Qt::Key_3, DemoStep::kKeyDown)},
+      {"menu \"Machine/Motors...\"", Step(Kind::Menu, 0, 0, 0, "Machine/Motors...")},
+      {"menu Layout/Save As...", Step(Kind::Menu, 0, 0, 0, "Layout/Save As...")},
+      {"print status", Step(Kind::Print, -1)},
+      {"print steps z", Step(Kind::Print, 2)},
   };
   for (const Row& row : rows) {
     const DemoScript s = ParseDemoScript(row.line);
@@ -95,6 +104,16 @@ TEST(DemoScript, BadLinesNameTheirLineAndDropTheScript) {
       {"mouse press 1 2", "mouse: \"press\" is not down, move or up"},
       {"mouse down 1", "usage: mouse down|move|up X Y"},
       {"mouse up 1 40000", "mouse: \"40000\" is not 0 to 32767"},
+      {"key Right", "usage: key NAME down|up|repeat"},
+      {"key Rigth down", "key: \"Rigth\" is no key name"},
+      {"key Right press", "key: \"press\" is not down, up or repeat"},
+      {"menu", "usage: menu \"TITLE/ITEM\""},
+      {"menu \"Machine\"", "usage: menu \"TITLE/ITEM\""},
+      {"menu /Motors...", "usage: menu \"TITLE/ITEM\""},
+      {"menu Machine/", "usage: menu \"TITLE/ITEM\""},
+      {"print", "usage: print status|steps AXIS"},
+      {"print steps", "usage: print status|steps AXIS"},
+      {"print steps W", "print: \"W\" is not one of the axes X, Y, Z, A, B, C"},
   };
   for (const Row& row : rows) {
     const DemoScript s = ParseDemoScript(std::string("answer\n# two\n") + row.line + "\nquit\n");

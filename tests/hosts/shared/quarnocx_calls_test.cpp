@@ -86,6 +86,33 @@ std::vector<Row> Rows() {
        15,
        {Variant::I2(1), Variant::I4(888888)},
        false},
+      // IQuarnocxPanel's.
+      {"LoadLayoutWithJogPads",
+       [](IDispatch* d) { return LoadLayoutWithJogPads(d, u"a.lay"); },
+       2,
+       {Variant::Str(u"a.lay")},
+       true},
+      {"JogStart",
+       [](IDispatch* d) { return JogStart(d, 1, 0, 0.3); },
+       5,
+       {Variant::I2(1), Variant::I2(0), Variant::R8(0.3)},
+       true},
+      {"JogStop",
+       [](IDispatch* d) {
+         JogStop(d, 2);
+         return true;
+       },
+       6,
+       {Variant::I2(2)},
+       false},
+      {"JogStep",
+       [](IDispatch* d) { return JogStep(d, 0, 1, 0.1, 0.5); },
+       7,
+       {Variant::I2(0), Variant::I2(1), Variant::R8(0.1), Variant::R8(0.5)},
+       true},
+      {"EmergencyClick", [](IDispatch* d) { return EmergencyClick(d); }, 8, {}, true},
+      {"SaveLayoutTo", [](IDispatch* d) { return SaveLayoutTo(d, u"b.lay"); }, 18, {Variant::Str(u"b.lay")}, true},
+      {"AxisEnabled", [](IDispatch* d) { return AxisEnabled(d, 3); }, 19, {Variant::I2(3)}, true},
   };
 }
 
@@ -125,6 +152,39 @@ TEST(QuarnocxCalls, BoolResultsFalseOnFailureOrWithoutControl) {
     EXPECT_TRUE(row.call(d.Get()));
     d->answer = Variant();
     EXPECT_FALSE(row.call(d.Get()));
+  }
+}
+
+TEST(QuarnocxCalls, TheOperatorReadingsAndWhatAFailedCallGives) {
+  ComPtr<RecordingDispatch> d = MakeComObject<RecordingDispatch>();
+  d->answer = Variant::I4(0x242);
+  EXPECT_EQ(calls::EngineState(d.Get()), 0x242);
+  d->answer = Variant::R8(-1.25);
+  EXPECT_EQ(calls::AxisPosition(d.Get(), 4), -1.25);
+  d->answer = Variant::Str("DRO 1 2 3 4 0 0");
+  EXPECT_EQ(calls::WidgetInfo(d.Get(), 0), u"DRO 1 2 3 4 0 0");
+  d->answer = Variant::I2(1);
+  EXPECT_EQ(calls::InputLevel(d.Get(), 25), 1);
+  EXPECT_EQ(calls::DisplayUnits(d.Get()), 1);
+  const std::vector<std::pair<DISPID, std::vector<Variant>>> expected = {{3, {}},
+                                                                         {4, {Variant::I2(4)}},
+                                                                         {9, {Variant::I2(0)}},
+                                                                         {10, {Variant::I2(25)}},
+                                                                         {20, {}}};
+  ASSERT_EQ(d->calls.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(d->calls[i].id, expected[i].first);
+    ASSERT_EQ(d->calls[i].args.size(), expected[i].second.size());
+    for (size_t k = 0; k < expected[i].second.size(); ++k) EXPECT_TRUE(d->calls[i].args[k] == expected[i].second[k]);
+  }
+  // Nothing to ask, or the call failed: the documented fallbacks.
+  d->status = DISP_E_EXCEPTION;
+  for (IDispatch* target : {static_cast<IDispatch*>(nullptr), static_cast<IDispatch*>(d.Get())}) {
+    EXPECT_EQ(calls::EngineState(target), 0);
+    EXPECT_EQ(calls::AxisPosition(target, 0), 0.0);
+    EXPECT_TRUE(calls::WidgetInfo(target, 0).empty());
+    EXPECT_EQ(calls::InputLevel(target, 0), -1);
+    EXPECT_EQ(calls::DisplayUnits(target), -1);
   }
 }
 

@@ -1,9 +1,9 @@
 // Key names as scripts write them.
-#include "hosts/quarnsh/key_names.h"
+#include "hosts/shared/key_names.h"
 
 #include <gtest/gtest.h>
 
-namespace quarn::quarnsh {
+namespace quarn::hosts {
 namespace {
 
 TEST(KeyNames, NamesAndTheirKeys) {
@@ -28,6 +28,8 @@ TEST(KeyNames, NamesAndTheirKeys) {
       {"PageUp", Qt::Key_PageUp, ""},
       {"pagedown", Qt::Key_PageDown, ""},
       {"Insert", Qt::Key_Insert, ""},
+      {"Plus", Qt::Key_Plus, "+"},
+      {"minus", Qt::Key_Minus, "-"},
       {"Menu", Qt::Key_Menu, ""},
       {"meta", Qt::Key_Meta, ""},
       {"F1", Qt::Key_F1, ""},
@@ -45,9 +47,9 @@ TEST(KeyNames, NamesAndTheirKeys) {
 }
 
 TEST(KeyNames, UnknownNames) {
-  for (const char* name : {"", "Upp", "F0", "F13", "F01", "Fx", "é", "Esc", "-", "AB", "Key_Up", "Up "})
+  for (const char* name : {"", "Upp", "F0", "F13", "F01", "Fx", "é", "Esc", "-", "+", "AB", "Key_Up", "Up "})
     EXPECT_EQ(KeyFromName(name), std::nullopt) << '"' << name << '"';
 }
 
 }  // namespace
-}  // namespace quarn::quarnsh
+}  // namespace quarn::hosts

@@ -1,8 +1,8 @@
-#include "hosts/quarnsh/key_names.h"
+#include "hosts/shared/key_names.h"
 
 #include <cstddef>
 
-namespace quarn::quarnsh {
+namespace quarn::hosts {
 
 namespace {
 
@@ -29,6 +29,8 @@ constexpr Named kNamed[] = {
     {"End", Qt::Key_End, ""},
     {"PageUp", Qt::Key_PageUp, ""},
     {"PageDown", Qt::Key_PageDown, ""},
+    {"Plus", Qt::Key_Plus, "+"},
+    {"Minus", Qt::Key_Minus, "-"},
     {"Menu", Qt::Key_Menu, ""},
     {"Meta", Qt::Key_Meta, ""},
 };
@@ -71,4 +73,4 @@ QString KeyText(Qt::Key key) {
   return {};
 }
 
-}  // namespace quarn::quarnsh
+}  // namespace quarn::hosts

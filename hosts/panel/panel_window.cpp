@@ -97,6 +97,7 @@ void PanelWindow::BuildMenus() {
   });
   machine->addAction(QStringLiteral("&Encoder calibration..."), this,
                      [this] { calls::CalibrateEncoders(control_->Dispatch()); });
+  machine->addAction(QStringLiteral("Machine &I/O..."), this, [this] { calls::TestMachineIO(panel_.Get()); });
   QMenu* layout = menuBar()->addMenu(QStringLiteral("&Layout"));
   layout->addAction(QStringLiteral("&Open..."), this, [this] { OpenLayout(); });
   layout->addAction(QStringLiteral("&Save"), this, [this] {

@@ -99,6 +99,8 @@ bool JogStart(IDispatch* panel, int16_t axis, int16_t direction, double speed) {
 
 void JogStop(IDispatch* panel, int16_t axis) { Invoke(panel, kDispidJogStop, {Variant::I2(axis)}, nullptr); }
 
+void TestMachineIO(IDispatch* panel) { Invoke(panel, kDispidTestMachineIO, {}, nullptr); }
+
 bool JogStep(IDispatch* panel, int16_t axis, int16_t direction, double distance, double speed) {
   return InvokeBool(panel, kDispidJogStep,
                     {Variant::I2(axis), Variant::I2(direction), Variant::R8(distance), Variant::R8(speed)});

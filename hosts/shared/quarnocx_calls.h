@@ -45,6 +45,7 @@ enum QuarnocxPanelDispid : automation::DISPID {
   kDispidEmergencyClick = 8,
   kDispidWidgetInfo = 9,
   kDispidInputLevel = 10,
+  kDispidTestMachineIO = 17,
   kDispidSaveLayoutTo = 18,
   kDispidAxisEnabled = 19,
   kDispidDisplayUnits = 20,
@@ -82,6 +83,8 @@ int16_t InputLevel(automation::IDispatch* panel, int16_t signal);
 bool SaveLayoutTo(automation::IDispatch* panel, const automation::BSTR& fileName);
 bool AxisEnabled(automation::IDispatch* panel, int16_t axis);
 int16_t DisplayUnits(automation::IDispatch* panel);
+// The control's Machine I/O dialog, modal.
+void TestMachineIO(automation::IDispatch* panel);
 
 }  // namespace calls
 }  // namespace quarn::hosts

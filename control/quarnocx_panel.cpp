@@ -16,6 +16,9 @@ namespace {
 
 constexpr ParamInfo kRect[] = {{"x", VT_I2}, {"y", VT_I2}, {"width", VT_I2}, {"height", VT_I2}};
 constexpr ParamInfo kFileName[] = {{"FileName", VT_BSTR}};
+constexpr ParamInfo kAxis[] = {{"Axis", VT_I2}};
+constexpr ParamInfo kSet[] = {{"Set", VT_I2}};
+constexpr ParamInfo kAxisValue[] = {{"Axis", VT_I2}, {"Value", VT_R8}};
 
 using C = CQuarnocxCtrl;
 
@@ -23,6 +26,12 @@ using C = CQuarnocxCtrl;
 constexpr std::array kPanelRows{
     Row<&C::AddJogPad, kRect>(dispidAddJogPad, "AddJogPad"),
     Row<&C::LoadLayoutWithJogPads, kFileName>(dispidLoadLayoutWithJogPads, "LoadLayoutWithJogPads"),
+    Row<&C::HomeAxis, kAxis>(dispidHomeAxis, "HomeAxis"),
+    Row<&C::HomeAll>(dispidHomeAll, "HomeAll"),
+    Row<&C::AxisHomed, kAxis>(dispidAxisHomed, "AxisHomed"),
+    Row<&C::UseOffsetSet, kSet>(dispidUseOffsetSet, "UseOffsetSet"),
+    Row<&C::TouchOff, kAxisValue>(dispidTouchOff, "TouchOff"),
+    Row<&C::SetupHoming>(dispidSetupHoming, "SetupHoming"),
     Row<&C::TestMachineIO>(dispidTestMachineIO, "TestMachineIO"),
 };
 constexpr auto kPanelMethods = DispatchMethods(kPanelRows);

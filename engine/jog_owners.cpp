@@ -20,10 +20,29 @@ JogOwners::JogOwners(uint8_t* block, std::function<void()> leaseHeld)
 
 bool JogOwners::StartJog(JogOwner& owner, int32_t axis, const JogStart& start) {
   if (!IsJogAxis(axis) || block_.Byte(AxisField(axis, axis::kJogActive)) != 0) return false;
+  if (axes_[size_t(axis)].homing) return false;
   // The lease is live before the engine can see the start byte.
   lease_.Hold(block_);
   StartJogIfIdle(block_, axis, start);
   axes_[size_t(axis)] = {true, &owner};
+  RingDoorbell(block_);
+  if (leaseHeld_) leaseHeld_();
+  return true;
+}
+
+bool JogOwners::StartHoming(int32_t axis, int32_t searchBound, int32_t acceleration) {
+  if (!IsJogAxis(axis) || axes_[size_t(axis)].running) return false;
+  const bool busy = block_.Byte(AxisField(axis, axis::kJogActive)) != 0 ||
+                    block_.Byte(AxisExtField(axis, ext::kStepRequest)) != 0 ||
+                    block_.Byte(AxisExtField(axis, ext::kHomeRequest)) != 0 ||
+                    block_.Byte(AxisExtField(axis, ext::kMotionState)) != ext::kStill;
+  if (busy) return false;
+  lease_.Hold(block_);
+  block_.SetI32(AxisExtField(axis, ext::kStepDistance), searchBound);
+  block_.SetI32(AxisField(axis, axis::kJogAccel), acceleration);
+  block_.SetByte(AxisField(axis, axis::kJogStop), 0);
+  Store<uint8_t>(block_.data(), AxisExtField(axis, ext::kHomeRequest), 1, std::memory_order_release);
+  axes_[size_t(axis)] = {true, nullptr, true};
   RingDoorbell(block_);
   if (leaseHeld_) leaseHeld_();
   return true;
@@ -72,7 +91,8 @@ void JogOwners::EndAll() {
 bool JogOwners::Tick() {
   for (int32_t a = 0; a < kJogAxes; ++a) {
     Axis& axis = axes_[size_t(a)];
-    if (axis.running && block_.Byte(AxisField(a, axis::kJogActive)) == 0) axis = Axis{};
+    const size_t done = axis.homing ? AxisExtField(a, ext::kHomeRequest) : AxisField(a, axis::kJogActive);
+    if (axis.running && block_.Byte(done) == 0) axis = Axis{};
   }
   if (Running()) {
     lease_.Renew(block_);

@@ -75,7 +75,7 @@ TEST_F(QuarnshControl, CreateAndListTheMethods) {
   const Outcome r = Quarnsh("create\nmethods\n");
   ASSERT_EQ(r.status, 0) << r.output.toStdString();
   const QStringList lines = r.Lines();
-  ASSERT_EQ(lines.size(), 33) << r.output.toStdString();
+  ASSERT_EQ(lines.size(), 39) << r.output.toStdString();
   EXPECT_EQ(lines[0], "created " + kClsid);
   EXPECT_EQ(lines[1], "1 InitEngine() -> bool");
   EXPECT_EQ(lines[9], "9 AddEmergency(short x, short y, short width, short height) -> bool");
@@ -85,7 +85,10 @@ TEST_F(QuarnshControl, CreateAndListTheMethods) {
   // Then the jog pads' interface, each line led by its name.
   EXPECT_EQ(lines[30], "IQuarnocxPanel 1 AddJogPad(short x, short y, short width, short height) -> bool");
   EXPECT_EQ(lines[31], "IQuarnocxPanel 2 LoadLayoutWithJogPads(string FileName) -> bool");
-  EXPECT_EQ(lines[32], "IQuarnocxPanel 17 TestMachineIO() -> void");
+  EXPECT_EQ(lines[32], "IQuarnocxPanel 11 HomeAxis(short Axis) -> bool");
+  EXPECT_EQ(lines[36], "IQuarnocxPanel 15 TouchOff(short Axis, double Value) -> bool");
+  EXPECT_EQ(lines[37], "IQuarnocxPanel 16 SetupHoming() -> void");
+  EXPECT_EQ(lines[38], "IQuarnocxPanel 17 TestMachineIO() -> void");
 }
 
 TEST_F(QuarnshControl, CallErrorsStopTheScript) {

@@ -310,7 +310,10 @@ bool CQuarnocxCtrl::SweepTimerActive() const { return window_->SweepTimerActive(
 void CQuarnocxCtrl::OnTimer(int /*timerId*/) { Sweep(); }
 
 void CQuarnocxCtrl::OnLeaseTimer() {
-  if (!jogs_.Tick()) window_->StopLeaseTimer();
+  const bool moving = jogs_.Tick();
+  // After the tick: a homing that has just ended leaves its homed flag.
+  const bool homingLeft = OnHomingTick();
+  if (!moving && !homingLeft) window_->StopLeaseTimer();
 }
 
 bool CQuarnocxCtrl::LeaseTimerActive() const { return window_->LeaseTimerActive(); }

@@ -13,6 +13,7 @@
 //
 // The automation methods are members that Invoke calls by dispatch id; their
 // bodies live in the files named after their area (quarnocx_ctrl_*.cpp).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -163,6 +164,21 @@ class CQuarnocxCtrl final : public automation::IDispatch,
   // Machine I/O dialog, modal.
   void TestMachineIO();
 
+  // IQuarnocxPanel dispatch ids 11 to 16 (quarnocx_ctrl_homing.cpp): homing,
+  // the work offsets and the homing dialog.
+  bool HomeAxis(int16_t axis);
+  bool HomeAll();
+  bool AxisHomed(int16_t axis);
+  bool UseOffsetSet(int16_t set);
+  bool TouchOff(int16_t axis, double value);
+  void SetupHoming();
+  // From the motion timer: writes the stored offsets of every axis whose
+  // homed flag turned 1, and moves HomeAll on. True while HomeAll has axes
+  // left, so the timer keeps running.
+  bool OnHomingTick();
+  // After every load: the homed flags are 0 again, HomeAll is over.
+  void ForgetHoming();
+
   // The host's window, which the widgets are children of: the in-place
   // site's window while in-place active, else the client site's window;
   // null when neither gives one.
@@ -308,6 +324,11 @@ class CQuarnocxCtrl final : public automation::IDispatch,
     void JogsEnded() override {}
   };
   HostJogs hostJogs_;
+  // HomeAll's axes in order, the one homing now at homeNext_ - 1.
+  std::array<int8_t, 6> homeQueue_{};
+  size_t homeNext_ = 0, homeCount_ = 0;
+  // The homed flags as the motion timer saw them last.
+  std::array<bool, 6> seenHomed_{};
   // For EngineState: StartEngine succeeded and no StopEngine since, and the
   // silent sweeps counted by the sweep (which runs once an e-stop button is
   // placed).

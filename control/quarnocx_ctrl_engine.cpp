@@ -24,12 +24,14 @@ auto CQuarnocxCtrl::WithEngine(Fn&& fn) {
 }
 
 bool CQuarnocxCtrl::InitEngine() {
+  ForgetHoming();
   return WithEngine([](auto& link, auto& services) { return engine::InitEngine(link, services); });
 }
 
 void CQuarnocxCtrl::ConfigEngine() {
   // The load clears the jog fields under a running jog.
   EndAllJogs();
+  ForgetHoming();
   WithEngine([](auto& link, auto& services) { engine::ConfigEngine(link, services); });
 }
 

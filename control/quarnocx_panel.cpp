@@ -21,6 +21,8 @@ constexpr ParamInfo kJog[] = {{"Axis", VT_I2}, {"Direction", VT_I2}, {"Speed", V
 constexpr ParamInfo kStep[] = {{"Axis", VT_I2}, {"Direction", VT_I2}, {"Distance", VT_R8}, {"Speed", VT_R8}};
 constexpr ParamInfo kIndex[] = {{"Index", VT_I2}};
 constexpr ParamInfo kSignal[] = {{"Signal", VT_I2}};
+constexpr ParamInfo kSet[] = {{"Set", VT_I2}};
+constexpr ParamInfo kAxisValue[] = {{"Axis", VT_I2}, {"Value", VT_R8}};
 
 using C = CQuarnocxCtrl;
 
@@ -36,6 +38,12 @@ constexpr std::array kPanelRows{
     Row<&C::EmergencyClick>(dispidEmergencyClick, "EmergencyClick"),
     Row<&C::WidgetInfo, kIndex>(dispidWidgetInfo, "WidgetInfo"),
     Row<&C::InputLevel, kSignal>(dispidInputLevel, "InputLevel"),
+    Row<&C::HomeAxis, kAxis>(dispidHomeAxis, "HomeAxis"),
+    Row<&C::HomeAll>(dispidHomeAll, "HomeAll"),
+    Row<&C::AxisHomed, kAxis>(dispidAxisHomed, "AxisHomed"),
+    Row<&C::UseOffsetSet, kSet>(dispidUseOffsetSet, "UseOffsetSet"),
+    Row<&C::TouchOff, kAxisValue>(dispidTouchOff, "TouchOff"),
+    Row<&C::SetupHoming>(dispidSetupHoming, "SetupHoming"),
     Row<&C::TestMachineIO>(dispidTestMachineIO, "TestMachineIO"),
     Row<&C::SaveLayoutTo, kFileName>(dispidSaveLayoutTo, "SaveLayoutTo"),
     Row<&C::AxisEnabled, kAxis>(dispidAxisEnabled, "AxisEnabled"),

@@ -11,6 +11,12 @@
 //   7 JogStep(short Axis, short Direction, double Distance, double Speed) -> bool
 //   8 EmergencyClick() -> bool          9 WidgetInfo(short Index) -> string
 //  10 InputLevel(short Signal) -> short
+//  11 HomeAxis(short Axis) -> bool
+//  12 HomeAll() -> bool
+//  13 AxisHomed(short Axis) -> bool
+//  14 UseOffsetSet(short Set) -> bool
+//  15 TouchOff(short Axis, double Value) -> bool
+//  16 SetupHoming() -> void
 //  17 TestMachineIO() -> void
 //  18 SaveLayoutTo(string FileName) -> bool
 //  19 AxisEnabled(short Axis) -> bool  20 DisplayUnits() -> short
@@ -36,6 +42,12 @@ enum PanelDispId : automation::DISPID {
   dispidEmergencyClick = 8,
   dispidWidgetInfo = 9,
   dispidInputLevel = 10,
+  dispidHomeAxis = 11,
+  dispidHomeAll = 12,
+  dispidAxisHomed = 13,
+  dispidUseOffsetSet = 14,
+  dispidTouchOff = 15,
+  dispidSetupHoming = 16,
   dispidTestMachineIO = 17,
   dispidSaveLayoutTo = 18,
   dispidAxisEnabled = 19,

@@ -2,6 +2,7 @@
 
 #include "engine/config_loader.h"
 #include "engine/driver_link.h"
+#include "engine/homing_fields.h"
 #include "settings/settings_keys.h"
 
 namespace quarn::engine {
@@ -15,6 +16,13 @@ constexpr uint8_t kFillByte = 6;
 void FillTimeBuffer(uint8_t* fill) {
   constexpr uint32_t word = kFillByte * 0x01010101u;
   for (size_t off = 0; off < kTimeFillSize; off += 4) Store<uint32_t>(fill, off, word);
+}
+
+// Every load zeroes the extension area; the homing fields go back before
+// the load's caller gets the block again.
+void LoadConfiguration(const settings::SettingsReader& settings, const EngineBlock& block, int64_t clockHz) {
+  ConfigLoader(settings, block, clockHz);
+  WriteHomingFields(settings, block);
 }
 
 }  // namespace
@@ -38,7 +46,7 @@ bool InitEngine(EngineLink& link, EngineServices& services) {
   link.block.SetByte(block::kTimeFillBusy, 0);
 
   if (services.settings.GetInt(settings::kConfigured.name, settings::kConfigured.fallback) == 1)
-    ConfigLoader(services.settings, link.block, link.cpuClockHz);
+    LoadConfiguration(services.settings, link.block, link.cpuClockHz);
   else
     ConfigEngine(link, services);
 
@@ -51,7 +59,7 @@ void ConfigEngine(EngineLink& link, EngineServices& services) {
   // How the sheet was closed does not matter: its pages saved what they saved.
   if (services.showConfigSheet) services.showConfigSheet();
   services.settings.WriteInt(settings::kConfigured.name, 1);
-  ConfigLoader(services.settings, link.block, link.cpuClockHz);
+  LoadConfiguration(services.settings, link.block, link.cpuClockHz);
 }
 
 bool StartEngine(EngineLink& link, EngineServices& services) {

@@ -19,14 +19,15 @@ JogOwners::JogOwners(uint8_t* block, std::function<void()> leaseHeld)
     : block_(block), leaseHeld_(std::move(leaseHeld)) {}
 
 namespace {
-// A jog or a step move of ours or of anyone still runs on the axis.
+// A jog, a step move or homing of ours or of anyone still runs on the axis.
 bool AxisBusy(const EngineBlock& b, int32_t a) {
-  return b.Byte(AxisField(a, axis::kJogActive)) != 0 || b.Byte(AxisExtField(a, ext::kStepRequest)) != 0;
+  return b.Byte(AxisField(a, axis::kJogActive)) != 0 || b.Byte(AxisExtField(a, ext::kStepRequest)) != 0 ||
+         b.Byte(AxisExtField(a, ext::kHomeRequest)) != 0;
 }
 }  // namespace
 
 bool JogOwners::StartJog(JogOwner& owner, int32_t axis, const JogStart& start) {
-  if (!IsJogAxis(axis) || AxisBusy(block_, axis)) return false;
+  if (!IsJogAxis(axis) || AxisBusy(block_, axis) || axes_[size_t(axis)].homing) return false;
   // The lease is live before the engine can see the start byte.
   lease_.Hold(block_);
   StartJogIfIdle(block_, axis, start);
@@ -37,7 +38,7 @@ bool JogOwners::StartJog(JogOwner& owner, int32_t axis, const JogStart& start) {
 }
 
 bool JogOwners::StartStep(JogOwner& owner, int32_t axis, const JogStart& start, int32_t steps) {
-  if (!IsJogAxis(axis) || steps <= 0 || AxisBusy(block_, axis)) return false;
+  if (!IsJogAxis(axis) || steps <= 0 || AxisBusy(block_, axis) || axes_[size_t(axis)].homing) return false;
   lease_.Hold(block_);
   block_.SetI32(AxisField(axis, axis::kJogSpeed), start.speed);
   block_.SetI32(AxisField(axis, axis::kJogTarget), start.target);
@@ -47,6 +48,20 @@ bool JogOwners::StartStep(JogOwner& owner, int32_t axis, const JogStart& start, 
   block_.SetI32(AxisExtField(axis, ext::kStepDistance), steps);
   Store<uint8_t>(block_.data(), AxisExtField(axis, ext::kStepRequest), 1, std::memory_order_release);
   axes_[size_t(axis)] = {true, &owner};
+  RingDoorbell(block_);
+  if (leaseHeld_) leaseHeld_();
+  return true;
+}
+
+bool JogOwners::StartHoming(int32_t axis, int32_t searchBound, int32_t acceleration) {
+  if (!IsJogAxis(axis) || axes_[size_t(axis)].running) return false;
+  if (AxisBusy(block_, axis) || block_.Byte(AxisExtField(axis, ext::kMotionState)) != ext::kStill) return false;
+  lease_.Hold(block_);
+  block_.SetI32(AxisExtField(axis, ext::kStepDistance), searchBound);
+  block_.SetI32(AxisField(axis, axis::kJogAccel), acceleration);
+  block_.SetByte(AxisField(axis, axis::kJogStop), 0);
+  Store<uint8_t>(block_.data(), AxisExtField(axis, ext::kHomeRequest), 1, std::memory_order_release);
+  axes_[size_t(axis)] = {true, nullptr, true};
   RingDoorbell(block_);
   if (leaseHeld_) leaseHeld_();
   return true;

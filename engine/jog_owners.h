@@ -47,6 +47,12 @@ class JogOwners final : public JogGate {
   // told (JogOwner::JogsEnded) after the stops are written.
   void EndAll();
 
+  // A home request on axis 0 to 5, refused (false, nothing written) while
+  // any motion of ours or the engine's runs there: the search bound in
+  // steps, the acceleration into the jog field, then the request byte with
+  // release order, under the lease like a jog. EndAll stops it too.
+  bool StartHoming(int32_t axis, int32_t searchBound, int32_t acceleration);
+  bool Homing(int32_t axis) const { return IsJogAxis(axis) && axes_[size_t(axis)].homing; }
   // The timer: forgets the axes whose jog the engine has ended, renews the
   // lease while any runs, and releases it after the last. False once none
   // runs (the timer may stop).
@@ -61,6 +67,7 @@ class JogOwners final : public JogGate {
   struct Axis {
     bool running = false;       // started by us, jog active or step request not yet seen clear
     JogOwner* owner = nullptr;  // null once its owner's jogs were ended
+    bool homing = false;        // a home request of ours, not yet seen cleared
   };
 
   EngineBlock block_;

@@ -12,6 +12,7 @@ std::string AxisKey(const char* pattern, int axis) {
 }
 }  // namespace
 
+std::string AxisKeyOf(const char* pattern, int axis) { return AxisKey(pattern, axis); }
 std::string StepsKey(int axis) { return AxisKey(kStepsPattern, axis); }
 std::string VelKey(int axis) { return AxisKey(kVelPattern, axis); }
 std::string AccKey(int axis) { return AxisKey(kAccPattern, axis); }

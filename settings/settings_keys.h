@@ -361,10 +361,47 @@ inline constexpr char kDroStepsDefault[] = "1000.0";
 inline constexpr char kTuningVelDefault[] = "2.0";
 inline constexpr char kTuningAccDefault[] = "4.0";
 
+// Homing, travel and work offsets per axis, in the settings' units and in
+// the machine frame that homing sets (the home switch reads HomePos[a]).
+// The home speeds default to a share of the axis's velocity limit.
+struct AxisIntKey {
+  const char* pattern;
+  int32_t fallback;
+};
+struct AxisRealKey {
+  const char* pattern;
+  int digits;
+  const char* fallback;
+};
+struct AxisSpeedKey {
+  const char* pattern;
+  int digits;
+  double ofVelocity;  // the default, as a share of Vel[a]
+};
+
+inline constexpr AxisIntKey kHomeDir = {"HomeDir[%d]", 0};  // 0 searches "--", 1 "++"
+inline constexpr AxisSpeedKey kHomeSearchVel = {"HomeSearchVel[%d]", 4, 0.25};
+inline constexpr AxisSpeedKey kHomeLatchVel = {"HomeLatchVel[%d]", 4, 0.05};
+inline constexpr AxisRealKey kHomePos = {"HomePos[%d]", 10, "0"};
+inline constexpr AxisRealKey kTravelMin = {"TravelMin[%d]", 10, "0"};  // both 0: no soft limits
+inline constexpr AxisRealKey kTravelMax = {"TravelMax[%d]", 10, "0"};
+inline constexpr int kOffsetSets = 6;
+inline constexpr std::array<AxisRealKey, kOffsetSets> kOffsets = {{
+    {"Offset1[%d]", 10, "0"},
+    {"Offset2[%d]", 10, "0"},
+    {"Offset3[%d]", 10, "0"},
+    {"Offset4[%d]", 10, "0"},
+    {"Offset5[%d]", 10, "0"},
+    {"Offset6[%d]", 10, "0"},
+}};
+// The key of a per-axis pattern above for axis 0 to 5.
+std::string AxisKeyOf(const char* pattern, int axis);
+
 // Integer keys that every reader reads with the same default.
 inline constexpr IntKey kPulseWidth = {"PulseWidth", 1000};  // processor clock ticks
 inline constexpr IntKey kDirPulse = {"DirPulse", 500};       // processor clock ticks
 inline constexpr IntKey kUnits = {"Units", 0};               // 0 millimetres, 1 inches
 inline constexpr IntKey kConfigured = {"Configured", 0};     // 1 once the sheet was shown
+inline constexpr IntKey kOffsetSet = {"OffsetSet", 1};       // the active offset set, 1 to 6
 
 }  // namespace quarn::settings

@@ -114,7 +114,7 @@ TEST(OperatorRows, AreListedWithTheirIdsAndTypes) {
     ASSERT_EQ(m->params.size(), row.params.size()) << row.name;
     for (size_t i = 0; i < row.params.size(); ++i) EXPECT_EQ(m->params[i].type, row.params[i]) << row.name << i;
   }
-  EXPECT_EQ(kIQuarnocxPanel.methods.size(), 15u) << "the two jog pad rows and these";
+  EXPECT_EQ(kIQuarnocxPanel.methods.size(), 21u) << "the two jog pad rows, the six homing rows and these";
 }
 
 TEST(OperatorRows, JogStartRefusesEveryArgumentOutOfRangeAndEveryBusyAxis) {

@@ -167,6 +167,54 @@ TEST(NextLease, CountsAndSkipsZero) {
   for (const auto& r : rows) EXPECT_EQ(NextLease(r.from), r.next) << r.from;
 }
 
+// A home request: its fields before the request byte, the lease until the
+// engine clears the request, and a refusal while anything moves the axis.
+TEST_F(JogOwnersTest, HomingHoldsTheLeaseUntilTheEngineClearsTheRequest) {
+  const uint32_t bell = Doorbell();
+  ASSERT_TRUE(jogs_.StartHoming(0, 1'500'000, 40));
+  EXPECT_EQ(Block().I32(AxisExtField(0, ext::kStepDistance)), 1'500'000);
+  EXPECT_EQ(I32(0, axis::kJogAccel), 40);
+  EXPECT_EQ(Block().Byte(AxisExtField(0, ext::kHomeRequest)), 1);
+  EXPECT_EQ(Doorbell(), bell + 1);
+  EXPECT_EQ(held_, 1);
+  EXPECT_NE(Lease(), 0u);
+  EXPECT_TRUE(jogs_.Homing(0));
+  EXPECT_FALSE(jogs_.StartJog(pad_, 0, {1, 1, 1, 1})) << "no jog under a homing";
+  EXPECT_FALSE(jogs_.StartHoming(0, 1, 1)) << "no second request";
+  EXPECT_TRUE(jogs_.Tick());
+  Block().SetByte(AxisExtField(0, ext::kHomeRequest), 0);  // the engine ends it
+  EXPECT_FALSE(jogs_.Tick());
+  EXPECT_FALSE(jogs_.Homing(0));
+  EXPECT_EQ(Lease(), 0u);
+
+  // EndAll asks a homing to stop as it asks a jog.
+  ASSERT_TRUE(jogs_.StartHoming(1, 10, 10));
+  jogs_.EndAll();
+  EXPECT_EQ(Byte(1, axis::kJogStop), 1);
+}
+
+TEST_F(JogOwnersTest, HomingIsRefusedWhileTheAxisMoves) {
+  const struct {
+    const char* label;
+    size_t offset;
+  } busy[] = {
+      {"jog active", AxisField(2, axis::kJogActive)},
+      {"step move requested", AxisExtField(2, ext::kStepRequest)},
+      {"home requested by someone else", AxisExtField(2, ext::kHomeRequest)},
+      {"the engine still moves it", AxisExtField(2, ext::kMotionState)},
+  };
+  for (const auto& b : busy) {
+    SCOPED_TRACE(b.label);
+    block_.fill(0);
+    Block().SetByte(b.offset, 1);
+    const std::array<uint8_t, kEngineBlockSize> before = block_;
+    EXPECT_FALSE(jogs_.StartHoming(2, 100, 10));
+    EXPECT_TRUE(before == block_) << "nothing written";
+    EXPECT_FALSE(jogs_.Homing(2));
+  }
+  for (int32_t a : {-1, 6, 1000}) EXPECT_FALSE(jogs_.StartHoming(a, 100, 10)) << a;
+}
+
 }  // namespace
 }  // namespace quarn::engine
 

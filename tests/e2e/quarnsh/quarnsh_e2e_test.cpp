@@ -75,7 +75,7 @@ TEST_F(QuarnshControl, CreateAndListTheMethods) {
   const Outcome r = Quarnsh("create\nmethods\n");
   ASSERT_EQ(r.status, 0) << r.output.toStdString();
   const QStringList lines = r.Lines();
-  ASSERT_EQ(lines.size(), 45) << r.output.toStdString();
+  ASSERT_EQ(lines.size(), 51) << r.output.toStdString();
   EXPECT_EQ(lines[0], "created " + kClsid);
   EXPECT_EQ(lines[1], "1 InitEngine() -> bool");
   EXPECT_EQ(lines[9], "9 AddEmergency(short x, short y, short width, short height) -> bool");
@@ -88,8 +88,11 @@ TEST_F(QuarnshControl, CreateAndListTheMethods) {
   EXPECT_EQ(lines[32], "IQuarnocxPanel 3 EngineState() -> long");
   EXPECT_EQ(lines[36], "IQuarnocxPanel 7 JogStep(short Axis, short Direction, double Distance, double Speed) -> bool");
   EXPECT_EQ(lines[38], "IQuarnocxPanel 9 WidgetInfo(short Index) -> string");
-  EXPECT_EQ(lines[40], "IQuarnocxPanel 17 TestMachineIO() -> void");
-  EXPECT_EQ(lines[44], "IQuarnocxPanel 21 ActiveOffsetSet() -> short");
+  EXPECT_EQ(lines[40], "IQuarnocxPanel 11 HomeAxis(short Axis) -> bool");
+  EXPECT_EQ(lines[44], "IQuarnocxPanel 15 TouchOff(short Axis, double Value) -> bool");
+  EXPECT_EQ(lines[45], "IQuarnocxPanel 16 SetupHoming() -> void");
+  EXPECT_EQ(lines[46], "IQuarnocxPanel 17 TestMachineIO() -> void");
+  EXPECT_EQ(lines[50], "IQuarnocxPanel 21 ActiveOffsetSet() -> short");
 }
 
 TEST_F(QuarnshControl, CallErrorsStopTheScript) {

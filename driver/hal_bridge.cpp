@@ -18,10 +18,6 @@ void AddI32(uint8_t* base, size_t offset, int32_t delta) {
   std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(base + offset)).fetch_add(delta, std::memory_order_relaxed);
 }
 
-bool Acquired(const uint8_t* block, size_t offset) {
-  return std::atomic_ref<uint8_t>(*const_cast<uint8_t*>(block + offset)).load(std::memory_order_acquire) != 0;
-}
-
 // A step move brakes at this share of its acceleration and crawls its last
 // fraction of a step at this speed (steps/s), so that stepgen, which follows
 // the command a servo period late, comes to rest on the last step.
@@ -119,19 +115,8 @@ void HalBridge::Step(int64_t, int64_t nowMicros) {
     const BridgePins::Axis& pin = pins_.axes[size_t(a)];
     Axis& ax = axes_[size_t(a)];
     const bool on = b.Byte(eb::AxisField(a, eb::axis::kOn)) != 0;
-    // One motion per axis, as in quarn-engine: while one runs the other
-    // kinds' starts are refused; of starts at once a jog goes first.
-    // Acquire pairs with the front end's release: its parameters are visible below.
-    MotionKind kind = ax.running ? ax.kind : MotionKind::None;
-    bool own = false;
-    for (const MotionKind k : kMotionKinds) {
-      if (!Acquired(block_, MotionStartByte(a, k))) continue;
-      if (kind == MotionKind::None) kind = k;
-      if (k == kind)
-        own = true;
-      else
-        eb::Store<uint8_t>(block_, MotionStartByte(a, k), 0, std::memory_order_release);
-    }
+    // One motion per axis, as in quarn-engine; a jog goes before a move before homing.
+    const auto [kind, own] = ClaimMotion(block_, a, ax.running ? ax.kind : MotionKind::None);
     double velocity = 0.0;
     bool jump = false;  // the ramp goes to 0 at once: a switch or the travel's end has been reached
     const eb::ext::StopReason limit = a < 6 && !LimitIsHomeSwitch(a)

@@ -90,30 +90,11 @@ void Machine::Step(int64_t micros, int64_t nowMicros) {
   PublishPorts();
 }
 
-namespace {
-
-bool Acquired(const uint8_t* block, size_t offset) {
-  return std::atomic_ref<uint8_t>(*const_cast<uint8_t*>(block + offset)).load(std::memory_order_acquire) != 0;
-}
-
-}  // namespace
-
 int32_t Machine::RunAxis(int a, int64_t periods, bool emergency, int64_t periodsPerStep, int64_t dirPeriods) {
   const eb::EngineBlock b(block_);
   Axis& ax = axes_[a];
-  // One motion per axis: while one runs the other kinds' starts are refused,
-  // and of starts asked at once a jog goes before a move before homing.
-  // Acquire pairs with the front end's release: its parameters are visible below.
-  MotionKind kind = ax.running ? ax.kind : MotionKind::None;
-  bool own = false;
-  for (const MotionKind k : kMotionKinds) {
-    if (!Acquired(block_, MotionStartByte(a, k))) continue;
-    if (kind == MotionKind::None) kind = k;
-    if (k == kind)
-      own = true;
-    else
-      eb::Store<uint8_t>(block_, MotionStartByte(a, k), 0, std::memory_order_release);
-  }
+  // One motion per axis; a jog goes before a move before homing.
+  const auto [kind, own] = ClaimMotion(block_, a, ax.running ? ax.kind : MotionKind::None);
   if (!own) {
     // Never started, ended by us, or cleared by a configuration load.
     if (ax.running || ax.speed != 0) b.SetI32(eb::AxisField(a, eb::axis::kDriver12), 0);

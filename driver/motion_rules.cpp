@@ -1,6 +1,7 @@
 #include "driver/motion_rules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace quarn::driver {
@@ -139,6 +140,20 @@ void ApplyInputLevels(const eb::EngineBlock& block, const std::array<bool, eb::i
   const uint32_t others = block.U32(eb::ext::kEngineFlags) & ~(eb::ext::kFlagLimitActive | eb::ext::kFlagEstopInput);
   block.SetU32(eb::ext::kEngineFlags,
                others | (anyLimit ? eb::ext::kFlagLimitActive : 0) | (estopInput ? eb::ext::kFlagEstopInput : 0));
+}
+
+MotionClaim ClaimMotion(uint8_t* block, int a, MotionKind running) {
+  MotionClaim c{running, false};
+  for (const MotionKind k : kMotionKinds) {
+    const size_t at = MotionStartByte(a, k);
+    if (std::atomic_ref<uint8_t>(block[at]).load(std::memory_order_acquire) == 0) continue;
+    if (c.kind == MotionKind::None) c.kind = k;
+    if (k == c.kind)
+      c.own = true;
+    else
+      eb::Store<uint8_t>(block, at, 0, std::memory_order_release);
+  }
+  return c;
 }
 
 bool HomeSharesLimitPin(const eb::EngineBlock& block, int a) {

@@ -171,6 +171,17 @@ constexpr size_t MotionStartByte(int a, MotionKind kind) {
                                     : engine::AxisField(a, engine::axis::kJogActive);
 }
 
+// Which motion axis a runs this period, `running` being the one it ran so
+// far (None when still). While one runs, the other kinds' start bytes are
+// cleared (refused); of starts asked at once the first kind wins. `own`:
+// the motion's start byte is set (false: it ended, or was never asked).
+// Acquire pairs with the front end's release, so its parameters are visible.
+struct MotionClaim {
+  MotionKind kind = MotionKind::None;
+  bool own = false;
+};
+MotionClaim ClaimMotion(uint8_t* block, int a, MotionKind running);
+
 // Whether axis a's home input shares its port and pin with one of its limits.
 bool HomeSharesLimitPin(const engine::EngineBlock& block, int a);
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "control/module_settings.h"
 #include "control/quarnocx_ctrl.h"
@@ -199,11 +200,11 @@ TEST_F(HomingControl, StoredOffsetsComeBackWhenTheAxisIsHomedAgain) {
 }
 
 TEST_F(HomingControl, UseOffsetSet) {
-  for (int16_t set : {0, 7, -1, 1000}) {
+  for (const int16_t set : {int16_t(0), int16_t(7), int16_t(-1), int16_t(1000)}) {
     EXPECT_FALSE(ctrl->UseOffsetSet(set)) << set;
     EXPECT_EQ(store.GetInt("OffsetSet", -1), 1);
   }
-  for (int16_t set : {6, 3, 1}) {
+  for (const int16_t set : {int16_t(6), int16_t(3), int16_t(1)}) {
     ASSERT_TRUE(ctrl->UseOffsetSet(set));
     EXPECT_EQ(store.GetInt("OffsetSet", -1), set);
     for (int a = 0; a < 6; ++a) EXPECT_EQ(b.I32(eb::AxisField(a, eb::axis::kActiveMemory)), set - 1) << a;
@@ -249,7 +250,7 @@ TEST_F(HomingControl, TheRowsThroughTheSecondInterface) {
   }
   const auto call = [&](DISPID id, std::vector<Variant> args) {
     DispParams params;
-    params.args = args;
+    params.args = std::move(args);
     Variant result;
     EXPECT_EQ(panel->Invoke(id, DISPATCH_METHOD, params, &result, nullptr), S_OK) << id;
     return result.AsBool();

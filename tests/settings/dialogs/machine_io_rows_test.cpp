@@ -48,6 +48,7 @@ MemorySettings XMachine() {
 
 std::vector<std::string> Texts(const std::vector<IoRow>& rows) {
   std::vector<std::string> texts;
+  texts.reserve(rows.size());
   for (const IoRow& r : rows) texts.push_back(InputRowText(r, false, false));
   return texts;
 }
@@ -56,6 +57,7 @@ TEST(MachineIoRows, ListsTheConfiguredInputsInEntryOrderWithTheirSharedPins) {
   const MemorySettings s = XMachine();
   const std::vector<IoRow> rows = InputRows(eb::ReadPinPlan(s));
   std::vector<int> entries;
+  entries.reserve(rows.size());
   for (const IoRow& r : rows) entries.push_back(r.entry);
   EXPECT_EQ(entries, (std::vector<int>{0, 1, 2, 3, 25})) << "unconfigured signals are not listed";
   EXPECT_EQ(Texts(rows), (std::vector<std::string>{

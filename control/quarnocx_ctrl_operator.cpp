@@ -10,6 +10,7 @@
 #include "control/quarnocx_ctrl.h"
 #include "engine/config_loader.h"
 #include "engine/operator_state.h"
+#include "settings/homing_settings.h"
 #include "settings/motor_settings.h"
 #include "settings/settings_keys.h"
 #include "widgets/emerg_button.h"
@@ -134,7 +135,6 @@ int16_t CQuarnocxCtrl::DisplayUnits() {
   return ModuleSettings().GetInt(settings::kUnits.name, settings::kUnits.fallback) == 1 ? 1 : 0;
 }
 
-// One offset set until the control can switch between them.
-int16_t CQuarnocxCtrl::ActiveOffsetSet() { return 1; }
+int16_t CQuarnocxCtrl::ActiveOffsetSet() { return int16_t(settings::ReadOffsetSet(ModuleSettings())); }
 
 }  // namespace quarn::control

@@ -318,6 +318,10 @@ TEST(OperatorRows, AxisPositionEnabledUnitsAndOffsetSet) {
   ModuleSettings().WriteInt("Units", 7);
   EXPECT_EQ(p.Call(dispidDisplayUnits).AsI2(), 0) << "anything but 1 counts in millimetres";
   EXPECT_EQ(p.Call(dispidActiveOffsetSet).AsI2(), 1);
+  ModuleSettings().WriteInt("OffsetSet", 4);
+  EXPECT_EQ(p.Call(dispidActiveOffsetSet).AsI2(), 4);
+  ModuleSettings().WriteInt("OffsetSet", 9);
+  EXPECT_EQ(p.Call(dispidActiveOffsetSet).AsI2(), 1) << "a stored set out of range reads 1";
 }
 
 TEST(OperatorRows, EngineStateReadsTheBlockAndTheSettings) {

@@ -20,6 +20,8 @@ JogOwners::JogOwners(uint8_t* block, std::function<void()> leaseHeld)
 
 namespace {
 // A jog, a step move or homing of ours or of anyone still runs on the axis.
+// The block is the truth: what Tick has not yet forgotten has ended there
+// already, and a host that saw it end may start the next motion at once.
 bool AxisBusy(const EngineBlock& b, int32_t a) {
   return b.Byte(AxisField(a, axis::kJogActive)) != 0 || b.Byte(AxisExtField(a, ext::kStepRequest)) != 0 ||
          b.Byte(AxisExtField(a, ext::kHomeRequest)) != 0;
@@ -27,7 +29,7 @@ bool AxisBusy(const EngineBlock& b, int32_t a) {
 }  // namespace
 
 bool JogOwners::StartJog(JogOwner& owner, int32_t axis, const JogStart& start) {
-  if (!IsJogAxis(axis) || AxisBusy(block_, axis) || axes_[size_t(axis)].homing) return false;
+  if (!IsJogAxis(axis) || AxisBusy(block_, axis)) return false;
   // The lease is live before the engine can see the start byte.
   lease_.Hold(block_);
   StartJogIfIdle(block_, axis, start);
@@ -38,7 +40,7 @@ bool JogOwners::StartJog(JogOwner& owner, int32_t axis, const JogStart& start) {
 }
 
 bool JogOwners::StartStep(JogOwner& owner, int32_t axis, const JogStart& start, int32_t steps) {
-  if (!IsJogAxis(axis) || steps <= 0 || AxisBusy(block_, axis) || axes_[size_t(axis)].homing) return false;
+  if (!IsJogAxis(axis) || steps <= 0 || AxisBusy(block_, axis)) return false;
   lease_.Hold(block_);
   block_.SetI32(AxisField(axis, axis::kJogSpeed), start.speed);
   block_.SetI32(AxisField(axis, axis::kJogTarget), start.target);
@@ -54,8 +56,8 @@ bool JogOwners::StartStep(JogOwner& owner, int32_t axis, const JogStart& start, 
 }
 
 bool JogOwners::StartHoming(int32_t axis, int32_t searchBound, int32_t acceleration) {
-  if (!IsJogAxis(axis) || axes_[size_t(axis)].running) return false;
-  if (AxisBusy(block_, axis) || block_.Byte(AxisExtField(axis, ext::kMotionState)) != ext::kStill) return false;
+  if (!IsJogAxis(axis) || AxisBusy(block_, axis) || block_.Byte(AxisExtField(axis, ext::kMotionState)) != ext::kStill)
+    return false;
   lease_.Hold(block_);
   block_.SetI32(AxisExtField(axis, ext::kStepDistance), searchBound);
   block_.SetI32(AxisField(axis, axis::kJogAccel), acceleration);

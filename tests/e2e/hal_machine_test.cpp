@@ -13,9 +13,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -50,6 +54,7 @@ class HalMachine : public ::testing::Test {
     // The default machine, confirmed: X, Y and Z on port 1.
     driver::test::LoadConf(driver::test::HalFixture("default.conf"), &ModuleSettings());
     ModuleSettings().WriteInt("Configured", 1);
+    for (const auto& [key, value] : extraSettings_) ModuleSettings().WriteString(key, value);
     const std::string hal = Box() + "/machine.hal";
     const test::RunResult written = test::RunProgram(
         test::kBin + "/quarn-hal", {"--write-hal", QString::fromStdString(hal), "--sim", "--application",
@@ -101,6 +106,8 @@ class HalMachine : public ::testing::Test {
     EXPECT_TRUE(block_.Emergency()) << "the eleventh silent sweep";
   }
 
+  // Set by a derived fixture's constructor, before the HAL file is written.
+  std::vector<std::pair<std::string, std::string>> extraSettings_;
   const std::string log_ = Box() + "/halrun.log";
   test::HalSession session_;
   automation::ComPtr<CQuarnocxCtrl> ctrl_ = testing::NewControl();
@@ -208,6 +215,64 @@ TEST_F(HalMachine, ARaisedLimitStopsStepgenAndLetsTheAxisBackOff) {
   block_.StartJog(Z, k2000StepsPerSecond, k2000StepsPerSecond, kAccel, 0);
   EXPECT_TRUE(test::WaitFor([&] { return session_.GetNumber("stepgen.2.velocity-cmd") < 0.0; }, 5s));
   EXPECT_FALSE(block_.Emergency()) << "already on the switch: no new latch";
+}
+
+// X's home switch on port 1 pin 15, active high, and a travel of 0 to 2 mm
+// (2000 steps). The test plays the switch: the fake input is high while the
+// axis stands at or below -300 steps of where it started.
+class HalHoming : public HalMachine {
+ protected:
+  HalHoming() {
+    extraSettings_ = {{"HomeX", "1"},    {"HomeXPin", "15"},    {"HomeXPort", "1"},
+                      {"HomeXNeg", "0"}, {"TravelMin[0]", "0"}, {"TravelMax[0]", "2"}};
+  }
+  // Polls with the control's timers running (lease, homing watch), the
+  // switch following the axis.
+  bool Within(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    return test::WaitFor(
+        [&] {
+          QCoreApplication::processEvents();
+          const bool on = block_.AxisPosition(X) - start_ <= -300;
+          if (on != switchOn_ && !homed_) {
+            session_.Command(std::string("setp parport.0.pin-15-in-fake ") + (on ? "1" : "0"));
+            switchOn_ = on;
+          }
+          return done();
+        },
+        limit);
+  }
+  bool AtRest() const {
+    return block_.Byte(eb::AxisField(X, eb::axis::kJogActive)) == 0 &&
+           block_.Byte(eb::AxisExtField(X, eb::ext::kMotionState)) == eb::ext::kStill;
+  }
+
+  int32_t start_ = 0;
+  bool switchOn_ = false;
+  bool homed_ = false;
+};
+
+TEST_F(HalHoming, HomingOnTheRaisedInputThenTheSoftLimitHoldsStepgen) {
+  start_ = block_.AxisPosition(X);
+  ASSERT_TRUE(ctrl_->HomeAxis(X));
+  ASSERT_TRUE(Within([&] { return ctrl_->AxisHomed(X) && AtRest(); }, 20s))
+      << "stop reason " << int(block_.Byte(eb::AxisExtField(X, eb::ext::kStopReason)));
+  homed_ = true;
+  EXPECT_EQ(block_.AxisPosition(X), 0) << "the home position";
+  const double home = session_.GetNumber("stepgen.0.counts");
+
+  ASSERT_TRUE(ctrl_->JogStart(X, 1, 1.0));
+  ASSERT_TRUE(Within([&] { return AtRest(); }, 20s));
+  ctrl_->JogStop(X);
+  EXPECT_EQ(block_.Byte(eb::AxisExtField(X, eb::ext::kStopReason)), eb::ext::kSoftLimit);
+  const double counts = session_.GetNumber("stepgen.0.counts");
+  EXPECT_LE(counts - home, 2000) << "stepgen inside the travel";
+  EXPECT_GE(counts - home, 1990) << "braked onto its end";
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(session_.GetNumber("stepgen.0.counts"), counts) << "at rest";
+  // Further "++" is refused at the end.
+  ASSERT_TRUE(ctrl_->JogStep(X, 1, 0.5, 1.0));
+  ASSERT_TRUE(Within([&] { return AtRest() && block_.Byte(eb::AxisExtField(X, eb::ext::kStepRequest)) == 0; }, 5s));
+  EXPECT_EQ(session_.GetNumber("stepgen.0.counts"), counts);
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 // (+12) polled in the block. quarn-hal under halrun --sim: Z at 2000 steps/s
 // on the default machine, its plus limit's (active-low) sim_parport pin
 // pulled low, stepgen.2.velocity-cmd polled with halcmd, as the baseline is.
+//
+// Beside them, homing's search on the home switch: X searching "--" at the
+// limit round's speed with no ramp, its home input raised the same way (the
+// command socket; sim_parport's pin 15), to the axis no longer moving toward
+// the switch (quarn-engine: the latch phase begun or the speed 0; quarn-hal:
+// stepgen.0.velocity-cmd no longer below 0), against the limit's figure.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,6 +28,7 @@
 #include "bench/support/engine_bench.h"
 #include "bench/support/goal_table.h"
 #include "bench/support/running_engine.h"
+#include "engine/motion_lease.h"
 #include "settings/memory_settings.h"
 #include "settings/settings_store.h"
 #include "tests/driver/hal_settings_fixture.h"
@@ -63,6 +70,20 @@ std::optional<double> TimeToStop(const std::function<void()>& act, const std::fu
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// A home request on X as the control writes it: "--", no ramp, `speed` for
+// both phases, a search bound far beyond the round.
+void RequestHoming(const eb::EngineBlock& b, int32_t speed) {
+  b.SetI32(eb::AxisField(0, eb::axis::kJogAccel), 0);
+  b.SetByte(eb::AxisField(0, eb::axis::kJogStop), 0);
+  b.SetI32(eb::AxisExtField(0, eb::ext::kHomeSearchVel), speed);
+  b.SetI32(eb::AxisExtField(0, eb::ext::kHomeLatchVel), speed / 20);
+  b.SetI32(eb::AxisExtField(0, eb::ext::kHomePosition), 0);
+  b.SetByte(eb::AxisExtField(0, eb::ext::kHomeDir), 0);
+  b.SetI32(eb::AxisExtField(0, eb::ext::kStepDistance), 1 << 30);
+  eb::Store<uint8_t>(b.data(), eb::AxisExtField(0, eb::ext::kHomeRequest), 1, std::memory_order_release);
+  eb::RingDoorbell(b);
+}
+
 struct Sim {
   std::string socket, commands;
   settings::MemorySettings machine;
@@ -93,6 +114,26 @@ void SimRound(benchmark::State& state, const Sim& sim, bool limit) {
   }
 }
 
+// quarn-engine: X's home input on port 1 pin 12, active high.
+void SimHomeRound(benchmark::State& state, const Sim& sim) {
+  for (auto _ : state) {
+    bench::RunningEngine engine;
+    if (!engine.Start(sim.socket, sim.machine)) return state.SkipWithError("quarn-engine did not run");
+    const eb::EngineBlock& b = engine.Block();
+    RequestHoming(b, k20000StepsPerSecond);
+    const auto speed = [&] { return b.I32(eb::AxisField(0, eb::axis::kDriver12)); };
+    const auto latching = [&] { return b.Byte(eb::AxisExtField(0, eb::ext::kMotionState)) == eb::ext::kHomingLatch; };
+    while (speed() == 0) std::this_thread::sleep_for(100us);
+    std::this_thread::sleep_for(20ms);
+    const auto ms =
+        TimeToStop([&] { Command(sim.commands, "input x-home 1"); }, [&] { return latching() || speed() == 0; });
+    Command(sim.commands, "input x-home none");
+    engine.Stop();
+    if (!ms) return state.SkipWithError("the search never stopped");
+    state.counters["ms"] = *ms;
+  }
+}
+
 // quarn-hal: Z's plus limit is port 1 pin 13, active low, on the default machine.
 void HalRound(benchmark::State& state, test::HalSession& hal, const settings::SettingsReader& machine, bool limit) {
   for (auto _ : state) {
@@ -117,6 +158,22 @@ void HalRound(benchmark::State& state, test::HalSession& hal, const settings::Se
   }
 }
 
+// quarn-hal: X's home input on port 1 pin 15, active high.
+void HalHomeRound(benchmark::State& state, test::HalSession& hal, const settings::SettingsReader& machine) {
+  for (auto _ : state) {
+    bench::RunningEngine engine;
+    if (!engine.Start(bench::EngineSocket("engine0"), machine)) return state.SkipWithError("quarn-hal did not run");
+    RequestHoming(engine.Block(), k2000StepsPerSecond);
+    const auto velocity = [&] { return hal.GetNumber("stepgen.0.velocity-cmd"); };
+    while (velocity() >= 0) std::this_thread::sleep_for(1ms);
+    const auto ms = TimeToStop([&] { hal.Send("setp parport.0.pin-15-in-fake 1"); }, [&] { return velocity() >= 0.0; });
+    hal.Command("setp parport.0.pin-15-in-fake 0");
+    engine.Stop();
+    if (!ms) return state.SkipWithError("the search never stopped");
+    state.counters["ms"] = *ms;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +184,12 @@ int main(int argc, char** argv) {
   Sim sim{bench::EngineSocket("lim"), dir + "/devices/engines/lim.cmd", {}};
   sim.machine.WriteInt("Port1On", 1);
   sim.machine.WriteInt("XAxisOn", 1);
-  for (const auto& [key, value] : {std::pair{"LimitXPlus", 1}, {"LimitXPlusPin", 10}, {"LimitXPlusPort", 1}})
+  for (const auto& [key, value] : {std::pair{"LimitXPlus", 1},
+                                   {"LimitXPlusPin", 10},
+                                   {"LimitXPlusPort", 1},
+                                   {"HomeX", 1},
+                                   {"HomeXPin", 12},
+                                   {"HomeXPort", 1}})
     sim.machine.WriteInt(key, value);
   test::EngineProcess engine;
   engine.OutputTo("/dev/null");
@@ -137,7 +199,8 @@ int main(int argc, char** argv) {
   }
   bench::Interleave(kRounds,
                     {{"quarn-engine/velocity-write", [&](benchmark::State& s) { SimRound(s, sim, false); }},
-                     {"quarn-engine/limit", [&](benchmark::State& s) { SimRound(s, sim, true); }}},
+                     {"quarn-engine/limit", [&](benchmark::State& s) { SimRound(s, sim, true); }},
+                     {"quarn-engine/home", [&](benchmark::State& s) { SimHomeRound(s, sim); }}},
                     [](benchmark::internal::Benchmark* b) { b->Iterations(1)->UseRealTime(); });
 
   test::HalSession hal;
@@ -146,9 +209,14 @@ int main(int argc, char** argv) {
   if (const auto missing = test::HalMissing()) {
     std::fprintf(stderr, "bench_limit_stop: no quarn-hal figures: %s\n", missing->c_str());
   } else {
-    driver::test::LoadConf(driver::test::HalFixture("default.conf"), &halMachine);
     settings::SettingsStore store(settings::kCompany, "Quarnocx");
-    driver::test::LoadConf(driver::test::HalFixture("default.conf"), &store);
+    for (settings::SettingsWriter* s :
+         {static_cast<settings::SettingsWriter*>(&halMachine), static_cast<settings::SettingsWriter*>(&store)}) {
+      driver::test::LoadConf(driver::test::HalFixture("default.conf"), s);
+      // X's home switch on a free input pin, active high.
+      for (const auto& [key, value] : {std::pair{"HomeX", 1}, {"HomeXPin", 15}, {"HomeXPort", 1}, {"HomeXNeg", 0}})
+        s->WriteInt(key, value);
+    }
     const std::string file = dir + "/machine.hal";
     const std::string write = std::string(QUARN_BIN_DIR) + "/quarn-hal --write-hal " + file + " --sim";
     withHal = std::system(write.c_str()) == 0 && hal.Start(file, dir + "/halrun.log");
@@ -161,7 +229,8 @@ int main(int argc, char** argv) {
       bench::Interleave(
           kRounds,
           {{"quarn-hal/velocity-write", [&](benchmark::State& s) { HalRound(s, hal, halMachine, false); }},
-           {"quarn-hal/limit", [&](benchmark::State& s) { HalRound(s, hal, halMachine, true); }}},
+           {"quarn-hal/limit", [&](benchmark::State& s) { HalRound(s, hal, halMachine, true); }},
+           {"quarn-hal/home", [&](benchmark::State& s) { HalHomeRound(s, hal, halMachine); }}},
           [](benchmark::internal::Benchmark* b) { b->Iterations(1)->UseRealTime(); });
     else
       std::fprintf(stderr, "bench_limit_stop: quarn-hal did not start\n");
@@ -177,6 +246,11 @@ int main(int argc, char** argv) {
     bench::ReportGoal(engineName + ": limit level change to velocity 0", bench::Figure(limit, "ms"),
                       bench::Figure(bare, "ms bare velocity write"), bare > 0 ? limit / bare : 0, goal,
                       limit <= bare + period);
+    // Reported: on quarn-hal a limit acts in HAL's servo thread (the gate of
+    // its HAL file), the home switch in quarn-hal's own pass, as a write does.
+    const double home = ms.Median(engineName + "/home");
+    bench::ReportGoal(engineName + ": home switch level change to stopped", bench::Figure(home, "ms"),
+                      bench::Figure(limit, "ms limit stop"), limit > 0 ? home / limit : 0, "reported", true);
   };
   report("quarn-engine", 2);
   if (withHal) report("quarn-hal", 1);

@@ -6,6 +6,7 @@
 // near the larger size. The map's row shows what the caches cost the index
 // alone.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +103,10 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The heap keeps what a round freed, at every size: otherwise the large
+  // sizes alone give their pages back and fault them in anew each round.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   for (int r = 0; r < kRounds; ++r)
     for (int n : kSizes) {
       benchmark::RegisterBenchmark("Parse", Parse)

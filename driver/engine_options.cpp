@@ -11,7 +11,7 @@ const char kEngineUsage[] =
     "usage: quarn-engine [--device-dir DIR] [--name NAME] [--log FILE] [--clock-mhz MHZ]\n"
     "                    [--refuse-start] [--fail CODE]... [--pending CODE]...\n"
     "                    [--no-heartbeat] [--exit-after SECONDS]\n"
-    "                    [--limits AXIS=MIN:MAX]... [--home AXIS=POS]...\n";
+    "                    [--limits AXIS=MIN:MAX]... [--home AXIS=POS]... [--idle-period MS]\n";
 
 namespace {
 
@@ -62,8 +62,20 @@ std::string SplitAxis(std::string_view option, std::string_view value, int* axis
 
 }  // namespace
 
+OptionRow IdlePeriodRow(EngineOptions& o, int32_t maxMs) {
+  return {"--idle-period", {}, true, [&o, maxMs](std::string_view v) -> std::string {
+            const auto ms = IsDigits(v, false) ? ParseRequestCode(v) : std::nullopt;
+            if (!ms || *ms == 0 || *ms > uint32_t(maxMs))
+              return "bad --idle-period (1 to " + std::to_string(maxMs) + " ms): " + std::string(v);
+            o.idlePeriodMs = int32_t(*ms);
+            return {};
+          }};
+}
+
 std::vector<OptionRow> SimulationOptionRows(EngineOptions& o) {
+  // Up to a second: the emergency buttons watch the heartbeat for 1.1 s.
   return {
+      IdlePeriodRow(o, 1000),
       {"--limits",
        {},
        true,

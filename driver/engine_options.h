@@ -35,6 +35,9 @@ struct EngineOptions {
   std::optional<int64_t> clockHz;  // interprets the pulse timing ticks; unset: this processor's
   bool help = false;
   SimSwitches switches;  // quarn-engine only: --limits, --home
+  // The engine thread's period while it runs with nothing moving (it wakes
+  // early at the doorbell); unset: the engine's own.
+  std::optional<int32_t> idlePeriodMs;
 };
 
 struct ParsedOptions {
@@ -47,6 +50,10 @@ std::vector<OptionRow> EngineOptionRows(EngineOptions& o);
 
 // quarn-engine's own rows on top of those: its simulated switches.
 std::vector<OptionRow> SimulationOptionRows(EngineOptions& o);
+
+// --idle-period MS, 1 to `maxMs`: each engine bounds it by what must not go
+// quiet longer (the heartbeat's watch, the real-time guard).
+OptionRow IdlePeriodRow(EngineOptions& o, int32_t maxMs);
 
 // args excludes the program name.
 ParsedOptions ParseEngineOptions(const std::vector<std::string_view>& args);

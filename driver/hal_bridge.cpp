@@ -23,6 +23,12 @@ void AddI32(uint8_t* base, size_t offset, int32_t delta) {
 // the command a servo period late, comes to rest on the last step.
 constexpr double kStepMoveBraking = 0.8;
 constexpr double kStepMoveCrawl = 10.0;
+// What stepgen still makes after a pass that sees its count: the count is a
+// pass old, and the command reaches the pulses a servo period later. Close
+// to an end the command never covers more than what is left in that time,
+// so a steep ramp cannot carry a short move past its last step.
+constexpr double kServoLagSeconds = 0.003;
+double LagCap(double left) { return std::max(left / kServoLagSeconds, kStepMoveCrawl); }
 
 // The change of a wrapping 32-bit counter.
 int32_t Delta(int32_t now, int32_t before) { return int32_t(uint32_t(now) - uint32_t(before)); }
@@ -242,7 +248,9 @@ double HalBridge::Velocity(int a, bool* jump) {
     const int64_t made = ax.positive ? Delta(ax.counts, ax.from) : Delta(ax.from, ax.counts);
     const double left = double(ax.distance) - double(made);
     arrived = left <= 0;
-    speed = arrived ? 0 : StepMoveSpeed(JogSpeedStepsPerSecond(target), braking, left, kStepMoveCrawl);
+    speed = arrived
+                ? 0
+                : std::min(StepMoveSpeed(JogSpeedStepsPerSecond(target), braking, left, kStepMoveCrawl), LagCap(left));
   }
   // The end of the travel, once homed: braked to it, stopped on it.
   const int64_t toEnd = StepsToTravelEnd(b, a, ax.positive);
@@ -252,7 +260,7 @@ double HalBridge::Velocity(int a, bool* jump) {
     return 0;
   }
   if (!stop && toEnd < (int64_t(1) << 40))
-    speed = std::min(speed, StepMoveSpeed(speed, braking, double(toEnd), kStepMoveCrawl));
+    speed = std::min({speed, StepMoveSpeed(speed, braking, double(toEnd), kStepMoveCrawl), LagCap(double(toEnd))});
   // Carried out once the ramp that stepgen follows has come down to 0.
   if ((stop || arrived) && **pin.velocityFb == 0.0) EndMotion(a, stop ? early : eb::ext::kNotEarly);
   return ax.positive ? speed : -speed;

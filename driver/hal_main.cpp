@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   // well inside the real-time guard's 0.1 s and samples the inputs; the
   // doorbell brings a jog's first pass at once.
   process.tick = std::chrono::milliseconds(1);
-  process.idleTick = std::chrono::milliseconds(20);
+  process.idleTick = std::chrono::milliseconds(options.engine.idlePeriodMs.value_or(20));
   process.stoppedTick = std::chrono::milliseconds(20);
   const driver::BridgePins pins = component->pins();
   const uint32_t kind = options.sim ? engine::ext::kKindHalSim : engine::ext::kKindHalReal;

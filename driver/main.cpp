@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   // While nothing moves the loop only beats the heartbeat and republishes the
   // outputs: far inside the emergency buttons' 1.1 s watch, and a jog started
   // meanwhile is taken up within this time.
-  process.idleTick = std::chrono::milliseconds(50);
+  process.idleTick = std::chrono::milliseconds(options.idlePeriodMs.value_or(50));
   driver::MachineOptions machine;
   machine.heartbeat = options.heartbeat;
   machine.clockHz = clockHz;

@@ -27,12 +27,13 @@ TEST(EngineOptions, DefaultsWithoutArguments) {
   EXPECT_FALSE(p.options.exitAfterSeconds.has_value());
   EXPECT_FALSE(p.options.logFile.has_value());
   EXPECT_FALSE(p.options.clockHz.has_value());
+  EXPECT_FALSE(p.options.idlePeriodMs.has_value());
 }
 
 TEST(EngineOptions, EveryOptionInBothForms) {
   const ParsedOptions p = Parse({"--device-dir", "/tmp/d", "--name=engine1", "--refuse-start", "--fail", "0x222000",
                                  "--fail=2236436", "--pending", "0X22208c", "--no-heartbeat", "--exit-after", "0.5",
-                                 "--log=/tmp/e.log", "--clock-mhz", "2000"});
+                                 "--log=/tmp/e.log", "--clock-mhz", "2000", "--idle-period=1000"});
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.deviceDir, "/tmp/d");
   EXPECT_EQ(p.options.name, "engine1");
@@ -43,6 +44,7 @@ TEST(EngineOptions, EveryOptionInBothForms) {
   EXPECT_DOUBLE_EQ(*p.options.exitAfterSeconds, 0.5);
   EXPECT_EQ(p.options.logFile, "/tmp/e.log");
   EXPECT_EQ(p.options.clockHz, 2000000000);
+  EXPECT_EQ(p.options.idlePeriodMs, 1000);
 }
 
 TEST(EngineOptions, BadCommandLines) {
@@ -69,6 +71,10 @@ TEST(EngineOptions, BadCommandLines) {
       {"--clock-mhz", "0"},
       {"--clock-mhz", "0x10"},
       {"--refuse-start=1"},  // a flag takes no value
+      {"--idle-period", "0"},
+      {"--idle-period", "1001"},  // the heartbeat watch's 1.1 s
+      {"--idle-period", "-5"},
+      {"--idle-period", "0x10"},
   };
   for (const auto& args : bad) {
     std::string line;

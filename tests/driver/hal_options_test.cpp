@@ -47,6 +47,9 @@ TEST(HalOptions, Table) {
   EXPECT_EQ(ParseHalOptions({"--application", "Mill"}).options.application, "Mill");
   // And their errors are the engine's.
   EXPECT_FALSE(ParseHalOptions({"--bogus"}).error.empty());
+  // Its idle period stays inside the real-time guard's 0.1 s.
+  EXPECT_EQ(ParseHalOptions({"--idle-period", "50"}).options.engine.idlePeriodMs, 50);
+  EXPECT_EQ(ParseHalOptions({"--idle-period=51"}).error, "bad --idle-period (1 to 50 ms): 51");
 }
 
 }  // namespace

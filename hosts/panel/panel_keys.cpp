@@ -9,6 +9,7 @@ namespace {
 struct KeyRow {
   int key;
   PanelKey does;
+  bool ctrlShift = false;  // only with Ctrl+Shift held
 };
 
 constexpr KeyRow kKeys[] = {
@@ -19,7 +20,9 @@ constexpr KeyRow kKeys[] = {
     {Qt::Key_1, {KeyAction::Increment, 0, 0, 1}}, {Qt::Key_2, {KeyAction::Increment, 0, 0, 2}},
     {Qt::Key_3, {KeyAction::Increment, 0, 0, 3}}, {Qt::Key_4, {KeyAction::Increment, 0, 0, 4}},
     {Qt::Key_5, {KeyAction::Increment, 0, 0, 5}}, {Qt::Key_Plus, {KeyAction::Faster}},
-    {Qt::Key_Minus, {KeyAction::Slower}},
+    {Qt::Key_Minus, {KeyAction::Slower}},         {Qt::Key_X, {KeyAction::Home, 0}, true},
+    {Qt::Key_Y, {KeyAction::Home, 1}, true},      {Qt::Key_Z, {KeyAction::Home, 2}, true},
+    {Qt::Key_H, {KeyAction::Home, -1}, true},
 };
 
 constexpr KeyHelp kHelp[] = {
@@ -31,6 +34,8 @@ constexpr KeyHelp kHelp[] = {
     {"1", "continuous jogs"},
     {"2 to 5", "one step move a press: 1, 0.1, 0.01, 0.001 mm (0.1, 0.01, 0.001, 0.0001 in)"},
     {"Plus / Minus", "jog speed up / down by 10 % of the axis's velocity limit (30 % at start)"},
+    {"Ctrl+Shift+X / Y / Z", "home X / Y / Z"},
+    {"Ctrl+Shift+H", "home every enabled axis: Z first, then X, Y, A, B, C"},
 };
 
 // Increments 2 to 5.
@@ -39,9 +44,11 @@ constexpr double kInches[] = {0.1, 0.01, 0.001, 0.0001};
 
 }  // namespace
 
-PanelKey PanelKeyFor(int key) {
+PanelKey PanelKeyFor(int key, Qt::KeyboardModifiers modifiers) {
+  // The keypad's own flag says where a key is, not what is held.
+  const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
   for (const KeyRow& row : kKeys)
-    if (row.key == key) return row.does;
+    if (row.key == key && (!row.ctrlShift || held == (Qt::ControlModifier | Qt::ShiftModifier))) return row.does;
   return {};
 }
 

@@ -11,18 +11,20 @@
 
 namespace quarn::panel {
 
-enum class KeyAction { None, EmergencyStop, StopAll, Jog, Increment, Faster, Slower };
+enum class KeyAction { None, EmergencyStop, StopAll, Jog, Increment, Faster, Slower, Home };
 
 struct PanelKey {
   KeyAction action = KeyAction::None;
-  int axis = 0;       // Jog: 0 X, 1 Y, 2 Z
+  int axis = 0;       // Jog: 0 X, 1 Y, 2 Z; Home: the same, -1 every axis
   int direction = 0;  // Jog: 1 "++", 0 "--"
   int increment = 0;  // Increment: 1 continuous, 2 to 5 the steps
 };
 
-// The action of a key; the keypad's Plus, Minus and digits are the same
-// keys as the main keyboard's.
-PanelKey PanelKeyFor(int key);
+// The action of a key with `modifiers` held; the keypad's Plus, Minus and
+// digits are the same keys as the main keyboard's. The home keys want Ctrl
+// and Shift together and nothing else, so no stray press starts a homing;
+// the other keys act whatever is held.
+PanelKey PanelKeyFor(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // One line per key, for Help > Keys and the README.
 struct KeyHelp {

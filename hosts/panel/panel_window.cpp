@@ -6,13 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
 #include "hosts/panel/first_layout.h"
 #include "hosts/panel/panel_keys.h"
 #include "hosts/panel/status_line.h"
+#include "hosts/panel/touch_off_dlg.h"
 #include "hosts/shared/quarnocx_calls.h"
 #include "platform/ui/prompt.h"
 #include "settings/signal_names.h"
@@ -23,8 +26,7 @@ namespace calls = hosts::calls;
 
 namespace {
 
-// EngineState's bits the window acts on.
-constexpr int32_t kLatched = 1 << 1, kLimit = 1 << 3, kLost = 1 << 5, kUnconfigured = 1 << 9;
+using state::kLatched, state::kLimit, state::kLost, state::kUnconfigured;
 constexpr int kStatusMs = 100;  // the sweep's pace
 constexpr int kRetryMs = 2000;
 constexpr int kControlId = 1000;
@@ -98,6 +100,27 @@ void PanelWindow::BuildMenus() {
   machine->addAction(QStringLiteral("&Encoder calibration..."), this,
                      [this] { calls::CalibrateEncoders(control_->Dispatch()); });
   machine->addAction(QStringLiteral("Machine &I/O..."), this, [this] { calls::TestMachineIO(panel_.Get()); });
+  machine->addSeparator();
+  machine->addAction(QStringLiteral("&Homing and travel..."), this, [this] {
+    calls::SetupHoming(panel_.Get());
+    Refresh();
+  });
+  // No shortcuts on these: the key filter has the home keys, and only a
+  // fresh press from the main window.
+  machine->addAction(QStringLiteral("Home &X"), this, [this] { Home(0); });
+  machine->addAction(QStringLiteral("Home &Y"), this, [this] { Home(1); });
+  machine->addAction(QStringLiteral("Home &Z"), this, [this] { Home(2); });
+  machine->addAction(QStringLiteral("Home &All"), this, [this] { Home(-1); });
+  QMenu* sets = machine->addMenu(QStringLiteral("&Offset set"));
+  offsetSets_ = new QActionGroup(this);
+  offsetSets_->setExclusive(true);
+  for (int n = 1; n <= 6; ++n) {
+    QAction* a = sets->addAction(QStringLiteral("&%1").arg(n), this, [this, n] { UseOffsetSet(n); });
+    a->setCheckable(true);
+    offsetSets_->addAction(a);
+  }
+  // Another host or the homing dialog may have chosen one since.
+  connect(sets, &QMenu::aboutToShow, this, [this] { Refresh(); });
   QMenu* layout = menuBar()->addMenu(QStringLiteral("&Layout"));
   layout->addAction(QStringLiteral("&Open..."), this, [this] { OpenLayout(); });
   layout->addAction(QStringLiteral("&Save"), this, [this] {
@@ -189,8 +212,7 @@ QByteArray PanelWindow::SavedLayoutText() {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void PanelWindow::Refresh() {
-  if (!created_) return;
+StatusFacts PanelWindow::Facts() {
   StatusFacts facts;
   facts.engineFound = engineFound_;
   facts.state = calls::EngineState(panel_.Get());
@@ -202,7 +224,20 @@ void PanelWindow::Refresh() {
   facts.units = calls::DisplayUnits(panel_.Get()) == 1 ? 1 : 0;
   facts.increment = increment_;
   facts.speedPercent = speedPercent_;
+  for (int a = 0; a < kAxisCount; ++a) {
+    facts.enabled[size_t(a)] = calls::AxisEnabled(panel_.Get(), int16_t(a));
+    facts.homed[size_t(a)] = calls::AxisHomed(panel_.Get(), int16_t(a));
+  }
+  facts.offsetSet = calls::ActiveOffsetSet(panel_.Get());
+  return facts;
+}
+
+void PanelWindow::Refresh() {
+  if (!created_) return;
+  const StatusFacts facts = Facts();
   status_->setText(QString::fromStdString(StatusLine(facts)));
+  const QList<QAction*> sets = offsetSets_->actions();
+  if (facts.offsetSet >= 1 && facts.offsetSet <= int(sets.size())) sets[facts.offsetSet - 1]->setChecked(true);
   // Lost while running: found again the way it was found at start.
   if (engineFound_ && (facts.state & kLost) && !retryTimer_.isActive()) retryTimer_.start();
   RefreshLabels();
@@ -237,6 +272,70 @@ void PanelWindow::RefreshLabels() {
   if (!anyAxis) noAxis_->setGeometry(10, bottom + 10, area_->width() - 20, 24);
 }
 
+void PanelWindow::Home(int axis) {
+  if (!created_) return;
+  const bool started = axis < 0 ? calls::HomeAll(panel_.Get()) : calls::HomeAxis(panel_.Get(), int16_t(axis));
+  if (!started) ui::MessageBox(QString::fromStdString(HomeRefusal(Facts(), axis)));
+  Refresh();
+}
+
+void PanelWindow::UseOffsetSet(int set) {
+  if (!created_) return;
+  if (!calls::UseOffsetSet(panel_.Get(), int16_t(set)))
+    ui::MessageBox(QStringLiteral("Offset set %1 could not be chosen: the control refused it.").arg(set));
+  // The read-outs follow the set's memories on the control's next sweep.
+  Refresh();
+}
+
+bool PanelWindow::ReadOutPress(QObject* watched, QMouseEvent* event) {
+  if (!created_ || passRightClick_ || event->button() != Qt::RightButton || !watched->isWidgetType()) return false;
+  // The read-out itself, or its digits: the widget placed on the area.
+  auto* readOut = static_cast<QWidget*>(watched);
+  while (readOut && readOut->parentWidget() != area_) readOut = readOut->parentWidget();
+  if (!readOut) return false;
+  std::optional<Placed> found;
+  for (int16_t i = 0; !found; ++i) {
+    const std::optional<Placed> p = ParseInfo(Utf(calls::WidgetInfo(panel_.Get(), i)));
+    if (!p) break;
+    if (p->kind == u"DRO" && QRect(p->x, p->y, p->w, p->h) == readOut->geometry()) found = p;
+  }
+  // The spindle's and the encoders' read-outs keep their own right click.
+  if (!found || found->source < 0 || found->source >= kAxisCount) return false;
+  const int axis = found->source, mode = found->mode;
+  const QPoint global = event->globalPosition().toPoint();
+  const QPoint at = readOut->mapFromGlobal(global);
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addAction(QStringLiteral("&Touch off..."), this, [this, axis, mode] { TouchOffAxis(axis, mode); });
+  menu->addAction(QStringLiteral("Read-out &options..."), this,
+                  [this, guard = QPointer<QWidget>(readOut), at] { ReadOutOptions(guard, at); });
+  menu->popup(global);
+  return true;
+}
+
+void PanelWindow::ReadOutOptions(QWidget* readOut, QPoint at) {
+  if (!readOut) return;
+  // The press the read-out would have had: it opens its options dialog.
+  passRightClick_ = true;
+  QMouseEvent press(QEvent::MouseButtonPress, at, readOut->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(readOut, &press);
+  passRightClick_ = false;
+  Refresh();
+}
+
+void PanelWindow::TouchOffAxis(int axis, int readOutMode) {
+  if (!created_) return;
+  const int machine = Units();
+  const int unit = TouchOffUnit(readOutMode, machine);
+  const double now = ConvertUnit(calls::AxisPosition(panel_.Get(), int16_t(axis)), machine, unit);
+  TouchOffDlg dialog(AxisName(axis), unit, now, this);
+  if (ui::RunModal(dialog) != ui::IDOK) return;
+  if (!calls::TouchOff(panel_.Get(), int16_t(axis), ConvertUnit(dialog.Value(), unit, machine)))
+    ui::MessageBox(QString::fromStdString(TouchOffRefusal(Facts(), axis)));
+  Refresh();
+}
+
 bool PanelWindow::ModalUp() const { return QApplication::activeModalWidget() != nullptr; }
 
 bool PanelWindow::Confirm(const QString& text) { return ui::MessageBox(text, {}, ui::MB_YESNO) == ui::IDYES; }
@@ -260,7 +359,7 @@ void PanelWindow::KeyboardLost() {
 
 bool PanelWindow::Key(QObject* watched, QKeyEvent* event) {
   if (!created_ || !watched->isWidgetType()) return false;
-  const PanelKey key = PanelKeyFor(event->key());
+  const PanelKey key = PanelKeyFor(event->key(), event->modifiers());
   if (key.action == KeyAction::None) return false;
   const bool press = event->type() == QEvent::KeyPress;
   const bool fresh = !event->isAutoRepeat();
@@ -301,6 +400,10 @@ bool PanelWindow::Key(QObject* watched, QKeyEvent* event) {
     case KeyAction::Increment:
       if (press) increment_ = key.increment;
       Refresh();
+      return true;
+    case KeyAction::Home:
+      // Only a fresh press: a held key homes once, never again after it.
+      if (press && fresh) Home(key.axis);
       return true;
     case KeyAction::Faster:
     case KeyAction::Slower:
@@ -390,6 +493,9 @@ bool PanelKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return window_.Key(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::MouseButtonPress:
+      if (window_.ReadOutPress(watched, static_cast<QMouseEvent*>(event))) return true;
+      break;
     case QEvent::ApplicationDeactivate: window_.KeyboardLost(); break;
     case QEvent::WindowDeactivate:
       if (watched == &window_) window_.KeyboardLost();

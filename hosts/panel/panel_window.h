@@ -1,21 +1,25 @@
 #pragma once
 // quarn-panel's main window: the control's widgets on its central area,
-// a label beside each read-out, the menus to the control's dialogs, the
-// status line, and the operator's keys (keyboard e-stop and jogs), which an
-// application-wide event filter brings here before any widget or dialog
-// sees them. It reaches the control through its two dispatch interfaces
-// only. All on the user-interface thread.
+// a label beside each read-out, the menus to the control's dialogs, homing
+// and the offset sets, the status line, and the operator's keys (keyboard
+// e-stop, jogs and homes), which an application-wide event filter brings
+// here before any widget or dialog sees them, as it brings a right click on
+// an axis's read-out (its touch-off). It reaches the control through its two
+// dispatch interfaces only. All on the user-interface thread.
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QActionGroup>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include "hosts/panel/status_line.h"
 #include "hosts/shared/quarnocx.h"
 #include "platform/automation/com_ptr.h"
 
@@ -41,6 +45,9 @@ class PanelWindow final : public QMainWindow {
   bool Key(QObject* watched, QKeyEvent* event);
   // The application lost the keyboard: keyboard jogs end.
   void KeyboardLost();
+  // The event filter's way in for a mouse press: true when it was a right
+  // click on an axis's read-out, which opens the read-out's menu here.
+  bool ReadOutPress(QObject* watched, QMouseEvent* event);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -55,8 +62,13 @@ class PanelWindow final : public QMainWindow {
   int Units();
   bool LoadFile(const QString& path);
   QByteArray SavedLayoutText();
+  StatusFacts Facts();
   void Refresh();
   void RefreshLabels();
+  void Home(int axis);
+  void TouchOffAxis(int axis, int readOutMode);
+  void ReadOutOptions(QWidget* readOut, QPoint at);
+  void UseOffsetSet(int set);
   void StopAll();
   void StopKeyboardJogs();
   bool ModalUp() const;
@@ -80,6 +92,9 @@ class PanelWindow final : public QMainWindow {
   QTimer statusTimer_;
   QTimer retryTimer_;
   std::vector<QLabel*> labels_;
+  QActionGroup* offsetSets_ = nullptr;
+  // While the read-out's own right click is passed on to it.
+  bool passRightClick_ = false;
   // The layout as it was loaded or last saved, to know whether it changed.
   QByteArray savedLayout_;
   bool layoutFromFile_ = false;

@@ -171,17 +171,37 @@ void DemoRunner::Key(int key, int action) {
   QApplication::sendEvent(target, &event);
 }
 
+namespace {
+
+QString Plain(QString text) { return text.remove(u'&'); }
+
+// The item `path` names in `menu`: an item of that text, else one in the
+// submenu whose title and a slash begin it (an item's text may hold a slash
+// itself, "Machine I/O...").
+QAction* MenuItem(QMenu& menu, const QString& path) {
+  QAction* found = nullptr;
+  for (QAction* a : menu.actions())
+    if (Plain(a->text()) == path) found = a;
+  if (found) return found;
+  for (QAction* a : menu.actions()) {
+    const QString title = Plain(a->text()) + u'/';
+    if (a->menu() && path.startsWith(title))
+      if (QAction* inner = MenuItem(*a->menu(), path.mid(title.size()))) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void DemoRunner::Menu(const std::string& path) {
   const QString full = QString::fromStdString(path);
   const qsizetype slash = full.indexOf(u'/');
   const QString title = full.left(slash), item = full.mid(slash + 1);
-  const auto plain = [](QString text) { return text.remove(u'&'); };
   QAction* found = nullptr;
   if (auto* bar = window_.findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) {
     for (QAction* top : bar->actions()) {
-      if (!top->menu() || plain(top->text()) != title) continue;
-      for (QAction* a : top->menu()->actions())
-        if (plain(a->text()) == item) found = a;
+      if (!top->menu() || Plain(top->text()) != title) continue;
+      if (QAction* a = MenuItem(*top->menu(), item)) found = a;
     }
   }
   if (!found || !found->isEnabled()) {

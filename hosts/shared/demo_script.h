@@ -27,7 +27,8 @@
 //   menu "TITLE/ITEM"         triggers the item of the host window's menu
 //                             bar (titles without their & marks), after the
 //                             step, so a dialog it opens runs while the
-//                             script goes on
+//                             script goes on; an item of a submenu is
+//                             "TITLE/SUBMENU/ITEM"
 //   print status              print "status: " and the host's status line
 //                             (empty for a host without one)
 //   print steps AXIS          print "steps AXIS: " and the axis's position

@@ -129,4 +129,23 @@ int16_t DisplayUnits(IDispatch* panel) {
       panel, kDispidDisplayUnits, {}, VT_I2, [](const Variant& v) { return v.AsI2(); }, int16_t(-1));
 }
 
+bool HomeAxis(IDispatch* panel, int16_t axis) { return InvokeBool(panel, kDispidHomeAxis, {Variant::I2(axis)}); }
+
+bool HomeAll(IDispatch* panel) { return InvokeBool(panel, kDispidHomeAll); }
+
+bool AxisHomed(IDispatch* panel, int16_t axis) { return InvokeBool(panel, kDispidAxisHomed, {Variant::I2(axis)}); }
+
+bool UseOffsetSet(IDispatch* panel, int16_t set) { return InvokeBool(panel, kDispidUseOffsetSet, {Variant::I2(set)}); }
+
+bool TouchOff(IDispatch* panel, int16_t axis, double value) {
+  return InvokeBool(panel, kDispidTouchOff, {Variant::I2(axis), Variant::R8(value)});
+}
+
+int16_t ActiveOffsetSet(IDispatch* panel) {
+  return InvokeAs(
+      panel, kDispidActiveOffsetSet, {}, VT_I2, [](const Variant& v) { return v.AsI2(); }, int16_t(-1));
+}
+
+void SetupHoming(IDispatch* panel) { Invoke(panel, kDispidSetupHoming, {}, nullptr); }
+
 }  // namespace quarn::hosts::calls

@@ -45,10 +45,17 @@ enum QuarnocxPanelDispid : automation::DISPID {
   kDispidEmergencyClick = 8,
   kDispidWidgetInfo = 9,
   kDispidInputLevel = 10,
+  kDispidHomeAxis = 11,
+  kDispidHomeAll = 12,
+  kDispidAxisHomed = 13,
+  kDispidUseOffsetSet = 14,
+  kDispidTouchOff = 15,
+  kDispidSetupHoming = 16,
   kDispidTestMachineIO = 17,
   kDispidSaveLayoutTo = 18,
   kDispidAxisEnabled = 19,
   kDispidDisplayUnits = 20,
+  kDispidActiveOffsetSet = 21,
 };
 
 namespace calls {
@@ -69,7 +76,8 @@ void SetupUnits(automation::IDispatch* control);
 void CalibrateEncoders(automation::IDispatch* control);
 void AboutBox(automation::IDispatch* control);
 // On the control's IQuarnocxPanel. Where a call fails: EngineState 0,
-// AxisPosition 0, InputLevel and DisplayUnits -1, WidgetInfo empty.
+// AxisPosition 0, InputLevel, DisplayUnits and ActiveOffsetSet -1,
+// WidgetInfo empty.
 bool AddJogPad(automation::IDispatch* panel, int16_t x, int16_t y, int16_t width, int16_t height);
 bool LoadLayoutWithJogPads(automation::IDispatch* panel, const automation::BSTR& fileName);
 int32_t EngineState(automation::IDispatch* panel);
@@ -83,6 +91,14 @@ int16_t InputLevel(automation::IDispatch* panel, int16_t signal);
 bool SaveLayoutTo(automation::IDispatch* panel, const automation::BSTR& fileName);
 bool AxisEnabled(automation::IDispatch* panel, int16_t axis);
 int16_t DisplayUnits(automation::IDispatch* panel);
+bool HomeAxis(automation::IDispatch* panel, int16_t axis);
+bool HomeAll(automation::IDispatch* panel);
+bool AxisHomed(automation::IDispatch* panel, int16_t axis);
+bool UseOffsetSet(automation::IDispatch* panel, int16_t set);
+bool TouchOff(automation::IDispatch* panel, int16_t axis, double value);
+int16_t ActiveOffsetSet(automation::IDispatch* panel);
+// The control's "Homing and travel" dialog, modal.
+void SetupHoming(automation::IDispatch* panel);
 // The control's Machine I/O dialog, modal.
 void TestMachineIO(automation::IDispatch* panel);
 

@@ -1,7 +1,8 @@
 // quarn-panel as a process, offscreen, against the real quarn-engine and
 // driven by the host script: the first start, keyboard jogs and the e-stop,
 // the status line through the engine's life, keys that a widget or a dialog
-// would take, and the layout kept across runs.
+// would take, homing and the offset sets from the menus, and the layout
+// kept across runs.
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -70,7 +71,8 @@ TEST_F(PanelProgram, TheFirstStartConfiguresThenMakesAndSavesItsLayout) {
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   // The sheet first, with no engine needed, then the engine found.
   EXPECT_TRUE(r.out.startsWith("message: " + kFreshPinPlan + "\ndialog: ")) << r.out.toStdString();
-  EXPECT_EQ(Lines(r.out, "status: "), QStringList{"Simulation | E-stop latched | mm | Jog continuous 30 %"});
+  EXPECT_EQ(Lines(r.out, "status: "),
+            QStringList{"Simulation | E-stop latched | not homed | Offset set 1 | mm | Jog continuous 30 %"});
   // A read-out per enabled axis (the sheet's X, Y, Z) in mm, the e-stop
   // and the pad, as the layout saved on exit says.
   const QByteArray saved = test::ReadFile(LayoutFile());
@@ -119,7 +121,8 @@ TEST_F(PanelProgram, AnIncrementMakesOnePressOneStepMoveOfExactlyItsSteps) {
       "key Right down\nkey Right repeat\nkey Right repeat\nkey Right up\nwait 1500\nprint steps X\n"
       "key 4 down\nkey 4 up\nkey Left down\nkey Left up\nwait 1500\nprint steps X\nquit\n");
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_EQ(Lines(r.out, "status: "), QStringList{"Simulation | E-stop released | mm | Jog 0.1 mm 30 %"});
+  EXPECT_EQ(Lines(r.out, "status: "),
+            QStringList{"Simulation | E-stop released | not homed | Offset set 1 | mm | Jog 0.1 mm 30 %"});
   EXPECT_EQ(Lines(r.out, "steps X: "), (QStringList{"200", "400", "380"}))
       << "a release does not cut a step move short, and a repeat makes none";
 }
@@ -132,10 +135,12 @@ TEST_F(PanelProgram, ALimitTheEngineReportsShowsByItsCaption) {
       "answer\nwait 400\nkey F1 down\nkey F1 up\nprint status\nkey Right down\nwait 1200\nprint status\n"
       "key Right up\nquit\n");
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_EQ(Lines(r.out, "status: "),
-            (QStringList{"Simulation | E-stop released | mm | Jog continuous 30 %",
-                         // Tripped while moving toward it: the engine latches the e-stop too.
-                         "Simulation | E-stop latched | Limit X ++ active | mm | Jog continuous 30 %"}));
+  EXPECT_EQ(
+      Lines(r.out, "status: "),
+      (QStringList{
+          "Simulation | E-stop released | not homed | Offset set 1 | mm | Jog continuous 30 %",
+          // Tripped while moving toward it: the engine latches the e-stop too.
+          "Simulation | E-stop latched | Limit X ++ active | not homed | Offset set 1 | mm | Jog continuous 30 %"}));
 }
 
 TEST_F(PanelProgram, TheEstopInputShowsWhileTheEngineReportsIt) {
@@ -152,9 +157,11 @@ TEST_F(PanelProgram, TheEstopInputShowsWhileTheEngineReportsIt) {
   const Outcome r = Panel("answer\nwait 400\nprint status\nwait 1500\nprint status\nquit\n");
   press.join();
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_EQ(Lines(r.out, "status: "),
-            (QStringList{"Simulation | E-stop latched | mm | Jog continuous 30 %",
-                         "Simulation | E-stop latched | E-stop input pressed | mm | Jog continuous 30 %"}));
+  EXPECT_EQ(
+      Lines(r.out, "status: "),
+      (QStringList{
+          "Simulation | E-stop latched | not homed | Offset set 1 | mm | Jog continuous 30 %",
+          "Simulation | E-stop latched | E-stop input pressed | not homed | Offset set 1 | mm | Jog continuous 30 %"}));
 }
 
 TEST_F(PanelProgram, F1ReleasesAndLatchesAndItsRepeatDoesNothing) {
@@ -166,9 +173,10 @@ TEST_F(PanelProgram, F1ReleasesAndLatchesAndItsRepeatDoesNothing) {
       "key F1 down\nkey F1 repeat\nkey F1 repeat\nkey F1 up\nprint status\n"
       "key F1 down\nkey F1 up\nprint status\nquit\n");
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_EQ(Lines(r.out, "status: "), (QStringList{"Simulation | E-stop latched | mm | Jog continuous 30 %",
-                                                   "Simulation | E-stop released | mm | Jog continuous 30 %",
-                                                   "Simulation | E-stop latched | mm | Jog continuous 30 %"}));
+  EXPECT_EQ(Lines(r.out, "status: "),
+            (QStringList{"Simulation | E-stop latched | not homed | Offset set 1 | mm | Jog continuous 30 %",
+                         "Simulation | E-stop released | not homed | Offset set 1 | mm | Jog continuous 30 %",
+                         "Simulation | E-stop latched | not homed | Offset set 1 | mm | Jog continuous 30 %"}));
 }
 
 TEST_F(PanelProgram, TheStatusLineFollowsTheEngineFromNoneToFoundToLostAndBack) {
@@ -193,11 +201,12 @@ TEST_F(PanelProgram, TheStatusLineFollowsTheEngineFromNoneToFoundToLostAndBack) 
   life.join();
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   EXPECT_EQ(Lines(run.out, "message: "), QStringList{}) << "never a message box";
-  EXPECT_EQ(Lines(run.out, "status: "), (QStringList{QString(kNoEngine) + " | in | Jog continuous 30 %",
-                                                     "Simulation | E-stop latched | in | Jog continuous 30 %",
-                                                     "Simulation | E-stop latched | in | Jog 0.001 in 20 %",
-                                                     "Engine lost | E-stop latched | in | Jog 0.001 in 20 %",
-                                                     "Simulation | E-stop latched | in | Jog 0.001 in 20 %"}))
+  EXPECT_EQ(Lines(run.out, "status: "),
+            (QStringList{QString(kNoEngine) + " | Offset set 1 | in | Jog continuous 30 %",
+                         "Simulation | E-stop latched | not homed | Offset set 1 | in | Jog continuous 30 %",
+                         "Simulation | E-stop latched | not homed | Offset set 1 | in | Jog 0.001 in 20 %",
+                         "Engine lost | E-stop latched | not homed | Offset set 1 | in | Jog 0.001 in 20 %",
+                         "Simulation | E-stop latched | not homed | Offset set 1 | in | Jog 0.001 in 20 %"}))
       << run.out.toStdString();
 }
 
@@ -221,12 +230,38 @@ TEST_F(PanelProgram, F1LatchesFromAHotKeyPadAndFromTheMotorDialogWhereOtherKeysM
       "key Right down\nwait 300\nkey Right up\nprint steps X\nkey Escape down\nkey Escape up\nwait 200\n"
       "key F1 down\nkey F1 up\nprint status\nquit\n");
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_EQ(Lines(r.out, "status: "), (QStringList{"Simulation | E-stop released | mm | Jog continuous 30 %",
-                                                   "Simulation | E-stop latched | mm | Jog continuous 30 %",
-                                                   "Simulation | E-stop latched | mm | Jog continuous 30 %",
-                                                   "Simulation | E-stop released | mm | Jog continuous 30 %"}))
+  EXPECT_EQ(Lines(r.out, "status: "),
+            (QStringList{"Simulation | E-stop released | not homed | Offset set 1 | mm | Jog continuous 30 %",
+                         "Simulation | E-stop latched | not homed | Offset set 1 | mm | Jog continuous 30 %",
+                         "Simulation | E-stop latched | not homed | Offset set 1 | mm | Jog continuous 30 %",
+                         "Simulation | E-stop released | not homed | Offset set 1 | mm | Jog continuous 30 %"}))
       << r.out.toStdString();
   EXPECT_EQ(Lines(r.out, "steps X: "), QStringList{"0"}) << "a key under a dialog moves nothing";
+}
+
+TEST_F(PanelProgram, HomingFromTheMachineMenuAndTheOffsetSetChooser) {
+  // X searches "--" for its switch at -500 steps (2500 steps/s, a quarter of
+  // 10 mm/s at 1000 steps/mm) and latches back at 2 mm/s; Y and Z have no
+  // home input and home where they stand. Latched first: a home is refused,
+  // and says why.
+  Configured("Steps[0]=1000\nVel[0]=10\nAcc[0]=100\nHomeLatchVel[0]=2\nHomeX=1\nHomeXPin=12\nHomeXPort=1\n");
+  Engine engine;
+  ASSERT_TRUE(engine.Start({"--home", "X=-500"}));
+  const Outcome r = Panel(
+      "answer\nwait 400\nmenu \"Machine/Home X\"\nwait 100\nkey F1 down\nkey F1 up\n"
+      "key Right down\nwait 300\nkey Right up\nwait 1000\nmenu \"Machine/Home X\"\nwait 3000\n"
+      "print steps X\nprint status\nmenu \"Machine/Home All\"\nwait 4000\nprint status\n"
+      "menu \"Machine/Offset set/4\"\nwait 200\nprint status\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Lines(r.out, "message: "), QStringList{"Home X refused: the e-stop is latched"}) << r.out.toStdString();
+  // Jogged away from the switch first, so the search has a way to go;
+  // homed, X reads the home position, 0.
+  EXPECT_EQ(Lines(r.out, "steps X: "), QStringList{"0"}) << r.out.toStdString();
+  EXPECT_EQ(Lines(r.out, "status: "),
+            (QStringList{"Simulation | E-stop released | not homed | Offset set 1 | mm | Jog continuous 30 %",
+                         "Simulation | E-stop released | Offset set 1 | mm | Jog continuous 30 %",
+                         "Simulation | E-stop released | Offset set 4 | mm | Jog continuous 30 %"}))
+      << r.out.toStdString();
 }
 
 TEST_F(PanelProgram, AChangedLayoutIsSavedOnCloseAndComesBack) {

@@ -71,8 +71,9 @@ TEST_F(QuarnPanelFlow, FirstTheSheetThenAnEngineStartedAfterwardsIsFound) {
   const Outcome first = QuarnPanel({}, "answer\nwait 300\nprint status\nquit\n");
   ASSERT_EQ(first.status, 0) << first.out.toStdString() << first.err.toStdString();
   EXPECT_TRUE(first.out.contains("dialog:  Engine Configuration")) << first.out.toStdString();
-  EXPECT_EQ(Statuses(first.out),
-            QStringList{"No engine: start quarn-engine or ./quarn machine --sim | mm | Jog continuous 30 %"});
+  EXPECT_EQ(
+      Statuses(first.out),
+      QStringList{"No engine: start quarn-engine or ./quarn machine --sim | Offset set 1 | mm | Jog continuous 30 %"});
 
   // Again, with the engine coming a second in: found by the silent retry.
   Engine engine;
@@ -84,9 +85,10 @@ TEST_F(QuarnPanelFlow, FirstTheSheetThenAnEngineStartedAfterwardsIsFound) {
   later.join();
   ASSERT_EQ(second.status, 0) << second.err.toStdString();
   EXPECT_FALSE(second.out.contains("dialog: ")) << "confirmed once: no sheet again";
-  EXPECT_EQ(Statuses(second.out),
-            (QStringList{"No engine: start quarn-engine or ./quarn machine --sim | mm | Jog continuous 30 %",
-                         "Simulation | E-stop latched | mm | Jog continuous 30 %"}));
+  EXPECT_EQ(
+      Statuses(second.out),
+      (QStringList{"No engine: start quarn-engine or ./quarn machine --sim | Offset set 1 | mm | Jog continuous 30 %",
+                   "Simulation | E-stop latched | not homed | Offset set 1 | mm | Jog continuous 30 %"}));
 }
 
 // The machine side for real: the default machine's settings, quarn-hal's
@@ -116,7 +118,8 @@ TEST_F(QuarnPanelFlow, OnQuarnHalUnderHalrunThePanelFindsTheMachineAndJogsIt) {
                                "answer\nwait 500\nkey F1 down\nkey F1 up\nprint status\n"
                                "key Right down\nwait 700\nkey Right up\nwait 800\nprint steps X\nquit\n");
   ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
-  EXPECT_EQ(Statuses(r.out), QStringList{"Simulation | E-stop released | mm | Jog continuous 30 %"});
+  EXPECT_EQ(Statuses(r.out),
+            QStringList{"Simulation | E-stop released | not homed | Offset set 1 | mm | Jog continuous 30 %"});
   const QStringList steps = r.out.split(u'\n').filter(QStringLiteral("steps X: "));
   ASSERT_EQ(steps.size(), 1) << r.out.toStdString();
   EXPECT_GT(steps[0].mid(9).toInt(), 0) << "stepgen counted the keyboard's jog";
@@ -125,7 +128,8 @@ TEST_F(QuarnPanelFlow, OnQuarnHalUnderHalrunThePanelFindsTheMachineAndJogsIt) {
 TEST_F(QuarnPanelFlow, WithSimItBringsItsOwnEngineAndStopsIt) {
   const Outcome r = QuarnPanel({"--sim"}, "answer\nwait 500\nprint status\nquit\n");
   ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
-  EXPECT_EQ(Statuses(r.out), QStringList{"Simulation | E-stop latched | mm | Jog continuous 30 %"});
+  EXPECT_EQ(Statuses(r.out),
+            QStringList{"Simulation | E-stop latched | not homed | Offset set 1 | mm | Jog continuous 30 %"});
   // Gone with the panel: its socket is removed as it ends.
   const QString socket = qEnvironmentVariable("QUARN_DEVICE_DIR") + "/{0D520929-42A4-4770-BF27-0521E80DF89E}/engine0";
   bool gone = false;

@@ -1,11 +1,16 @@
 // quarn-panel's plain parts: what each key does, the increments and the jog
-// speed's steps, the status line's texts, and the layout of a first start.
+// speed's steps, the status line's texts and the refusals' reasons, the
+// touch-off's units, and the layout of a first start.
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 #include <Qt>
 
 #include "hosts/panel/first_layout.h"
 #include "hosts/panel/panel_keys.h"
 #include "hosts/panel/status_line.h"
+#include "hosts/panel/touch_off_dlg.h"
 #include "layout/layout_file.h"
 
 namespace quarn::panel {
@@ -42,6 +47,45 @@ TEST(PanelKeys, EachKeyAndWhatItDoes) {
     EXPECT_EQ(k.direction, row.direction) << row.label;
     EXPECT_EQ(k.increment, row.increment) << row.label;
   }
+}
+
+TEST(PanelKeys, TheHomeKeysWantCtrlAndShiftAndNothingElse) {
+  constexpr auto kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  const struct {
+    const char* label;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    KeyAction action;
+    int axis;
+  } rows[] = {
+      {"Ctrl+Shift+X", Qt::Key_X, kCtrlShift, KeyAction::Home, 0},
+      {"Ctrl+Shift+Y", Qt::Key_Y, kCtrlShift, KeyAction::Home, 1},
+      {"Ctrl+Shift+Z", Qt::Key_Z, kCtrlShift, KeyAction::Home, 2},
+      {"Ctrl+Shift+H: every axis", Qt::Key_H, kCtrlShift, KeyAction::Home, -1},
+      {"X alone", Qt::Key_X, Qt::NoModifier, KeyAction::None, 0},
+      {"Shift+X, a capital typed", Qt::Key_X, Qt::ShiftModifier, KeyAction::None, 0},
+      {"Ctrl+Z, an undo", Qt::Key_Z, Qt::ControlModifier, KeyAction::None, 0},
+      {"Ctrl+Shift+Alt+H", Qt::Key_H, kCtrlShift | Qt::AltModifier, KeyAction::None, 0},
+      {"Ctrl+Shift+Meta+X", Qt::Key_X, kCtrlShift | Qt::MetaModifier, KeyAction::None, 0},
+      {"Ctrl+Shift+A: no home key for A", Qt::Key_A, kCtrlShift, KeyAction::None, 0},
+      // The others act whatever is held, as before; the keypad flag is no key held.
+      {"Ctrl+Shift+Right still jogs", Qt::Key_Right, kCtrlShift, KeyAction::Jog, 0},
+      {"keypad Plus", Qt::Key_Plus, Qt::KeypadModifier, KeyAction::Faster, 0},
+  };
+  for (const auto& row : rows) {
+    const PanelKey k = PanelKeyFor(row.key, row.modifiers);
+    EXPECT_EQ(k.action, row.action) << row.label;
+    EXPECT_EQ(k.axis, row.axis) << row.label;
+  }
+}
+
+TEST(PanelKeys, TheReadmeListsEveryKeyOfTheTable) {
+  std::ifstream in(std::string(QUARN_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(in) << "README.md";
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const KeyHelp& k : KeyHelpLines())
+    EXPECT_NE(text.str().find(std::string("\n| ") + k.keys + " |"), std::string::npos) << k.keys;
 }
 
 TEST(PanelKeys, IncrementsInEitherUnitAndTheJogModeText) {
@@ -99,6 +143,111 @@ TEST(StatusLine, TheTextsOfEachState) {
        "%"},
   };
   for (const auto& row : rows) EXPECT_EQ(StatusLine(row.facts), row.expected) << row.label;
+}
+
+TEST(StatusLine, HomingAndTheOffsetSet) {
+  // X and Z enabled; the facts that differ from a released simulation.
+  const auto facts = [](int32_t state, std::array<bool, 6> homed, int set) {
+    StatusFacts f{true, (1 << 6) | state, {}, 0, 1, 30};
+    f.enabled = {true, false, true};
+    f.homed = homed;
+    f.offsetSet = set;
+    return f;
+  };
+  StatusFacts noAxis = facts(0, {}, 1);
+  noAxis.enabled = {};
+  StatusFacts noEngine = facts(1 << 1, {}, 2);
+  noEngine.engineFound = false;
+  const struct {
+    const char* label;
+    StatusFacts facts;
+    const char* expected;
+  } rows[] = {
+      {"nothing homed", facts(0, {}, 1),
+       "Simulation | E-stop released | not homed | Offset set 1 | mm | Jog continuous 30 %"},
+      {"X homed, Z not", facts(0, {true}, 1),
+       "Simulation | E-stop released | not homed | Offset set 1 | mm | Jog continuous 30 %"},
+      {"every enabled axis homed; Y is off", facts(0, {true, false, true}, 6),
+       "Simulation | E-stop released | Offset set 6 | mm | Jog continuous 30 %"},
+      {"Y homed does not count: X and Z are the enabled ones", facts(0, {false, true, false}, 1),
+       "Simulation | E-stop released | not homed | Offset set 1 | mm | Jog continuous 30 %"},
+      {"homing runs", facts((1 << 7) | (1 << 2), {true}, 3),
+       "Simulation | E-stop released | Homing | not homed | Offset set 3 | mm | Jog continuous 30 %"},
+      {"a switch not found", facts(1 << 8, {true}, 1),
+       "Simulation | E-stop released | home switch not found | not homed | Offset set 1 | mm | Jog continuous 30 %"},
+      {"the engine lost: its homed flags are stale", facts((1 << 5) | (1 << 1), {true, false, true}, 1),
+       "Engine lost | E-stop latched | not homed | Offset set 1 | mm | Jog continuous 30 %"},
+      {"no axis enabled: nothing to home", noAxis,
+       "Simulation | E-stop released | Offset set 1 | mm | Jog continuous 30 %"},
+      {"no engine: no homed flags, but the set is a setting", noEngine,
+       "No engine: start quarn-engine or ./quarn machine --sim | Offset set 2 | mm | Jog continuous 30 %"},
+      {"a set outside 1 to 6 (a failed call) is not shown", facts(0, {true, false, true}, -1),
+       "Simulation | E-stop released | mm | Jog continuous 30 %"},
+      {"nor 7", facts(0, {true, false, true}, 7), "Simulation | E-stop released | mm | Jog continuous 30 %"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(StatusLine(row.facts), row.expected) << row.label;
+}
+
+TEST(StatusLine, WhyAHomeOrATouchOffWasRefused) {
+  const auto facts = [](int32_t state, bool engine = true) {
+    StatusFacts f{engine, state, {}, 0, 1, 30};
+    f.enabled = {true, true, false};
+    return f;
+  };
+  StatusFacts nothingOn = facts(0);
+  nothingOn.enabled = {};
+  const struct {
+    const char* label;
+    StatusFacts facts;
+    int axis;
+    const char* home;
+    const char* touchOff;
+  } rows[] = {
+      {"no engine", facts(1 << 1, false), 0, "Home X refused: no engine", "Touch off X refused: no engine"},
+      {"the engine lost", facts(1 << 5), 1, "Home Y refused: no engine", "Touch off Y refused: no engine"},
+      {"the axis is off", facts(1 << 1), 2, "Home Z refused: Z is off", "Touch off Z refused: Z is off"},
+      {"latched", facts(1 << 1), 0, "Home X refused: the e-stop is latched",
+       "Touch off X refused: the control refused it"},
+      {"homing, which is motion too", facts((1 << 7) | (1 << 2)), 0, "Home X refused: a homing runs",
+       "Touch off X refused: the control refused it"},
+      {"a jog", facts(1 << 2), 1, "Home Y refused: a motion runs", "Touch off Y refused: the control refused it"},
+      {"nothing the panel can see", facts(0), 0, "Home X refused: the control refused it",
+       "Touch off X refused: the control refused it"},
+      {"home all, latched", facts(1 << 1), -1, "Home All refused: the e-stop is latched",
+       "Touch off All refused: the control refused it"},
+      {"home all, nothing on", nothingOn, -1, "Home All refused: no axis is enabled",
+       "Touch off All refused: no axis is enabled"},
+      {"an axis past C", facts(0), 6, "Home ? refused: no such axis", "Touch off ? refused: no such axis"},
+      {"a negative axis", facts(0), -7, "Home ? refused: no such axis", "Touch off ? refused: no such axis"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(HomeRefusal(row.facts, row.axis), row.home) << row.label;
+    EXPECT_EQ(TouchOffRefusal(row.facts, row.axis), row.touchOff) << row.label;
+  }
+}
+
+TEST(TouchOff, TheEntrysUnitAndItsValueInTheMachinesUnit) {
+  const struct {
+    const char* label;
+    int mode, machine, unit;
+  } units[] = {
+      {"an mm read-out on an inch machine", 0, 1, 0},
+      {"an inch read-out on an mm machine", 1, 0, 1},
+      {"counts: the machine's unit", 3, 1, 1},
+      {"degrees on an mm machine", 2, 0, 0},
+      {"a mode from a layout file past the table", 77, 1, 1},
+      {"a Units value that is neither: mm", 4, 5, 0},
+  };
+  for (const auto& row : units) EXPECT_EQ(TouchOffUnit(row.mode, row.machine), row.unit) << row.label;
+  const struct {
+    double value;
+    int from, to;
+    double expected;
+  } values[] = {
+      {1, 1, 0, 25.4}, {25.4, 0, 1, 1}, {-12.7, 0, 1, -0.5}, {3.25, 0, 0, 3.25}, {3.25, 1, 1, 3.25}, {2, 9, 0, 2},
+  };
+  for (const auto& row : values)
+    EXPECT_DOUBLE_EQ(ConvertUnit(row.value, row.from, row.to), row.expected) << row.value << " " << row.from;
 }
 
 TEST(StatusLine, LimitSignalsAreTheLimitsNotTheHomeSwitches) {

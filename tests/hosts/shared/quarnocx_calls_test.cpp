@@ -113,6 +113,19 @@ std::vector<Row> Rows() {
       {"EmergencyClick", [](IDispatch* d) { return EmergencyClick(d); }, 8, {}, true},
       {"SaveLayoutTo", [](IDispatch* d) { return SaveLayoutTo(d, u"b.lay"); }, 18, {Variant::Str(u"b.lay")}, true},
       {"AxisEnabled", [](IDispatch* d) { return AxisEnabled(d, 3); }, 19, {Variant::I2(3)}, true},
+      {"HomeAxis", [](IDispatch* d) { return HomeAxis(d, 2); }, 11, {Variant::I2(2)}, true},
+      {"HomeAll", [](IDispatch* d) { return HomeAll(d); }, 12, {}, true},
+      {"AxisHomed", [](IDispatch* d) { return AxisHomed(d, 1); }, 13, {Variant::I2(1)}, true},
+      {"UseOffsetSet", [](IDispatch* d) { return UseOffsetSet(d, 6); }, 14, {Variant::I2(6)}, true},
+      {"TouchOff", [](IDispatch* d) { return TouchOff(d, 0, -12.5); }, 15, {Variant::I2(0), Variant::R8(-12.5)}, true},
+      {"SetupHoming",
+       [](IDispatch* d) {
+         SetupHoming(d);
+         return true;
+       },
+       16,
+       {},
+       false},
   };
 }
 
@@ -166,11 +179,10 @@ TEST(QuarnocxCalls, TheOperatorReadingsAndWhatAFailedCallGives) {
   d->answer = Variant::I2(1);
   EXPECT_EQ(calls::InputLevel(d.Get(), 25), 1);
   EXPECT_EQ(calls::DisplayUnits(d.Get()), 1);
-  const std::vector<std::pair<DISPID, std::vector<Variant>>> expected = {{3, {}},
-                                                                         {4, {Variant::I2(4)}},
-                                                                         {9, {Variant::I2(0)}},
-                                                                         {10, {Variant::I2(25)}},
-                                                                         {20, {}}};
+  d->answer = Variant::I2(4);
+  EXPECT_EQ(calls::ActiveOffsetSet(d.Get()), 4);
+  const std::vector<std::pair<DISPID, std::vector<Variant>>> expected = {
+      {3, {}}, {4, {Variant::I2(4)}}, {9, {Variant::I2(0)}}, {10, {Variant::I2(25)}}, {20, {}}, {21, {}}};
   ASSERT_EQ(d->calls.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(d->calls[i].id, expected[i].first);
@@ -185,6 +197,7 @@ TEST(QuarnocxCalls, TheOperatorReadingsAndWhatAFailedCallGives) {
     EXPECT_TRUE(calls::WidgetInfo(target, 0).empty());
     EXPECT_EQ(calls::InputLevel(target, 0), -1);
     EXPECT_EQ(calls::DisplayUnits(target), -1);
+    EXPECT_EQ(calls::ActiveOffsetSet(target), -1);
   }
 }
 

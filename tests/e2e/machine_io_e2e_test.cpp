@@ -199,6 +199,8 @@ TEST_F(MachineIoE2e, AStoppedEngineIsNotLive) {
   RunDialog([&](QDialog& d) {
     EXPECT_TRUE(Find<QLabel>(d, D::kIdNoEngine)->isVisible());
     EXPECT_FALSE(Find<QCheckBox>(d, D::kIdToggleBase + 1)->isEnabled());
+    for (int id : {D::kIdAxisList, D::kIdDistance, D::kIdSpeed, D::kIdMovePlus, D::kIdMoveMinus, D::kIdStop})
+      EXPECT_FALSE(ui::FindControlWidget(&d, id)->isEnabled()) << id;
   });
 }
 

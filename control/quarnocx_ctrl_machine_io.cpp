@@ -10,7 +10,8 @@ void CQuarnocxCtrl::TestMachineIO() {
   settings::MachineIoDlg dialog(ModuleSettings());
   dialog.SetEngineBlock(engineBlock_.data());
   dialog.SetEngineRunning(engineStarted_);
-  ui::RunModal(dialog);  // it puts back what it changed as it closes
+  dialog.SetJogGate(&jogs_);
+  ui::RunModal(dialog);  // it puts back what it changed and ends its move as it closes
 }
 
 }  // namespace quarn::control

@@ -1,7 +1,6 @@
 // What an operator program reads and does through IQuarnocxPanel: the
 // engine's state, axis readings, keyboard jogs and step moves, the e-stop,
 // the widgets on the window and the layout saved to a named file.
-#include <cmath>
 #include <string>
 
 #include <QString>
@@ -14,7 +13,6 @@
 #include "settings/motor_settings.h"
 #include "settings/settings_keys.h"
 #include "widgets/emerg_button.h"
-#include "widgets/jog_speed_table.h"
 #include "widgets/led_display.h"
 #include "widgets/vari_jog_display.h"
 
@@ -40,10 +38,7 @@ std::optional<eb::JogStart> CQuarnocxCtrl::HostJogFields(int16_t axis, int16_t d
   if (!(speed >= 0 && speed <= 1)) return std::nullopt;
   const eb::EngineBlock b = Block();
   if (b.Emergency() || b.Byte(eb::AxisField(axis, eb::axis::kOn)) == 0) return std::nullopt;
-  const settings::MotorSettings m = settings::ReadMotorSettings(ModuleSettings(), axis);
-  const widgets::JogAxisSpeed full = widgets::JogAxisSpeedFor(m.steps, m.velocity, m.acceleration);
-  const auto commanded = int32_t(std::lround(double(full.speed) * speed));
-  return eb::JogStart{direction, commanded, full.acceleration, commanded};
+  return eb::JogFieldsAt(settings::ReadMotorSettings(ModuleSettings(), axis), direction, speed);
 }
 
 bool CQuarnocxCtrl::JogStart(int16_t axis, int16_t direction, double speed) {

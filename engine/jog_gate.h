@@ -35,6 +35,10 @@ class JogGate {
   // The start handshake on axis 0 to 5 for `owner`, only while jog active
   // reads 0 (the later of two owners is refused); false when refused.
   virtual bool StartJog(JogOwner& owner, int32_t axis, const JogStart& start) = 0;
+  // A step move of `steps` (> 0) on axis 0 to 5 for `owner`, with the jog
+  // fields of `start`, only while no motion runs there; false when refused.
+  // It ends by itself, at a stop request, a limit or the e-stop.
+  virtual bool StartStep(JogOwner& owner, int32_t axis, const JogStart& start, int32_t steps) = 0;
   // A release: the stop request, whoever started the jog.
   virtual void StopJog(int32_t axis) = 0;
   // A fault of `owner`: the stop request on every axis whose running jog

@@ -39,7 +39,7 @@ class JogOwners final : public JogGate {
   // step request = 1 last with release order; the doorbell. The engine
   // clears the request when the move has ended at rest; a stop request
   // ends it early like a jog. False when nothing was written.
-  bool StartStep(JogOwner& owner, int32_t axis, const JogStart& start, int32_t steps);
+  bool StartStep(JogOwner& owner, int32_t axis, const JogStart& start, int32_t steps) override;
   void StopJog(int32_t axis) override;
   void EndJogsOf(const JogOwner& owner) override;
 

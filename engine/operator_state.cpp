@@ -1,9 +1,11 @@
 #include "engine/operator_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/jog_owners.h"
+#include "settings/motor_tuning.h"
 
 namespace quarn::engine {
 
@@ -44,6 +46,15 @@ std::optional<int32_t> StepMoveSteps(double distance, double steps) {
   // NaN fails both comparisons.
   if (!(count >= 1) || !(count <= double(std::numeric_limits<int32_t>::max()))) return std::nullopt;
   return int32_t(count);
+}
+
+JogStart JogFieldsAt(const settings::MotorSettings& m, int32_t direction, double fraction) {
+  const double velocity = settings::LimitVelocity(m.velocity, m.steps);
+  const int32_t full = settings::JogSpeed(m.steps, velocity);
+  // NaN fails the comparison; the product then stays within 32 bits.
+  const double share = fraction >= 0 ? std::min(fraction, 1.0) : 0.0;
+  const auto commanded = int32_t(std::lround(double(full) * share));
+  return {direction, commanded, settings::JogAcceleration(m.steps, m.acceleration), commanded};
 }
 
 }  // namespace quarn::engine

@@ -1,11 +1,14 @@
 #pragma once
 // What an operator program reads of the engine through the control: the
-// state word of EngineState, an axis's reading in its unit and a step move's
-// length in steps. Plain functions over the block; no Qt.
+// state word of EngineState, an axis's reading in its unit, a step move's
+// length in steps and the jog fields it moves with. Plain functions over the
+// block; no Qt.
 #include <cstdint>
 #include <optional>
 
 #include "engine/engine_block.h"
+#include "engine/jog_gate.h"
+#include "settings/motor_settings.h"
 
 namespace quarn::engine {
 
@@ -41,5 +44,14 @@ double AxisReading(const EngineBlock& block, int32_t axis, double stepsPerUnit);
 // least one step and fits the distance field; nullopt otherwise (a distance
 // that is not positive or not a number).
 std::optional<int32_t> StepMoveSteps(double distance, double stepsPerUnit);
+
+// The jog fields of a jog or step move at `fraction` of an axis's full
+// speed. The full speed and the acceleration are the motor tuning dialog's
+// test jog (velocity limited to 25000 / steps, steps x velocity x 256 and
+// steps x acceleration x 256 / 25000, truncated and saturated); the commanded
+// and target speed is the full speed x `fraction`, rounded. A fraction
+// outside 0 to 1 is taken at its nearer end, NaN as 0. `direction` 1 plus,
+// 0 minus, as given.
+JogStart JogFieldsAt(const settings::MotorSettings& motor, int32_t direction, double fraction);
 
 }  // namespace quarn::engine

@@ -1,15 +1,16 @@
 #include "widgets/jog_speed_table.h"
 
+#include "engine/operator_state.h"
 #include "settings/motor_settings.h"
-#include "settings/motor_tuning.h"
 #include "settings/settings_reader.h"
 
 namespace quarn::widgets {
 
 JogAxisSpeed JogAxisSpeedFor(double steps, double velocity, double acceleration) {
-  // The tuning dialog's own arithmetic, so both give the same numbers.
-  velocity = settings::LimitVelocity(velocity, steps);
-  return {settings::JogSpeed(steps, velocity), settings::JogAcceleration(steps, acceleration)};
+  // The tuning dialog's own arithmetic at full speed, as a host's jog and
+  // the I/O dialog's test move take it.
+  const engine::JogStart full = engine::JogFieldsAt({steps, velocity, acceleration}, 1, 1.0);
+  return {full.speed, full.acceleration};
 }
 
 JogSpeedTable ReadJogSpeedTable(const settings::SettingsReader& settings) {

@@ -28,6 +28,7 @@ inline constexpr char kMsgEnterInteger[] = "Please enter an integer.";
 inline constexpr char kMsgEnterIntegerBetween[] = "Please enter an integer between %1 and %2.";
 inline constexpr char kMsgEnterNumber[] = "Please enter a number.";
 inline constexpr char kMsgEnterNumberBetween[] = "Please enter a number between %1 and %2.";
+inline constexpr char kMsgEnterNumberAboveZeroAtMost[] = "Please enter a number above 0 and at most %1.";
 
 // Text of an integer field: blanks or tabs around an optional sign and
 // decimal digits. Nothing else, and nothing outside 32 bits.

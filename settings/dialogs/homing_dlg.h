@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include "platform/ui/ddx.h"
 #include "settings/homing_settings.h"
 
 namespace quarn::settings {
@@ -20,7 +21,7 @@ class HomingDlg : public QDialog {
  public:
   static constexpr int kDialogId = 241;
   static constexpr char kCaption[] = "Homing and travel";
-  static constexpr char kMsgSpeed[] = "Please enter a number above 0 and at most %1.";
+  static constexpr const char* kMsgSpeed = ui::kMsgEnterNumberAboveZeroAtMost;
   static constexpr char kMsgTravel[] = "Please enter a travel maximum above the minimum, or 0 for both.";
 
   // Control ids of dialog 241; entry a is axis a (X to C).

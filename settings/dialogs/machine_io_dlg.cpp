@@ -1,5 +1,9 @@
 #include "settings/dialogs/machine_io_dlg.h"
 
+#include <array>
+#include <optional>
+#include <utility>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,8 +13,10 @@
 #include <QTimer>
 
 #include "engine/motion_lease.h"
+#include "engine/operator_state.h"
 #include "engine/pin_plan.h"
 #include "platform/ui/control_id.h"
+#include "platform/ui/ddx.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/prompt.h"
 #include "settings/signal_names.h"
@@ -21,12 +27,15 @@ namespace {
 
 namespace eb = engine;
 
-// Dialog-unit layout of the 440 x 300 template: the inputs down the left,
+// Dialog-unit layout of the 440 x 336 template: the inputs down the left,
 // the outputs, encoders, wiring check and axis test down the right.
-constexpr int kWidth = 440, kHeight = 300;
+constexpr int kWidth = 440, kHeight = 336;
 constexpr int kLeftX = 7, kRightX = 240, kColumnWidth = 193;
 constexpr int kFirstRowY = 18, kRowPitch = 10;
-constexpr int kEncodersY = 128, kWiringY = 172, kAxisTestY = 246;
+constexpr int kEncodersY = 128, kWiringY = 172, kAxisTestY = 262;
+constexpr int kAxisFieldPitch = 45, kAxisFieldWidth = 40;
+
+constexpr std::array<const char*, 6> kAxisNames = {"X", "Y", "Z", "A", "B", "C"};
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -39,9 +48,13 @@ MachineIoDlg::MachineIoDlg(const SettingsReader& settings) : QDialog(nullptr, ui
   outputs_ = OutputRows(plan);
   for (size_t e = 0; e < plan.encoders.size(); ++e)
     if (plan.encoders[e].used) encoders_.push_back(int(e));
+  for (size_t a = 0; a < kAxisNames.size(); ++a) {
+    if (plan.axes[a].on) axes_.push_back(int(a));
+    motors_[a] = ReadMotorSettings(settings, int(a));
+  }
 
   // Made in tab order.
-  QPushButton* close = ui::AddButton(this, QStringLiteral("Close"), kIdClose, 383, 279, 50, 14);
+  QPushButton* close = ui::AddButton(this, QStringLiteral("Close"), kIdClose, 383, 315, 50, 14);
   close->setDefault(true);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -82,31 +95,45 @@ MachineIoDlg::MachineIoDlg(const SettingsReader& settings) : QDialog(nullptr, ui
   skip_->setEnabled(false);
   connect(skip_, &QPushButton::clicked, this, &MachineIoDlg::OnSkip);
   prompt_ = ui::AddStatic(this, QString(), kIdPrompt, kRightX, kWiringY + 18, kColumnWidth, 8);
-  summary_ = ui::AddStatic(this, QString(), kIdSummary, kRightX, kWiringY + 29, kColumnWidth, 44);
+  summary_ = ui::AddStatic(this, QString(), kIdSummary, kRightX, kWiringY + 29, kColumnWidth, 40);
   summary_->setWordWrap(true);
   summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  // The axis test: its ids are kept, and it stays greyed until step moves
-  // can be made from here.
-  ui::AddStatic(this, QStringLiteral("Axis test"), 0, kRightX, kAxisTestY - 11, 100, 8);
-  auto* axes = new QComboBox(this);
-  ui::PlaceControl(axes, kIdAxisList, kRightX, kAxisTestY, 40, 13);
-  for (const char* a : {"X", "Y", "Z", "A", "B", "C"}) axes->addItem(QString::fromLatin1(a));
-  ui::AddEdit(this, kIdDistance, kRightX + 45, kAxisTestY, 40, 14)->setText(QStringLiteral("10"));
-  ui::AddEdit(this, kIdSpeed, kRightX + 90, kAxisTestY, 40, 14);
-  ui::AddButton(this, QStringLiteral("Move +"), kIdMovePlus, kRightX, kAxisTestY + 17, 40, 14);
-  ui::AddButton(this, QStringLiteral("Move -"), kIdMoveMinus, kRightX + 45, kAxisTestY + 17, 40, 14);
-  ui::AddButton(this, QStringLiteral("Stop"), kIdStop, kRightX + 90, kAxisTestY + 17, 40, 14);
-  ui::AddStatic(this, QString(), kIdStepsMoved, kRightX + 135, kAxisTestY + 3, 58, 8);
-  for (int id = kIdAxisList; id <= kIdStop; ++id) ui::FindControlWidget(this, id)->setEnabled(false);
-  ui::FindControlWidget(this, kIdStepsMoved)->setEnabled(false);
+  ui::AddStatic(this, QStringLiteral("Axis test"), 0, kRightX, kAxisTestY - 20, 100, 8);
+  for (const auto& [column, heading] : {std::pair{0, "Axis"}, {1, "Distance"}, {2, "Speed /s"}})
+    ui::AddStatic(this, QString::fromLatin1(heading), 0, kRightX + kAxisFieldPitch * column, kAxisTestY - 10,
+                  kAxisFieldWidth, 8);
+  axisList_ = new QComboBox(this);
+  ui::PlaceControl(axisList_, kIdAxisList, kRightX, kAxisTestY, kAxisFieldWidth, 13);
+  for (int a : axes_) axisList_->addItem(QString::fromLatin1(kAxisNames[size_t(a)]));
+  connect(axisList_, &QComboBox::currentIndexChanged, this, &MachineIoDlg::OnAxisChosen);
+  distance_ = ui::AddEdit(this, kIdDistance, kRightX + kAxisFieldPitch, kAxisTestY, kAxisFieldWidth, 14);
+  distance_->setText(QStringLiteral("10"));
+  speed_ = ui::AddEdit(this, kIdSpeed, kRightX + 2 * kAxisFieldPitch, kAxisTestY, kAxisFieldWidth, 14);
+  const int buttonsY = kAxisTestY + 17;
+  movePlus_ = ui::AddButton(this, QStringLiteral("Move +"), kIdMovePlus, kRightX, buttonsY, kAxisFieldWidth, 14);
+  connect(movePlus_, &QPushButton::clicked, this, [this] { OnMove(1); });
+  moveMinus_ = ui::AddButton(this, QStringLiteral("Move -"), kIdMoveMinus, kRightX + kAxisFieldPitch, buttonsY,
+                             kAxisFieldWidth, 14);
+  connect(moveMinus_, &QPushButton::clicked, this, [this] { OnMove(0); });
+  stop_ = ui::AddButton(this, QStringLiteral("Stop"), kIdStop, kRightX + 2 * kAxisFieldPitch, buttonsY, kAxisFieldWidth,
+                        14);
+  connect(stop_, &QPushButton::clicked, this, &MachineIoDlg::OnStop);
+  // Two lines: a long count and what ended the move.
+  stepsMoved_ = ui::AddStatic(this, QString(), kIdStepsMoved, kRightX, buttonsY + 17, 138, 16);
+  stepsMoved_->setWordWrap(true);
+  stepsMoved_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  OnAxisChosen();
+  ShowAxisTest(false, false);
 
-  ui::AddStatic(this, QString::fromLatin1(kNoEngine), kIdNoEngine, kLeftX, 284, 220, 8);
+  ui::AddStatic(this, QString::fromLatin1(kNoEngine), kIdNoEngine, kLeftX, 319, 220, 8);
 
   timer_ = new QTimer(this);
   timer_->setInterval(kRefreshMs);
   connect(timer_, &QTimer::timeout, this, &MachineIoDlg::Refresh);
 }
+
+MachineIoDlg::~MachineIoDlg() { EndTestMove(); }
 
 void MachineIoDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -135,6 +162,7 @@ void MachineIoDlg::Refresh() {
       if (lamp) lamp->setChecked(false);
     for (QCheckBox* toggle : toggles_)
       if (toggle) toggle->setEnabled(false);
+    ShowAxisTest(false, false);
     return;
   }
   const eb::EngineBlock b(block_);
@@ -156,6 +184,12 @@ void MachineIoDlg::Refresh() {
     toggle->setEnabled(!latched);
     toggle->setChecked(b.Byte(eb::OutputField(row.entry, eb::output::kState)) != 0);
   }
+  if (move_.Running()) {
+    move_.Update(b);
+    const QString text = Text(move_.Text());
+    if (stepsMoved_->text() != text) stepsMoved_->setText(text);
+  }
+  ShowAxisTest(gate_ != nullptr, latched);
   for (int e : encoders_) {
     const QString text =
         QString::fromLatin1(kEncoderNames[size_t(e)]) + QStringLiteral(": ") + QString::number(b.EncoderAbs(e));
@@ -195,7 +229,72 @@ void MachineIoDlg::ShowWiringCheck() {
   if (check_.Finished()) summary_->setText(Text(check_.Summary()));
 }
 
+int MachineIoDlg::ChosenAxis() const {
+  const int index = axisList_->currentIndex();
+  return index >= 0 && size_t(index) < axes_.size() ? axes_[size_t(index)] : -1;
+}
+
+void MachineIoDlg::OnAxisChosen() {
+  const int axis = ChosenAxis();
+  if (axis >= 0) speed_->setText(ui::FormatDialogReal(motors_[size_t(axis)].velocity / 4));
+}
+
+void MachineIoDlg::ShowAxisTest(bool live, bool latched) {
+  const bool running = live && move_.Running();
+  const bool idle = live && !move_.Running();
+  axisList_->setEnabled(idle);
+  distance_->setEnabled(idle);
+  speed_->setEnabled(idle);
+  movePlus_->setEnabled(idle && !latched && ChosenAxis() >= 0);
+  moveMinus_->setEnabled(movePlus_->isEnabled());
+  stop_->setEnabled(running);
+  stepsMoved_->setEnabled(live);
+}
+
+void MachineIoDlg::OnMove(int32_t direction) {
+  // One move at a time: its buttons are greyed while it runs.
+  const int axis = ChosenAxis();
+  if (!Live() || gate_ == nullptr || move_.Running() || axis < 0) return;
+  const eb::EngineBlock b(block_);
+  if (b.Emergency()) {
+    stepsMoved_->setText(QString::fromLatin1(kRefusedLatched));
+    Refresh();
+    return;
+  }
+  const MotorSettings& motor = motors_[size_t(axis)];
+  const DistanceRange range = TestDistanceRange(motor.steps);
+  double distance = 0, speed = 0;
+  ui::DataExchange dx(this, true);
+  dx.Text(kIdDistance, distance, range.min, range.max);
+  dx.Text(kIdSpeed, speed);
+  if (dx.ok() && !TestSpeedFits(speed, motor.velocity))
+    dx.Fail(kIdSpeed, QString::fromLatin1(ui::kMsgEnterNumberAboveZeroAtMost).arg(QString::number(motor.velocity)));
+  if (!dx.ok()) return;
+  const std::optional<int32_t> steps = eb::StepMoveSteps(distance, motor.steps);
+  if (!steps) return dx.Fail(kIdDistance, ui::RealRangeMessage(range.min, range.max));
+  // The speed fits, so the velocity limit is above 0.
+  const eb::JogStart start = eb::JogFieldsAt(motor, direction, speed / motor.velocity);
+  const int32_t position = b.AxisPosition(axis);
+  if (!gate_->StartStep(*this, axis, start, *steps)) {
+    stepsMoved_->setText(QString::fromLatin1(kRefusedBusy));
+    return;
+  }
+  move_.Start(axis, *steps, position);
+  stepsMoved_->setText(Text(move_.Text()));
+  Refresh();
+}
+
+void MachineIoDlg::OnStop() {
+  if (gate_ != nullptr && move_.Running()) gate_->StopJog(move_.Axis());
+}
+
+void MachineIoDlg::EndTestMove() {
+  if (gate_ != nullptr) gate_->EndJogsOf(*this);
+}
+
 void MachineIoDlg::done(int result) {
+  // Before anything else: the axis must not go on once nobody watches it.
+  EndTestMove();
   timer_->stop();
   // What the operator toggled goes back; what the e-stop buttons did meanwhile
   // stays. Latched, the outputs stay off: putting them back would undo the latch.

@@ -1,14 +1,22 @@
 #pragma once
 // "Machine I/O": every configured input with its port, pin, polarity and a
 // lamp for the engine's level, every configured output with a toggle of its
-// state, each enabled encoder's count, refreshed every 100 ms, and the
-// guided wiring check. The axis test's controls are there with their ids,
-// greyed: no step move is made from here yet.
+// state, each enabled encoder's count, refreshed every 100 ms, the guided
+// wiring check and the axis test.
 //
 // The toggles write the outputs' state bytes and are greyed while the
 // e-stop is latched or without an engine. Closing puts every output it
 // toggled back as it was at the opening, except while latched: a latch
 // switched them off and they stay off.
+//
+// The axis test makes one step move of the chosen axis (the enabled axes X
+// to C) through the control's engine::JogGate: the distance in the control's
+// unit, the speed in units per second (a quarter of the axis's velocity
+// limit unless changed). Move + and Move - are greyed while the e-stop is
+// latched and while the test's move runs, the whole test without an engine;
+// Stop writes the stop request. The engine ends the move at a limit in the
+// way of travel or at the e-stop; the steps moved against the steps asked
+// show live, with what ended the move early. Closing the dialog ends it.
 //
 // The dialog holds a pointer into the control's engine block and must not
 // outlive it.
@@ -19,10 +27,15 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include "engine/jog_gate.h"
+#include "settings/dialogs/axis_test.h"
 #include "settings/dialogs/machine_io_rows.h"
+#include "settings/motor_settings.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTimer;
 
@@ -30,13 +43,15 @@ namespace quarn::settings {
 
 class SettingsReader;
 
-class MachineIoDlg : public QDialog {
+class MachineIoDlg : public QDialog, public engine::JogOwner {
   Q_OBJECT
 
  public:
   static constexpr int kDialogId = 240;
   static constexpr char kCaption[] = "Machine I/O";
   static constexpr char kNoEngine[] = "No engine: the levels are not live";
+  static constexpr char kRefusedLatched[] = "Refused: the e-stop is latched";
+  static constexpr char kRefusedBusy[] = "Refused: the axis is moving";
   static constexpr int kRefreshMs = 100;
 
   // Control ids; n is the block's entry.
@@ -58,15 +73,22 @@ class MachineIoDlg : public QDialog {
   static constexpr int kIdNoEngine = 3323;
   static constexpr int kIdRowTextBase = 3400;  // + input entry
 
-  // Modal and without a parent; the rows are read from `settings` here.
+  // Modal and without a parent; the rows and the axes' motor settings are
+  // read from `settings` here.
   explicit MachineIoDlg(const SettingsReader& settings);
+  ~MachineIoDlg() override;
 
   // Set by the opener before the dialog is shown.
   void SetEngineBlock(uint8_t* block) { block_ = block; }
   // Whether the control started the engine: else nothing shown is live.
   void SetEngineRunning(bool running) { running_ = running; }
+  // Where the axis test's move starts and stops; without one the test is greyed.
+  void SetJogGate(engine::JogGate* gate) { gate_ = gate; }
 
+  // Every way the dialog closes ends the test move first.
   void done(int result) override;
+  // Nothing held here: the move's end shows once the engine has ended it.
+  void JogsEnded() override {}
 
   // One refresh, as the timer runs it.
   void Refresh();
@@ -80,6 +102,15 @@ class MachineIoDlg : public QDialog {
   void OnCheckWiring();
   void OnSkip();
   void ShowWiringCheck();
+  // The axis test: the speed shown for the chosen axis, a move in
+  // `direction` (1 plus, 0 minus), Stop, and what of it can be worked.
+  void OnAxisChosen();
+  void OnMove(int32_t direction);
+  void OnStop();
+  void ShowAxisTest(bool live, bool latched);
+  void EndTestMove();
+  // The chosen axis, -1 for none.
+  int ChosenAxis() const;
   bool Live() const { return running_ && block_ != nullptr; }
 
   std::vector<IoRow> inputs_;
@@ -99,6 +130,17 @@ class MachineIoDlg : public QDialog {
   QPushButton* skip_ = nullptr;
   QLabel* prompt_ = nullptr;
   QLabel* summary_ = nullptr;
+  std::vector<int> axes_;  // the axis list's entries, X to C
+  std::array<MotorSettings, 6> motors_{};
+  engine::JogGate* gate_ = nullptr;
+  AxisTestMove move_;
+  QComboBox* axisList_ = nullptr;
+  QLineEdit* distance_ = nullptr;
+  QLineEdit* speed_ = nullptr;
+  QPushButton* movePlus_ = nullptr;
+  QPushButton* moveMinus_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  QLabel* stepsMoved_ = nullptr;
   QTimer* timer_ = nullptr;
   QElapsedTimer clock_;
   LevelWatch watch_;

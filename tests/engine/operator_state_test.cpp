@@ -1,5 +1,5 @@
-// The state word, axis readings and step-move lengths an operator program
-// reads, on a block of our own filled with what an engine would report.
+// The state word, axis readings, step-move lengths and jog fields an
+// operator program reads and moves with, on a block of our own filled with what an engine would report.
 #include "engine/operator_state.h"
 
 #include <array>
@@ -114,6 +114,34 @@ TEST(StepMoveSteps, RoundedToWholeStepsAndRefusedOutsideTheField) {
       {"one step past the field", 2147483.648, 1000, std::nullopt},
   };
   for (const auto& row : rows) EXPECT_EQ(StepMoveSteps(row.distance, row.steps), row.expected) << row.label;
+}
+
+TEST(JogFieldsAt, TheTuningDialogsFullSpeedTimesTheFraction) {
+  // X's defaults: 1000 steps, 2 units/s, 4 units/s2. Full speed
+  // 1000 x 2 x 256 = 512000, acceleration 1000 x 4 x 256 / 25000 = 40.96 -> 40.
+  const settings::MotorSettings x{1000, 2, 4};
+  const struct {
+    const char* label;
+    settings::MotorSettings motor;
+    int32_t direction;
+    double fraction;
+    JogStart expected;
+  } rows[] = {
+      {"full speed plus", x, 1, 1.0, {1, 512000, 40, 512000}},
+      {"a quarter minus", x, 0, 0.25, {0, 128000, 40, 128000}},
+      {"781 steps x 2 x 256 = 399872, x 0.3 = 119961.6 rounds up", {781, 2, 4}, 1, 0.3, {1, 119962, 31, 119962}},
+      {"100 units/s on 1000 steps is limited to 25", {1000, 100, 4}, 1, 1.0, {1, 6400000, 40, 6400000}},
+      {"a fraction above 1 is full speed", x, 1, 1.5, {1, 512000, 40, 512000}},
+      {"a negative fraction is no speed", x, 1, -0.5, {1, 0, 40, 0}},
+      {"NaN is no speed", x, 1, std::nan(""), {1, 0, 40, 0}},
+  };
+  for (const auto& row : rows) {
+    const JogStart got = JogFieldsAt(row.motor, row.direction, row.fraction);
+    EXPECT_EQ(got.direction, row.expected.direction) << row.label;
+    EXPECT_EQ(got.speed, row.expected.speed) << row.label;
+    EXPECT_EQ(got.acceleration, row.expected.acceleration) << row.label;
+    EXPECT_EQ(got.target, row.expected.target) << row.label;
+  }
 }
 
 }  // namespace

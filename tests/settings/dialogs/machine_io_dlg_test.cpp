@@ -65,7 +65,7 @@ TEST_F(MachineIo, HasARowPerConfiguredSignalAndTheReservedIds) {
   Open();
   EXPECT_EQ(dialog->windowTitle(), "Machine I/O");
   EXPECT_TRUE(dialog->isModal());
-  EXPECT_EQ(dialog->size(), Du(0, 0, 440, 300).size());
+  EXPECT_EQ(dialog->size(), Du(0, 0, 440, 336).size());
   for (int entry = 0; entry < eb::input::kCount; ++entry) {
     const bool listed = entry == 1 || entry == eb::input::kEmergencyEntry;
     EXPECT_EQ(Control<QCheckBox>(D::kIdLampBase + entry) != nullptr, listed) << entry;
@@ -76,7 +76,7 @@ TEST_F(MachineIo, HasARowPerConfiguredSignalAndTheReservedIds) {
   for (int e = 0; e < eb::encoder::kCount; ++e) EXPECT_EQ(Control<QLabel>(D::kIdCountBase + e) != nullptr, e == 1) << e;
   EXPECT_EQ(RowText(1), "Limit X --  port 1  pin 11");
   EXPECT_EQ(Control<QCheckBox>(D::kIdToggleBase + 1)->text(), "Enable line 1  port 1  pin 17");
-  // Every control inside the dialog; the axis test's kept and greyed.
+  // Every control inside the dialog; the axis test greyed with no jog gate to move through.
   for (QWidget* w : dialog->findChildren<QWidget*>())
     if (ui::ControlId(w) != 0) {
       EXPECT_TRUE(dialog->rect().contains(w->geometry())) << ui::ControlId(w);

@@ -274,6 +274,11 @@ void MachineIoDlg::OnMove(int32_t direction) {
   if (!steps) return dx.Fail(kIdDistance, ui::RealRangeMessage(range.min, range.max));
   // The speed fits, so the velocity limit is above 0.
   const eb::JogStart start = eb::JogFieldsAt(motor, direction, speed / motor.velocity);
+  // A speed too small for the engine's speed unit would start a move that
+  // never advances.
+  if (start.speed <= 0)
+    return dx.Fail(kIdSpeed,
+                   QString::fromLatin1(ui::kMsgEnterNumberAboveZeroAtMost).arg(QString::number(motor.velocity)));
   const int32_t position = b.AxisPosition(axis);
   if (!gate_->StartStep(*this, axis, start, *steps)) {
     stepsMoved_->setText(QString::fromLatin1(kRefusedBusy));

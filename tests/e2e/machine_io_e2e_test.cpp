@@ -317,6 +317,8 @@ TEST_F(MachineIoE2e, TheAxisTestRefusesAFieldItCannotTakeAndMovesNothing) {
       {"distance abc", "abc", "0.5", "Please enter a number."},
       {"speed above the limit", "0.4", "2.5", "Please enter a number above 0 and at most 2."},
       {"speed 0", "0.4", "0", "Please enter a number above 0 and at most 2."},
+      // Below the engine's speed unit: a move that would never advance.
+      {"speed 0.000001", "0.4", "0.000001", "Please enter a number above 0 and at most 2."},
   };
   RunDialog([&](QDialog& d) {
     AxisTest t(d);

@@ -373,9 +373,10 @@ bool PanelWindow::Key(QObject* watched, QKeyEvent* event) {
     }
     return true;
   }
-  // A dialog or another window has the keyboard: nothing reaches the machine.
+  // A dialog, an open menu or another window has the keyboard: nothing
+  // reaches the machine (an arrow walks the menu, it jogs nothing).
   const QWidget* active = QApplication::activeWindow();
-  if (ModalUp() || (active && active != this)) return false;
+  if (ModalUp() || QApplication::activePopupWidget() != nullptr || (active && active != this)) return false;
   switch (key.action) {
     case KeyAction::StopAll:
       if (press) StopAll();
@@ -497,6 +498,11 @@ bool PanelKeyFilter::eventFilter(QObject* watched, QEvent* event) {
       if (window_.ReadOutPress(watched, static_cast<QMouseEvent*>(event))) return true;
       break;
     case QEvent::ApplicationDeactivate: window_.KeyboardLost(); break;
+    case QEvent::Show:
+      // A menu that opens takes the keys, a held key's release among them.
+      if (const auto* w = qobject_cast<const QWidget*>(watched); w && w->windowType() == Qt::Popup)
+        window_.KeyboardLost();
+      break;
     case QEvent::WindowDeactivate:
       if (watched == &window_) window_.KeyboardLost();
       break;

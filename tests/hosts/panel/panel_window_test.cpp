@@ -116,6 +116,15 @@ TEST_F(PanelWindowJogs, WhatTakesTheKeyboardAwayStopsTheKeyboardJogInItsHandler)
        }},
       {"a dialog of the control", [this] { hosts::calls::AboutBox(window_->Control().Dispatch()); }},
       {"Escape", [this] { Key(QEvent::KeyPress, Qt::Key_Escape); }},
+      {"a menu opened",
+       [this] {
+         auto* menu = new QMenu(window_.get());
+         menu->setAttribute(Qt::WA_DeleteOnClose);
+         menu->addAction(QStringLiteral("item"));
+         menu->popup(window_->mapToGlobal(QPoint(50, 50)));
+         QTest::qWait(50);
+         menu->close();
+       }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -132,6 +141,28 @@ TEST_F(PanelWindowJogs, WhatTakesTheKeyboardAwayStopsTheKeyboardJogInItsHandler)
     Key(QEvent::KeyRelease, Qt::Key_Right);
     EXPECT_EQ(Active(), 0);
   }
+}
+
+TEST_F(PanelWindowJogs, WhileAMenuIsOpenTheArrowsWalkItAndJogNothing) {
+  QMenu menu(window_.get());
+  menu.addAction(QStringLiteral("first"));
+  menu.addAction(QStringLiteral("second"));
+  menu.popup(window_->mapToGlobal(QPoint(50, 50)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &menu; }));
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left}) {
+    Key(QEvent::KeyPress, key);
+    Key(QEvent::KeyRelease, key);
+  }
+  EXPECT_EQ(Active(), 0);
+  EXPECT_EQ(Block().Byte(eb::AxisField(1, eb::axis::kJogActive)), 0);
+  EXPECT_EQ(Block().AxisPosition(0), 0);
+  EXPECT_EQ(Block().AxisPosition(1), 0);
+  menu.close();
+  // Closed, the keys are the machine's again.
+  Key(QEvent::KeyPress, Qt::Key_Right);
+  EXPECT_EQ(Active(), 1);
+  Key(QEvent::KeyRelease, Qt::Key_Right);
+  EXPECT_EQ(Stop(), 1);
 }
 
 TEST_F(PanelWindowJogs, ClosingTheWindowStopsARunningJogFirst) {

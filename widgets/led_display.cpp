@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -98,7 +100,18 @@ void LedDisplay::Refresh() {
   drawn_ = now;
 }
 
-void LedDisplay::paintEvent(QPaintEvent*) {
+bool LedDisplay::event(QEvent* event) {
+  // The face and the digits are drawn here pixel by pixel, without the
+  // style, a font or the palette: polishing each of a layout's thousands of
+  // read-outs would set up nothing they use.
+  if (event->type() == QEvent::Polish) {
+    setAttribute(Qt::WA_WState_Polished);
+    return true;
+  }
+  return PanelWidget::event(event);
+}
+
+void LedDisplay::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   // The 2- and 3-pixel frame around the digits tells locked from unlocked.
   // Drawn once per look and shared: line by line it cost more than the
@@ -106,10 +119,12 @@ void LedDisplay::paintEvent(QPaintEvent*) {
   const QImage face = BorderedFace(size(), FrameColor(locked_), devicePixelRatioF());
   if (!face.isNull()) {
     p.drawImage(0, 0, face);
-    return;
+  } else {
+    p.fillRect(ClientRect(), ToQColor(FrameColor(locked_)));
+    DrawSunkenEdge(p, rect());
   }
-  p.fillRect(ClientRect(), ToQColor(FrameColor(locked_)));
-  DrawSunkenEdge(p, rect());
+  // Until the digits have painted once, this painter draws them too.
+  if (digits_ != nullptr) digits_->PaintThroughOwner(p, event->rect());
 }
 
 void LedDisplay::resizeEvent(QResizeEvent* event) {

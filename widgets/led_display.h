@@ -72,6 +72,7 @@ class LedDisplay : public PanelWidget {
   QRect ClientRect() const;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

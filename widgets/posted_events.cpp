@@ -11,8 +11,9 @@ thread_local ShowRepaintBatch* currentBatch = nullptr;
 
 void DropShowEvents(QWidget& widget) {
   widget.ensurePolished();
-  QCoreApplication::removePostedEvents(&widget, QEvent::PolishRequest);
-  QCoreApplication::removePostedEvents(&widget, QEvent::UpdateLater);
+  // A window just made and shown has posted nothing but the two; one pass
+  // over the queue takes both.
+  QCoreApplication::removePostedEvents(&widget, 0);
   for (QObject* child : widget.children())
     if (child->isWidgetType()) DropShowEvents(*static_cast<QWidget*>(child));
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -103,7 +106,8 @@ SegmentDisplay::SegmentDisplay(QWidget* parent) : QWidget(parent) {
   // Every paint covers the whole client area, yet the window says so only
   // after its first paint (see paintEvent): Qt leaves an opaque child out
   // of its parent's repaint, and a read-out placed or loaded on a shown
-  // window is painted through its parent's, once for the whole layout.
+  // window is painted through its parent's, once for the whole layout;
+  // the owner draws the first image itself (PaintThroughOwner).
   setContextMenuPolicy(Qt::PreventContextMenu);
   text_.reserve(kTextRoom);
 }
@@ -115,6 +119,7 @@ SegmentDisplay::SegmentDisplay(QWidget* parent, const QRect& rect) : SegmentDisp
 
 void SegmentDisplay::Invalidate() {
   cacheStale_ = true;
+  throughOwner_ = QRect();
   // The region is shared, not built: a repaint request that allocates nothing.
   if (whole_.boundingRect() != rect()) whole_ = QRegion(rect());
   update(whole_);
@@ -166,12 +171,24 @@ void SegmentDisplay::ComputeGeometry() {
   cacheStale_ = true;
 }
 
+bool SegmentDisplay::event(QEvent* event) {
+  // Every pixel is drawn here and no font, palette or style is used: the
+  // style's polish of each window (thousands in a layout) would set up
+  // nothing the digits look at.
+  if (event->type() == QEvent::Polish) {
+    setAttribute(Qt::WA_WState_Polished);
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void SegmentDisplay::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   whole_ = QRegion(rect());
+  throughOwner_ = QRect();
 }
 
-void SegmentDisplay::paintEvent(QPaintEvent*) {
+void SegmentDisplay::PrepareImage() {
   clientRect_ = rect();
   if (!geometryValid_) ComputeGeometry();
   const qreal dpr = devicePixelRatioF();
@@ -185,8 +202,28 @@ void SegmentDisplay::paintEvent(QPaintEvent*) {
     RenderSegmentsInto(cache_, text_, metrics_, strokes_, segmentColor_, backgroundColor_);
     cacheStale_ = false;
   }
-  QPainter p(this);
-  p.drawImage(clientRect_.topLeft(), cache_);
+}
+
+bool SegmentDisplay::PaintThroughOwner(QPainter& p, const QRect& area) {
+  if (testAttribute(Qt::WA_OpaquePaintEvent) || !isVisible()) return false;
+  const QRect place = geometry();
+  const QRect drawn = area & place;
+  if (drawn.isEmpty()) return false;
+  PrepareImage();
+  p.drawImage(place.topLeft(), cache_);
+  throughOwner_ = drawn.translated(-place.topLeft());
+  return true;
+}
+
+void SegmentDisplay::paintEvent(QPaintEvent* event) {
+  // The owner's paint of this pass drew the image as it still is: the
+  // painter a paint of its own would need costs more than the digits.
+  const QRect owner = std::exchange(throughOwner_, QRect());
+  if (owner.isEmpty() || cacheStale_ || !owner.contains(event->rect())) {
+    PrepareImage();
+    QPainter p(this);
+    p.drawImage(clientRect_.topLeft(), cache_);
+  }
   // Painted once: from now on a change repaints the digits alone, not the
   // windows beneath them.
   if (!testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent);

@@ -20,6 +20,8 @@
 
 #include "widgets/segment_geometry.h"
 
+class QPainter;
+
 namespace quarn::widgets {
 
 class SegmentDisplay : public QWidget {
@@ -55,7 +57,14 @@ class SegmentDisplay : public QWidget {
   // The client area as read by the last paint or ComputeGeometry.
   QRect ClientRect() const { return clientRect_; }
 
+  // For the owner's paint before the digits have painted themselves: draws
+  // their image with the owner's painter `p` at their place, within the
+  // owner's `area`, so the digits' own paint in the same pass has nothing
+  // left to do. False when they paint themselves (opaque, or hidden).
+  bool PaintThroughOwner(QPainter& p, const QRect& area);
+
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // The digits take the mouse over their own area and pass nothing on, so
@@ -67,6 +76,8 @@ class SegmentDisplay : public QWidget {
 
  private:
   void Invalidate();
+  // The image at the current size, showing the current text and colours.
+  void PrepareImage();
   void SetFormatted(const char* text, size_t length);
 
   // Room for any read-out the DRO formats; longer texts still work.
@@ -84,6 +95,7 @@ class SegmentDisplay : public QWidget {
   QImage cache_;
   bool cacheStale_ = true;  // the image no longer shows the text and colours
   QRegion whole_;           // rect(), kept so asking for a repaint allocates nothing
+  QRect throughOwner_;      // what the owner's paint drew of the image, in own coordinates
 };
 
 // The read-out as SegmentDisplay draws it: `size` in logical pixels, the

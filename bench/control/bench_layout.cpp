@@ -1,13 +1,14 @@
 // Layouts at 10, 1000 and 10000 widgets against Qt's floor: LoadLayout of
 // read-outs against making as many bare child widgets on the host (placed
 // and shown); LoadLayout plus the host's first paint against as many bare
-// widgets that paint a filled rectangle, made, shown and painted; and beside it the windows of one read-out made bare
-// (a child with a child of its own that keeps an image); DeleteLayout per widget at 10 and 10000 against deleting those
-// bare pairs the same way (the host's repaints held back, as DeleteLayout does); SaveLayout per widget. Rounds
-// interleave the control and the floors. Times are the calling thread's CPU time, so another process on the core does
-// not land in one side of a ratio. The settings store is the real one, in the sandbox's settings folder; a second run
-// of LoadLayout has a full settings file beside it. Last, load and delete without the host's loop between them, against
-// bare windows.
+// widgets that paint a filled rectangle, made, shown and painted (and, as a
+// figure, against as many of them with a child each that blits an image); and beside it the windows of one read-out
+// made bare (a child with a child of its own that keeps an image); DeleteLayout per widget at 10 and 10000 against
+// deleting those bare pairs the same way (the host's repaints held back, as DeleteLayout does); SaveLayout per widget.
+// Rounds interleave the control and the floors. Times are the calling thread's CPU time, so another process on the core
+// does not land in one side of a ratio. The settings store is the real one, in the sandbox's settings folder; a second
+// run of LoadLayout has a full settings file beside it. Last, load and delete without the host's loop between them,
+// against bare windows.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -108,10 +109,28 @@ class FilledRect : public QWidget {
   }
 };
 
+// A read-out's two windows bare, for the first paint: a filled rectangle
+// with a child that blits an image it keeps.
+class ImageChild : public QWidget {
+ public:
+  explicit ImageChild(QWidget* parent) : QWidget(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+  }
+
+ private:
+  QImage image_;
+};
+
 struct Times {
   // loadPaint: LoadLayout and the host's first paint after it; barePaint:
-  // as many FilledRects made, shown and painted the same way.
-  std::vector<double> load, loadPaint, bareMake, barePaint, pairMake, remove, pairDelete, save;
+  // as many FilledRects made, shown and painted the same way; pairPaint:
+  // as many FilledRects with an ImageChild each.
+  std::vector<double> load, loadPaint, bareMake, barePaint, pairPaint, pairMake, remove, pairDelete, save;
   static double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -176,6 +195,20 @@ Times Measure(Host& host, int count, int rounds) {
     }
     host.window.repaint();
     t.barePaint.push_back(Ms(t0));
+    Settle();
+    DeleteBare(host.window, bare);
+    Settle();
+
+    t0 = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      auto* w = new FilledRect(&host.window);
+      w->setGeometry((i % 10) * 60, (i / 10) % 40 * 20, 55, 18);
+      (new ImageChild(w))->setGeometry(4, 5, 47, 8);
+      w->show();
+      bare.push_back(w);
+    }
+    host.window.repaint();
+    t.pairPaint.push_back(Ms(t0));
     Settle();
     DeleteBare(host.window, bare);
     Settle();
@@ -251,6 +284,13 @@ void BM_Layouts(benchmark::State& state) {
       bench::ReportGoal("LoadLayout plus first paint, " + std::to_string(n) + " DROs", Figure(ours, "ms"),
                         Figure(floor, "ms") + ", " + std::to_string(n) + " bare widgets filling a rectangle",
                         ours / floor, "at most 1.5", ours / floor <= 1.5);
+      // The same against the read-outs' two windows made bare: what the
+      // second window itself costs Qt.
+      const double pairs = Times::Median(t->pairPaint);
+      bench::ReportGoal("LoadLayout plus first paint, " + std::to_string(n) + " DROs vs their windows made bare",
+                        Figure(ours, "ms"),
+                        Figure(pairs, "ms") + ", " + std::to_string(n) + " bare filled rectangles with a child each",
+                        ours / pairs, "(figure)", true);
     }
     // Linear: the cost of one widget at 10000 against its cost at 1000 (at
     // 10 the fixed costs hide any growth). The same windows made bare show

@@ -8,6 +8,9 @@
 //                  against the bare dialog with as many bare widgets that
 //                  paint a filled rectangle, in the same places (goal: at
 //                  most 1.2).
+//   BM_FirstFrameManyReadoutsAgainstPairs  the same against the bare dialog
+//                  with as many bare widgets with a child each that blits an
+//                  image (the read-out's two windows; reported).
 //   BM_PanelFirstFrame  process start to the first painted frame, quarn-panel
 //                  against panelbench on the same (example) layout, pairs
 //                  alternating; counters panelbench_ms, panel_ms and ratio
@@ -184,9 +187,10 @@ std::vector<std::string> WithScript(const Sandbox& box, const std::string& scrip
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Start to first frame of panelbench and of panelbench-bare (with
-// `bareArgs`), pairs alternating; reports the median of the pairs' ratios.
+// `bareArgs`), pairs alternating; reports the median of the pairs' ratios
+// against the goal of at most 1.2, or as a figure only.
 void FirstFrames(benchmark::State& state, const Sandbox& box, const std::vector<std::string>& bareArgs,
-                 const std::string& what, const std::string& bareName) {
+                 const std::string& what, const std::string& bareName, bool figureOnly = false) {
   if (!Register(box)) {
     state.SkipWithError("quarn-regsvr failed");
     return;
@@ -229,7 +233,7 @@ void FirstFrames(benchmark::State& state, const Sandbox& box, const std::vector<
   state.counters["panelbench_ms"] = panelMs;
   state.counters["ratio"] = ratio;
   quarn::bench::ReportGoal(what, quarn::bench::Figure(panelMs, "ms"), quarn::bench::Figure(bareMs, "ms, ") + bareName,
-                           ratio, "at most 1.2", ratio <= 1.2);
+                           ratio, figureOnly ? "(figure)" : "at most 1.2", figureOnly || ratio <= 1.2);
 }
 
 void BM_FirstFrame(benchmark::State& state) {
@@ -238,9 +242,10 @@ void BM_FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
-void BM_FirstFrameManyReadouts(benchmark::State& state) {
+// A sandbox whose default.lay holds kManyReadouts read-outs where
+// panelbench-bare puts its widgets.
+void WriteManyReadouts(const Sandbox& box) {
   using quarn::bench::kManyReadouts;
-  Sandbox box;
   std::vector<quarn::layout::LayoutRecord> records;
   for (int i = 0; i < kManyReadouts; ++i) {
     quarn::layout::DroRecord d;
@@ -251,11 +256,28 @@ void BM_FirstFrameManyReadouts(benchmark::State& state) {
     records.push_back(d);
   }
   box.Write(box.run + "/default.lay", quarn::layout::WriteLayout(records));
-  const std::string n = std::to_string(kManyReadouts);
+}
+
+void BM_FirstFrameManyReadouts(benchmark::State& state) {
+  Sandbox box;
+  WriteManyReadouts(box);
+  const std::string n = std::to_string(quarn::bench::kManyReadouts);
   FirstFrames(state, box, {"--widgets", n}, "panelbench start to first frame, " + n + " DROs",
               "bare dialog with " + n + " bare widgets");
 }
 BENCHMARK(BM_FirstFrameManyReadouts)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The same against the read-outs' two windows made bare: what the second
+// window itself costs Qt.
+void BM_FirstFrameManyReadoutsAgainstPairs(benchmark::State& state) {
+  Sandbox box;
+  WriteManyReadouts(box);
+  const std::string n = std::to_string(quarn::bench::kManyReadouts);
+  FirstFrames(state, box, {"--widgets", n, "--pairs"},
+              "panelbench start to first frame, " + n + " DROs vs their windows made bare",
+              "bare dialog with " + n + " bare widgets with a child each", /*figureOnly=*/true);
+}
+BENCHMARK(BM_FirstFrameManyReadoutsAgainstPairs)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_PanelFirstFrame(benchmark::State& state) {
   Sandbox box;

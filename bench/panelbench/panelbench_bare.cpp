@@ -6,6 +6,8 @@
 //   panelbench-bare                 print "painted" and stay open until killed
 //   ... --widgets N                 N bare widgets more on the dialog, each painting
 //                                   a filled rectangle, where bench_panelbench puts its read-outs
+//   ... --pairs                     each of them with a child that blits an image it keeps,
+//                                   where a read-out has its digits
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -53,6 +56,21 @@ class FilledRect : public QWidget {
   }
 };
 
+class ImageChild : public QWidget {
+ public:
+  explicit ImageChild(QWidget* parent) : QWidget(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+  }
+
+ private:
+  QImage image_;
+};
+
 class FirstFrame : public QObject {
  public:
   FirstFrame(QDialog& dialog, bool quit) : dialog_(dialog), quit_(quit) { dialog.installEventFilter(this); }
@@ -80,9 +98,11 @@ class FirstFrame : public QObject {
 
 int main(int argc, char** argv) {
   bool quit = false;
+  bool pairs = false;
   int widgets = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--first-frame") == 0) quit = true;
+    if (std::strcmp(argv[i], "--pairs") == 0) pairs = true;
     if (std::strcmp(argv[i], "--widgets") == 0 && i + 1 < argc) widgets = std::atoi(argv[++i]);
   }
   int qtArgc = 1;
@@ -102,7 +122,11 @@ int main(int argc, char** argv) {
   };
   add(kExitTestButton);
   for (const ButtonTemplate& t : kCommandButtons) add(t);
-  for (int i = 0; i < widgets; ++i) (new FilledRect(&dialog))->setGeometry(quarn::bench::ReadoutPlace(i));
+  for (int i = 0; i < widgets; ++i) {
+    auto* w = new FilledRect(&dialog);
+    w->setGeometry(quarn::bench::ReadoutPlace(i));
+    if (pairs) (new ImageChild(w))->setGeometry(4, 5, 47, 8);
+  }
   FirstFrame watch(dialog, quit);
   dialog.exec();
   return 0;

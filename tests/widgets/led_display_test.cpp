@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "platform/ui/control_id.h"
 #include "tests/support/alloc_counter.h"  // counts operator new for the still-sweep test
@@ -243,6 +244,46 @@ TEST_F(DroFixture, DigitsAreVisibleBeforeTheConfigurationAndTakeANewColourAtOnce
   image = dro_->grab().toImage();
   EXPECT_GT(Count(image, red), 50);
   EXPECT_EQ(Count(image, defaultLit), 0);
+}
+
+// What the host's window holds where the digits are: its backing store, as
+// the screen shows it, not a fresh rendering as grab() makes.
+QImage DigitsOnScreen(QWidget& host, const SegmentDisplay& digits) {
+  const QImage all = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  return all.copy(QRect(digits.mapTo(&host, QPoint()), digits.size()));
+}
+
+// The first paint draws the digits through their owner's painter; after it
+// they paint themselves. Either way the screen shows the text of the moment.
+TEST_F(DroFixture, TheScreenShowsTheDigitsFromTheFirstPaintOnAndAfterEveryChange) {
+  MakeDro(QRect(10, 20, 200, 40));
+  Block().SetI32(kX, 25400);
+  dro_->Refresh();
+  const SegmentDisplay& digits = *dro_->Digits();
+  const auto expected = [&] {
+    return RenderSegments(digits.Text(), digits.Metrics(), digits.SegmentColor(), 0, digits.size())
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto shows = [&](const char* when) {
+    const bool same = QTest::qWaitFor([&] { return DigitsOnScreen(host_, digits) == expected(); }, 2000);
+    EXPECT_TRUE(same) << when << ": " << digits.Text();
+  };
+  shows("first paint");
+  EXPECT_TRUE(digits.testAttribute(Qt::WA_OpaquePaintEvent)) << "they paint themselves from now on";
+
+  Block().SetI32(kX, 50800);
+  dro_->Refresh();
+  ASSERT_EQ(Text(), "   2.0000");
+  shows("a new value");
+
+  // The owner's repaint leaves the opaque digits out and does not cover them.
+  dro_->SetLocked(1);
+  dro_->update();
+  shows("the frame repainted");
+  Block().SetU32(kXColor, 0x0000FF);
+  Block().SetI32(kX, 0);
+  dro_->Refresh();
+  shows("a new colour and value");
 }
 
 TEST_F(DroFixture, ASourceNoEntryNamesShowsDashes) {

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "bench/support/bare_widgets.h"
 #include "bench/support/goal_table.h"
 #include "control/module_settings.h"
 #include "control/quarnocx_ctrl.h"
@@ -97,34 +98,8 @@ struct Host {
   control::testing::FakeSite site;
 };
 
-// The first-paint baseline: a bare widget that paints a filled rectangle.
-class FilledRect : public QWidget {
- public:
-  explicit FilledRect(QWidget* parent) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::darkGreen);
-  }
-};
-
-// A read-out's two windows bare, for the first paint: a filled rectangle
-// with a child that blits an image it keeps.
-class ImageChild : public QWidget {
- public:
-  explicit ImageChild(QWidget* parent) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
-  }
-
- private:
-  QImage image_;
-};
+using bench::FilledRect;
+using bench::ImageChild;
 
 struct Times {
   // loadPaint: LoadLayout and the host's first paint after it; barePaint:

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "bench/panelbench/many_readouts.h"
+#include "bench/support/bare_widgets.h"
 #include "hosts/panelbench/panelbench_resources.h"
 
 namespace {
@@ -45,31 +46,8 @@ QRect Px(const DuRectTemplate& r, Units u) {
                (r.height * u.y * 2 + 8) / 16);
 }
 
-class FilledRect : public QWidget {
- public:
-  explicit FilledRect(QWidget* parent) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::darkGreen);
-  }
-};
-
-class ImageChild : public QWidget {
- public:
-  explicit ImageChild(QWidget* parent) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
-  }
-
- private:
-  QImage image_;
-};
+using quarn::bench::FilledRect;
+using quarn::bench::ImageChild;
 
 class FirstFrame : public QObject {
  public:

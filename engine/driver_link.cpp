@@ -49,33 +49,12 @@ void DriverCall::Note(bool ok) {
   if (!ok && device::LastIoError() == device::IoError::Pending) hung_ = true;
 }
 
-DriverReply DriverCall::Start() { return Buffered(request::kStart, kInfoBytes, kInfoBytes); }
-DriverReply DriverCall::Stop() { return Buffered(request::kStop, kInfoBytes, kInfoBytes); }
-DriverReply DriverCall::Run() { return Buffered(request::kRun, 0, kRunReplyBytes); }
-DriverReply DriverCall::TimeFill() { return Buffered(request::kTimeFill, kInfoBytes, kInfoBytes); }
-
 DriverReply DriverCall::BlockHandOver(uint8_t* block) {
   return Direct(request::kBlockHandOver, block, uint32_t(kEngineBlockSize));
 }
 
 DriverReply DriverCall::FillHandOver(uint8_t* fill) {
   return Direct(request::kFillHandOver, fill, uint32_t(kTimeFillSize));
-}
-
-DriverReply SendStart(device::Overlapped* record, device::DeviceHandle& handle) {
-  return DriverCall(record, handle).Start();
-}
-
-DriverReply SendStop(device::Overlapped* record, device::DeviceHandle& handle) {
-  return DriverCall(record, handle).Stop();
-}
-
-DriverReply SendRun(device::Overlapped* record, device::DeviceHandle& handle) {
-  return DriverCall(record, handle).Run();
-}
-
-DriverReply SendTimeFill(device::Overlapped* record, device::DeviceHandle& handle) {
-  return DriverCall(record, handle).TimeFill();
 }
 
 DriverReply SendBlockHandOver(uint8_t* block, device::Overlapped* record, device::DeviceHandle& handle) {

@@ -70,10 +70,12 @@ class DriverCall {
   explicit DriverCall(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle())
       : record_(record), handle_(handle) {}
 
-  DriverReply Start();
-  DriverReply Stop();
-  DriverReply Run();
-  DriverReply TimeFill();
+  // Inline, as the Send* calls below, so that a request adds no frames of
+  // its own above the wait for its reply (see InvokeWith).
+  DriverReply Start() { return Buffered(request::kStart, kInfoBytes, kInfoBytes); }
+  DriverReply Stop() { return Buffered(request::kStop, kInfoBytes, kInfoBytes); }
+  DriverReply Run() { return Buffered(request::kRun, 0, kRunReplyBytes); }
+  DriverReply TimeFill() { return Buffered(request::kTimeFill, kInfoBytes, kInfoBytes); }
   // `block` is the first byte of the EngineBlock (kEngineBlockSize bytes) and
   // `fill` of the TimeFillBuffer (kTimeFillSize bytes); each must lie in a
   // SharedRegion, or the request fails.
@@ -91,10 +93,18 @@ class DriverCall {
 };
 
 // A call of a single request each.
-DriverReply SendStart(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
-DriverReply SendStop(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
-DriverReply SendRun(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
-DriverReply SendTimeFill(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
+inline DriverReply SendStart(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle()) {
+  return DriverCall(record, handle).Start();
+}
+inline DriverReply SendStop(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle()) {
+  return DriverCall(record, handle).Stop();
+}
+inline DriverReply SendRun(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle()) {
+  return DriverCall(record, handle).Run();
+}
+inline DriverReply SendTimeFill(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle()) {
+  return DriverCall(record, handle).TimeFill();
+}
 DriverReply SendBlockHandOver(uint8_t* block, device::Overlapped* record,
                               device::DeviceHandle& handle = DriverHandle());
 DriverReply SendFillHandOver(uint8_t* fill, device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());

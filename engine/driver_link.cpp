@@ -1,7 +1,5 @@
 #include "engine/driver_link.h"
 
-#include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,24 +14,6 @@ device::DeviceHandle OpenEngineDevice() {
 device::DeviceHandle& DriverHandle() {
   static device::DeviceHandle handle;
   return handle;
-}
-
-DriverReply DriverCall::Buffered(uint32_t code, uint32_t inLen, uint32_t outLen) {
-  DriverReply r;
-  if (hung_) return r;
-  // The inputs carry no information: zeros.
-  static constexpr std::array<uint8_t, kInfoBytes> in{};
-  std::array<uint8_t, kInfoBytes> out;  // written only by a call that succeeds
-  uint32_t returned = 0;
-  r.ok = device::DeviceIoControl(handle_, code, inLen ? in.data() : nullptr, inLen, out.data(), outLen, &returned,
-                                 record_);
-  Note(r.ok);
-  if (r.ok && returned >= 4) {
-    uint32_t word;
-    std::memcpy(&word, out.data(), 4);
-    r.firstWord = word;
-  }
-  return r;
 }
 
 DriverReply DriverCall::Direct(uint32_t code, uint8_t* buffer, uint32_t size) {

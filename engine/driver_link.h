@@ -6,7 +6,9 @@
 // synchronous: it counts only when the driver completes it before the call
 // returns (a request left pending fails), and nothing waits on the record's
 // event.
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "engine/engine_block.h"
@@ -83,7 +85,23 @@ class DriverCall {
   DriverReply FillHandOver(uint8_t* fill);
 
  private:
-  DriverReply Buffered(uint32_t code, uint32_t inLen, uint32_t outLen);
+  DriverReply Buffered(uint32_t code, uint32_t inLen, uint32_t outLen) {
+    DriverReply r;
+    if (hung_) return r;
+    // The inputs carry no information: zeros.
+    static constexpr std::array<uint8_t, kInfoBytes> in{};
+    std::array<uint8_t, kInfoBytes> out;  // written only by a call that succeeds
+    uint32_t returned = 0;
+    r.ok = device::DeviceIoControl(handle_, code, inLen ? in.data() : nullptr, inLen, out.data(), outLen, &returned,
+                                   record_);
+    Note(r.ok);
+    if (r.ok && returned >= 4) {
+      uint32_t word;
+      std::memcpy(&word, out.data(), 4);
+      r.firstWord = word;
+    }
+    return r;
+  }
   DriverReply Direct(uint32_t code, uint8_t* buffer, uint32_t size);
   void Note(bool ok);
 

@@ -107,7 +107,7 @@ HRESULT CQuarnocxCtrl::GetIDsOfNames(std::span<const std::string> names, std::sp
 HRESULT CQuarnocxCtrl::Invoke(DISPID id, uint16_t flags, DispParams& params, Variant* result, uint32_t* argErr) {
   // Every member is a method; there are no properties to get or put.
   if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
-  return InvokeFrom(
+  return InvokeWith(
       kDQuarnocxDispatch, id, params, result, argErr,
       [this](const MethodInfo& m, std::span<Variant> args, Variant& r) { return DispatchQuarnocx(*this, m, args, r); });
 }

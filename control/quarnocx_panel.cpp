@@ -83,7 +83,7 @@ class QuarnocxPanel final : public IDispatch {
   }
   HRESULT Invoke(DISPID id, uint16_t flags, DispParams& params, Variant* result, uint32_t* argErr) override {
     if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
-    return InvokeFrom(kIQuarnocxPanel, id, params, result, argErr,
+    return InvokeWith(kIQuarnocxPanel, id, params, result, argErr,
                       [this](const MethodInfo& m, std::span<Variant> a, Variant& r) {
                         return CallRow(kPanelRows, control_, m, a, r);
                       });

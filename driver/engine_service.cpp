@@ -66,6 +66,9 @@ device::DeviceReply EngineService::Handle(const device::DeviceRequest& request) 
 }
 
 device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, std::optional<uint32_t>* word) {
+  // Touches nothing of the machine, so it never waits for a tick: the
+  // request a host times its link with costs what the link costs.
+  if (request.code == kTimeFillRequest) return BufferedAnswer(request, engine::kInfoBytes, 0);
   std::lock_guard lock(mutex_);
   device::DeviceReply reply;
   // Another connection's machine: this one may not touch it.
@@ -112,7 +115,6 @@ device::DeviceReply EngineService::Answer(const device::DeviceRequest& request, 
         if (core_) core_->Halt();
       }
       return BufferedAnswer(request, engine::kInfoBytes, 0);
-    case kTimeFillRequest: return BufferedAnswer(request, engine::kInfoBytes, 0);
     default: return Failed();
   }
 }

@@ -1,7 +1,5 @@
 #include "engine/driver_link.h"
 
-#include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,24 +16,6 @@ device::DeviceHandle& DriverHandle() {
   return handle;
 }
 
-DriverReply DriverCall::Buffered(uint32_t code, uint32_t inLen, uint32_t outLen) {
-  DriverReply r;
-  if (hung_) return r;
-  // The inputs carry no information: zeros.
-  static constexpr std::array<uint8_t, kInfoBytes> in{};
-  std::array<uint8_t, kInfoBytes> out;  // written only by a call that succeeds
-  uint32_t returned = 0;
-  r.ok = device::DeviceIoControl(handle_, code, inLen ? in.data() : nullptr, inLen, out.data(), outLen, &returned,
-                                 record_);
-  Note(r.ok);
-  if (r.ok && returned >= 4) {
-    uint32_t word;
-    std::memcpy(&word, out.data(), 4);
-    r.firstWord = word;
-  }
-  return r;
-}
-
 DriverReply DriverCall::Direct(uint32_t code, uint8_t* buffer, uint32_t size) {
   DriverReply r;
   if (hung_) return r;
@@ -49,33 +29,12 @@ void DriverCall::Note(bool ok) {
   if (!ok && device::LastIoError() == device::IoError::Pending) hung_ = true;
 }
 
-DriverReply DriverCall::Start() { return Buffered(request::kStart, kInfoBytes, kInfoBytes); }
-DriverReply DriverCall::Stop() { return Buffered(request::kStop, kInfoBytes, kInfoBytes); }
-DriverReply DriverCall::Run() { return Buffered(request::kRun, 0, kRunReplyBytes); }
-DriverReply DriverCall::TimeFill() { return Buffered(request::kTimeFill, kInfoBytes, kInfoBytes); }
-
 DriverReply DriverCall::BlockHandOver(uint8_t* block) {
   return Direct(request::kBlockHandOver, block, uint32_t(kEngineBlockSize));
 }
 
 DriverReply DriverCall::FillHandOver(uint8_t* fill) {
   return Direct(request::kFillHandOver, fill, uint32_t(kTimeFillSize));
-}
-
-DriverReply SendStart(device::Overlapped* record, device::DeviceHandle& handle) {
-  return DriverCall(record, handle).Start();
-}
-
-DriverReply SendStop(device::Overlapped* record, device::DeviceHandle& handle) {
-  return DriverCall(record, handle).Stop();
-}
-
-DriverReply SendRun(device::Overlapped* record, device::DeviceHandle& handle) {
-  return DriverCall(record, handle).Run();
-}
-
-DriverReply SendTimeFill(device::Overlapped* record, device::DeviceHandle& handle) {
-  return DriverCall(record, handle).TimeFill();
 }
 
 DriverReply SendBlockHandOver(uint8_t* block, device::Overlapped* record, device::DeviceHandle& handle) {

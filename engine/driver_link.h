@@ -6,7 +6,9 @@
 // synchronous: it counts only when the driver completes it before the call
 // returns (a request left pending fails), and nothing waits on the record's
 // event.
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "engine/engine_block.h"
@@ -70,10 +72,12 @@ class DriverCall {
   explicit DriverCall(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle())
       : record_(record), handle_(handle) {}
 
-  DriverReply Start();
-  DriverReply Stop();
-  DriverReply Run();
-  DriverReply TimeFill();
+  // Inline, as the Send* calls below, so that a request adds no frames of
+  // its own above the wait for its reply (see InvokeWith).
+  DriverReply Start() { return Buffered(request::kStart, kInfoBytes, kInfoBytes); }
+  DriverReply Stop() { return Buffered(request::kStop, kInfoBytes, kInfoBytes); }
+  DriverReply Run() { return Buffered(request::kRun, 0, kRunReplyBytes); }
+  DriverReply TimeFill() { return Buffered(request::kTimeFill, kInfoBytes, kInfoBytes); }
   // `block` is the first byte of the EngineBlock (kEngineBlockSize bytes) and
   // `fill` of the TimeFillBuffer (kTimeFillSize bytes); each must lie in a
   // SharedRegion, or the request fails.
@@ -81,7 +85,23 @@ class DriverCall {
   DriverReply FillHandOver(uint8_t* fill);
 
  private:
-  DriverReply Buffered(uint32_t code, uint32_t inLen, uint32_t outLen);
+  DriverReply Buffered(uint32_t code, uint32_t inLen, uint32_t outLen) {
+    DriverReply r;
+    if (hung_) return r;
+    // The inputs carry no information: zeros.
+    static constexpr std::array<uint8_t, kInfoBytes> in{};
+    std::array<uint8_t, kInfoBytes> out;  // written only by a call that succeeds
+    uint32_t returned = 0;
+    r.ok = device::DeviceIoControl(handle_, code, inLen ? in.data() : nullptr, inLen, out.data(), outLen, &returned,
+                                   record_);
+    Note(r.ok);
+    if (r.ok && returned >= 4) {
+      uint32_t word;
+      std::memcpy(&word, out.data(), 4);
+      r.firstWord = word;
+    }
+    return r;
+  }
   DriverReply Direct(uint32_t code, uint8_t* buffer, uint32_t size);
   void Note(bool ok);
 
@@ -91,10 +111,18 @@ class DriverCall {
 };
 
 // A call of a single request each.
-DriverReply SendStart(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
-DriverReply SendStop(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
-DriverReply SendRun(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
-DriverReply SendTimeFill(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());
+inline DriverReply SendStart(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle()) {
+  return DriverCall(record, handle).Start();
+}
+inline DriverReply SendStop(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle()) {
+  return DriverCall(record, handle).Stop();
+}
+inline DriverReply SendRun(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle()) {
+  return DriverCall(record, handle).Run();
+}
+inline DriverReply SendTimeFill(device::Overlapped* record, device::DeviceHandle& handle = DriverHandle()) {
+  return DriverCall(record, handle).TimeFill();
+}
 DriverReply SendBlockHandOver(uint8_t* block, device::Overlapped* record,
                               device::DeviceHandle& handle = DriverHandle());
 DriverReply SendFillHandOver(uint8_t* fill, device::Overlapped* record, device::DeviceHandle& handle = DriverHandle());

@@ -92,10 +92,4 @@ bool StopEngine(EngineLink& link, EngineServices& services) {
   return true;
 }
 
-void StartTimeFill(EngineLink& link) {
-  if (link.block.Byte(block::kTimeFillBusy) != 0) return;
-  Store<uint32_t>(link.fill, kTimeFillStatus, 0);
-  if (!SendTimeFill(&link.record).ok) Store<uint32_t>(link.fill, kTimeFillStatus, 1);
-}
-
 }  // namespace quarn::engine

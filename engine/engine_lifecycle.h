@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/driver_link.h"
 #include "engine/engine_block.h"
 #include "platform/device/device.h"
 #include "platform/sysinfo/processor_clock.h"
@@ -46,7 +47,13 @@ bool InitEngine(EngineLink& link, EngineServices& services);
 void ConfigEngine(EngineLink& link, EngineServices& services);
 bool StartEngine(EngineLink& link, EngineServices& services);
 bool StopEngine(EngineLink& link, EngineServices& services);
-void StartTimeFill(EngineLink& link);
+// Inline: the control's method reaches the request with no frame of ours
+// between them (see InvokeWith).
+inline void StartTimeFill(EngineLink& link) {
+  if (link.block.Byte(block::kTimeFillBusy) != 0) return;
+  Store<uint32_t>(link.fill, kTimeFillStatus, 0);
+  if (!SendTimeFill(&link.record).ok) Store<uint32_t>(link.fill, kTimeFillStatus, 1);
+}
 
 // Re-reads the three encoder calibrations (counts per unit).
 void LoadEncoderCalibrations(const settings::SettingsReader& settings, double (&cal)[3]);

@@ -1,6 +1,5 @@
 #include "platform/automation/dispatch_helpers.h"
 
-#include <exception>
 #include <vector>
 
 namespace quarn::automation {
@@ -16,17 +15,16 @@ HRESULT GetIDsOfNamesFrom(const InterfaceInfo& table, std::span<const std::strin
   return hr;
 }
 
-HRESULT InvokeFrom(const InterfaceInfo& table, DISPID id, DispParams& params, Variant* result, uint32_t* argErr,
-                   const DispatchBody& call) {
-  const MethodInfo* method = table.Find(id);
-  if (!method) return DISP_E_MEMBERNOTFOUND;
-  if (params.args.size() != method->params.size()) return DISP_E_BADPARAMCOUNT;
-  if (!call) return E_UNEXPECTED;
+HRESULT PrepareInvoke(const InterfaceInfo& table, DISPID id, const DispParams& params, std::vector<Variant>& args,
+                      uint32_t* argErr, const MethodInfo** method) {
+  *method = table.Find(id);
+  if (!*method) return DISP_E_MEMBERNOTFOUND;
+  if (params.args.size() != (*method)->params.size()) return DISP_E_BADPARAMCOUNT;
 
-  std::vector<Variant> args(params.args.size());
+  args.resize(params.args.size());
   for (size_t i = 0; i < args.size(); ++i) {
     const Variant& given = params.args[i];
-    const uint16_t declared = method->params[i].type;
+    const uint16_t declared = (*method)->params[i].type;
     // A by-reference string stays one, so the callee sees the caller's storage.
     const bool passRef = declared == VT_BSTR && given.Type() == (VT_BYREF | VT_BSTR) && given.StrRefPtr() != nullptr;
     HRESULT hr = S_OK;
@@ -39,17 +37,20 @@ HRESULT InvokeFrom(const InterfaceInfo& table, DISPID id, DispParams& params, Va
       return hr;
     }
   }
+  return S_OK;
+}
 
-  Variant value;
-  HRESULT hr;
-  try {
-    hr = call(*method, args, value);
-  } catch (...) {
-    // Nothing may unwind across the component boundary.
-    return DISP_E_EXCEPTION;
+HRESULT InvokeFrom(const InterfaceInfo& table, DISPID id, DispParams& params, Variant* result, uint32_t* argErr,
+                   const DispatchBody& call) {
+  if (!call) {
+    // The same checks first, so an empty body fails as late as it did.
+    const MethodInfo* method = table.Find(id);
+    if (!method) return DISP_E_MEMBERNOTFOUND;
+    if (params.args.size() != method->params.size()) return DISP_E_BADPARAMCOUNT;
+    return E_UNEXPECTED;
   }
-  if (Succeeded(hr) && result) *result = std::move(value);
-  return hr;
+  return InvokeWith(table, id, params, result, argErr,
+                    [&call](const MethodInfo& m, std::span<Variant> args, Variant& r) { return call(m, args, r); });
 }
 
 }  // namespace quarn::automation

@@ -11,7 +11,7 @@
 //       Row<&Ctrl::InitEngine>(1, "InitEngine"),
 //       Row<&Ctrl::AddDRO, kRect>(11, "AddDRO"),
 //   };
-//   constexpr auto kMethods = DispatchMethods(kRows);   // for InvokeFrom
+//   constexpr auto kMethods = DispatchMethods(kRows);   // for InvokeFrom or InvokeWith
 //   ... CallRow(kRows, *this, method, args, result) inside the DispatchBody.
 //
 // Parameters and results are short (int16_t), long (int32_t), double, bool
@@ -149,10 +149,16 @@ constexpr std::array<MethodInfo, N> DeclaredMethods(const std::array<DispatchRow
   return methods;
 }
 
-// The body InvokeFrom calls: the row of `method` on `obj`.
+// The body InvokeFrom calls: the row of `method` on `obj`. The row at the
+// place its id would have in a table numbered in order is looked at first.
 template <class Obj, std::size_t N>
 HRESULT CallRow(const std::array<DispatchRow<Obj>, N>& rows, Obj& obj, const MethodInfo& method,
                 std::span<Variant> args, Variant& result) {
+  if constexpr (N > 0) {
+    const int64_t at = int64_t(method.id) - int64_t(rows[0].method.id);
+    if (at >= 0 && at < int64_t(N) && rows[std::size_t(at)].method.id == method.id)
+      return rows[std::size_t(at)].call(obj, args, result);
+  }
   for (const DispatchRow<Obj>& row : rows)
     if (row.method.id == method.id) return row.call(obj, args, result);
   return DISP_E_MEMBERNOTFOUND;

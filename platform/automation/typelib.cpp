@@ -4,7 +4,7 @@
 
 namespace quarn::automation {
 
-const MethodInfo* InterfaceInfo::Find(DISPID id) const {
+const MethodInfo* InterfaceInfo::FindListed(DISPID id) const {
   for (const MethodInfo& m : methods)
     if (m.id == id) return &m;
   return nullptr;

@@ -32,7 +32,17 @@ struct InterfaceInfo {
   std::string_view doc;
   std::span<const MethodInfo> methods;
 
-  const MethodInfo* Find(DISPID id) const;
+  // Tables mostly number their methods in order from the first: the place
+  // the id would have then is looked at first (inline, for Invoke), and the
+  // rest only after.
+  const MethodInfo* Find(DISPID id) const {
+    if (!methods.empty()) {
+      const int64_t at = int64_t(id) - int64_t(methods.front().id);
+      if (at >= 0 && at < int64_t(methods.size()) && methods[size_t(at)].id == id) return &methods[size_t(at)];
+    }
+    return FindListed(id);
+  }
+  const MethodInfo* FindListed(DISPID id) const;              // in list order
   const MethodInfo* FindByName(std::string_view name) const;  // case-insensitive
 };
 

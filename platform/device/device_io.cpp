@@ -28,9 +28,10 @@ constexpr uint32_t kStatusSuccess = 0;
 constexpr uint32_t kStatusPending = 0x103;
 constexpr uint32_t kStatusUnsuccessful = 0xC0000001;
 
-// Replies of up to this much output are received on the stack: the usual
-// call never touches the thread's large buffer, nor the memory behind it.
-constexpr size_t kStackReplyOutput = 1024;
+// Requests of up to this much input go from the stack, and replies of up to
+// this much output come back there: the usual call never touches the
+// thread's large buffer, nor the memory behind it.
+constexpr size_t kStackPayload = 1024;
 
 std::vector<uint8_t>& ReplyBuffer() {
   // On the heap: a 64 KiB thread_local array would eat the static TLS that
@@ -127,9 +128,30 @@ bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32
   // One deadline covers sending and waiting: the caller never waits longer.
   const int timeoutMs = CurrentIoOptions().timeoutMs;
   detail::Deadline deadline(timeoutMs);
-  auto head = wire::EncodeRequestHeader(request);
+  const auto head = wire::EncodeRequestHeader(request);
+  // The request leaves from these bytes in one piece and its reply comes
+  // back into them, as a bare ping-pong uses one buffer.
+  alignas(8) uint8_t local[wire::kRequestHeaderSize + kStackPayload];
+  static_assert(wire::kReplyHeaderSize <= wire::kRequestHeaderSize);
   bool waited = false;
-  switch (detail::SendPacket(handle.fd(), head, request.input, regionFd, deadline, &waited)) {
+  detail::IoStatus sent;
+  if (regionFd < 0 && inLen <= kStackPayload) {
+    std::memcpy(local, head.data(), head.size());
+    if (inLen) std::memcpy(local + head.size(), in, inLen);
+    const std::span<const uint8_t> packet(local, head.size() + inLen);
+    // One attempt straight from here (packets go whole or not at all); when
+    // it fails, SendPacket tries again, waits for room or names the failure,
+    // and the wait after it counts what the deadline has left.
+    if (detail::SendTo(handle.fd(), packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) {
+      sent = detail::IoStatus::Ok;
+    } else {
+      waited = true;
+      sent = detail::SendPacket(handle.fd(), packet, {}, -1, deadline);
+    }
+  } else {
+    sent = detail::SendPacket(handle.fd(), head, request.input, regionFd, deadline, &waited);
+  }
+  switch (sent) {
     case detail::IoStatus::Ok: break;
     case detail::IoStatus::Timeout: return finish(IoError::Pending, 0);
     case detail::IoStatus::Closed: return finish(IoError::PeerClosed, 0);
@@ -139,7 +161,6 @@ bool DeviceIoControl(DeviceHandle& handle, uint32_t code, const void* in, uint32
   // Room for exactly the longest reply this call can take: a longer one
   // arrives cut short and is refused, unless it answers an earlier call.
   const size_t room = wire::kReplyHeaderSize + (direct ? 0 : outLen);
-  alignas(8) uint8_t local[wire::kReplyHeaderSize + kStackReplyOutput];
   const std::span<uint8_t> buffer =
       room <= sizeof local ? std::span<uint8_t>(local, room) : std::span<uint8_t>(ReplyBuffer()).first(room);
   for (;;) {

@@ -135,17 +135,39 @@ struct DeviceServer::Impl {
   // False when the client is to be dropped.
   bool Greet(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
              const detail::ReceivedFds& fds);
+  // What a request leaves to do: the reply to send, as the first `size`
+  // bytes of the reply buffer (none for a request left pending), and
+  // whether the client stays.
+  struct Outcome {
+    size_t size = 0;
+    bool keep = true;
+  };
   // `buffer` is the connection's reply buffer (wire::kMaxReplySize bytes).
-  bool Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info, detail::ReceivedFds& fds,
-              std::span<uint8_t> buffer);
-  bool SendReply(Connection& c, std::span<uint8_t> buffer, const wire::Reply& reply);
-  bool Fail(Connection& c, std::span<uint8_t> buffer, uint32_t sequence) {
+  // The reply is sent by the caller, so that the connection's thread waits
+  // in the kernel with none of these frames to return through afterwards.
+  Outcome Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
+                 detail::ReceivedFds& fds, std::span<uint8_t> buffer);
+  static Outcome Framed(std::span<uint8_t> buffer, const wire::Reply& reply);
+  static Outcome Fail(std::span<uint8_t> buffer, uint32_t sequence) {
     wire::Reply r;
     r.sequence = sequence;
     r.status = wire::ReplyStatus::Failed;
-    return SendReply(c, buffer, r);
+    return Framed(buffer, r);
   }
 };
+
+namespace {
+
+// No waiting for room: a client that leaves its replies unread would stall
+// every other one. It is disconnected instead. One attempt straight from
+// here; SendPacket tries again and names a failure.
+bool SendReply(int fd, std::span<const uint8_t> packet) {
+  if (detail::SendTo(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) return true;
+  const detail::Deadline now(0);
+  return detail::SendPacket(fd, packet, {}, -1, now) == detail::IoStatus::Ok;
+}
+
+}  // namespace
 
 DeviceServer::DeviceServer(const GUID& interfaceClass, std::string name, std::string deviceDir)
     : impl_(std::make_unique<Impl>()) {
@@ -339,9 +361,14 @@ void DeviceServer::Impl::RunConnection(Connection& c) {
     if (status == detail::IoStatus::Timeout) continue;  // a signal
     if (status != detail::IoStatus::Ok) break;
     const std::span<const uint8_t> message{buffer.data(), info.size};
-    const bool keep = greeted ? Handle(c, message, info, fds, reply) : Greet(c, message, info, fds);
-    if (!keep) break;
-    greeted = true;
+    if (!greeted) {
+      if (!Greet(c, message, info, fds)) break;
+      greeted = true;
+      continue;
+    }
+    const Outcome outcome = Handle(c, message, info, fds, reply);
+    if (outcome.size != 0 && !SendReply(c.fd, std::span<const uint8_t>(reply).first(outcome.size))) break;
+    if (!outcome.keep) break;
   }
   {
     std::unique_lock lock(serveLock);
@@ -369,16 +396,18 @@ bool DeviceServer::Impl::Greet(Connection& c, std::span<const uint8_t> message, 
   return detail::SendPacket(c.fd, ack, {}, -1, now) == detail::IoStatus::Ok && same;
 }
 
-bool DeviceServer::Impl::Handle(Connection& c, std::span<const uint8_t> message, const detail::Received& info,
-                                detail::ReceivedFds& fds, std::span<uint8_t> buffer) {
+DeviceServer::Impl::Outcome DeviceServer::Impl::Handle(Connection& c, std::span<const uint8_t> message,
+                                                       const detail::Received& info, detail::ReceivedFds& fds,
+                                                       std::span<uint8_t> buffer) {
   wire::Request request;
   wire::WireError error = info.truncated ? wire::WireError::TooLarge : wire::DecodeRequest(message, &request);
   if (error != wire::WireError::None) {
     // Answer what can be answered; drop a peer that does not speak requests.
     std::optional<uint32_t> sequence = wire::RequestSequence(message);
-    return sequence && Fail(c, buffer, *sequence);
+    if (!sequence) return {0, false};
+    return Fail(buffer, *sequence);
   }
-  if (info.controlTruncated) return Fail(c, buffer, request.sequence);
+  if (info.controlTruncated) return Fail(buffer, request.sequence);
 
   const bool direct = wire::IsDirectOutput(request.code);
   DeviceRequest r;
@@ -387,14 +416,14 @@ bool DeviceServer::Impl::Handle(Connection& c, std::span<const uint8_t> message,
   r.input = request.input;
   r.outputLength = request.outputLength;
   if (direct) {
-    if (fds.count() != 1) return Fail(c, buffer, request.sequence);
+    if (fds.count() != 1) return Fail(buffer, request.sequence);
     int regionFd = fds.Take();
     bool ok;
     r.region = MapRegion(regionFd, request.regionOffset, request.outputLength, &ok);
     ::close(regionFd);  // the mapping stays
-    if (!ok) return Fail(c, buffer, request.sequence);
+    if (!ok) return Fail(buffer, request.sequence);
   } else if (fds.count() != 0) {
-    return Fail(c, buffer, request.sequence);
+    return Fail(buffer, request.sequence);
   } else {
     // Decoding bounds a buffered output length by kMaxPayload: it fits.
     r.output = buffer.subspan(wire::kReplyHeaderSize, request.outputLength);
@@ -403,31 +432,27 @@ bool DeviceServer::Impl::Handle(Connection& c, std::span<const uint8_t> message,
   DeviceReply answer;
   {
     std::unique_lock lock(serveLock);
-    if (!AwaitServing(lock)) return false;
+    if (!AwaitServing(lock)) return {0, false};
     answer = (*handler)(r);
   }
   r.region.reset();
   switch (answer.disposition) {
-    case Disposition::Pending: return true;
-    case Disposition::Fail: return Fail(c, buffer, request.sequence);
+    case Disposition::Pending: return {};
+    case Disposition::Fail: return Fail(buffer, request.sequence);
     case Disposition::Complete: break;
   }
   wire::Reply reply;
   reply.sequence = request.sequence;
   reply.returned = answer.returned < request.outputLength ? answer.returned : request.outputLength;
   if (!direct) reply.payload = buffer.subspan(wire::kReplyHeaderSize, reply.returned);
-  return SendReply(c, buffer, reply);
+  return Framed(buffer, reply);
 }
 
 // `reply.payload` is empty or lies in `buffer` just behind the header.
-bool DeviceServer::Impl::SendReply(Connection& c, std::span<uint8_t> buffer, const wire::Reply& reply) {
+DeviceServer::Impl::Outcome DeviceServer::Impl::Framed(std::span<uint8_t> buffer, const wire::Reply& reply) {
   const auto head = wire::EncodeReplyHeader(reply);
   std::memcpy(buffer.data(), head.data(), head.size());
-  // No waiting for room: a client that leaves its replies unread would stall
-  // every other one. It is disconnected instead.
-  detail::Deadline now(0);
-  return detail::SendPacket(c.fd, buffer.first(head.size() + reply.payload.size()), {}, -1, now) ==
-         detail::IoStatus::Ok;
+  return {head.size() + reply.payload.size(), true};
 }
 
 }  // namespace quarn::device

@@ -68,17 +68,7 @@ void ReceivedFds::CloseAll() {
 
 namespace {
 
-// The packet calls straight to the kernel: libc's wrappers are cancellation
-// points, which in a process with threads costs two atomic updates around
-// every call, and no thread here is ever cancelled.
-ssize_t SendTo(int fd, const void* data, size_t size, int flags) {
-  return ssize_t(::syscall(SYS_sendto, fd, data, size, flags, nullptr, 0));
-}
 ssize_t SendMessage(int fd, const msghdr* msg, int flags) { return ssize_t(::syscall(SYS_sendmsg, fd, msg, flags)); }
-ssize_t ReceiveMessage(int fd, msghdr* msg, int flags) { return ssize_t(::syscall(SYS_recvmsg, fd, msg, flags)); }
-ssize_t ReceiveFrom(int fd, void* data, size_t size, int flags) {
-  return ssize_t(::syscall(SYS_recvfrom, fd, data, size, flags, nullptr, nullptr));
-}
 
 // SO_PASSRIGHTS (Linux 6.16), which the C library's headers may not have
 // yet; its value differs on a few architectures, where it is left unused.
@@ -89,25 +79,6 @@ constexpr int kPassRights = 83;
 #else
 constexpr int kPassRights = -1;
 #endif
-
-// A receive that failed with errno. A waiting caller decides from its
-// deadline whether to wait on after a signal.
-IoStatus ReceiveFailed(bool wait) {
-  if (errno == EINTR && wait) return IoStatus::Timeout;
-  if (errno == EAGAIN || errno == EWOULDBLOCK) return IoStatus::Timeout;
-  if (errno == ECONNRESET || errno == ENOTCONN) return IoStatus::Closed;
-  return IoStatus::Error;
-}
-
-// A packet received: both the end of the stream and an empty packet read as
-// 0 bytes; a hang-up tells them apart.
-IoStatus PacketOrEnd(int fd, const Received& info, bool anyControl) {
-  if (info.size == 0 && !anyControl && !info.truncated) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR))) return IoStatus::Closed;
-  }
-  return IoStatus::Ok;
-}
 
 IoStatus WaitFor(int fd, short events, const Deadline& deadline) {
   for (;;) {
@@ -126,6 +97,21 @@ IoStatus WaitFor(int fd, short events, const Deadline& deadline) {
 }
 
 }  // namespace
+
+IoStatus ReceiveFailed(bool wait) {
+  if (errno == EINTR && wait) return IoStatus::Timeout;
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return IoStatus::Timeout;
+  if (errno == ECONNRESET || errno == ENOTCONN) return IoStatus::Closed;
+  return IoStatus::Error;
+}
+
+IoStatus PacketOrEnd(int fd, const Received& info, bool anyControl) {
+  if (info.size == 0 && !anyControl && !info.truncated) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR))) return IoStatus::Closed;
+  }
+  return IoStatus::Ok;
+}
 
 IoStatus SendPacket(int fd, std::span<const uint8_t> head, std::span<const uint8_t> body, int passFd,
                     const Deadline& deadline, bool* waited) {
@@ -184,56 +170,22 @@ bool RefusesDescriptors(int fd) {
   return kPassRights >= 0 && ::getsockopt(fd, SOL_SOCKET, kPassRights, &value, &size) == 0 && value == 0;
 }
 
-IoStatus ReceivePacket(int fd, std::span<uint8_t> buffer, Received* info, ReceivedFds* fds, bool wait) {
-  *info = Received{};
-  iovec iov{buffer.data(), buffer.size()};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * ReceivedFds::kMax)];
-  for (;;) {
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    // Without room for descriptors the kernel closes any that come, and
-    // says so with MSG_CTRUNC.
-    if (fds) {
-      msg.msg_control = control;
-      msg.msg_controllen = sizeof control;
+IoStatus ReceivedMessage(int fd, const msghdr& msg, size_t length, size_t room, Received* info, ReceivedFds* fds) {
+  bool anyControl = false;
+  for (const cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(const_cast<msghdr*>(&msg), const_cast<cmsghdr*>(c))) {
+    anyControl = true;
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < count; ++i) {
+      int received;
+      std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+      fds->Add(received);
     }
-    ssize_t n = ReceiveMessage(fd, &msg, (wait ? 0 : MSG_DONTWAIT) | MSG_CMSG_CLOEXEC);
-    if (n < 0) {
-      if (errno == EINTR && !wait) continue;
-      return ReceiveFailed(wait);
-    }
-    bool anyControl = false;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-      anyControl = true;
-      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-      size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-      for (size_t i = 0; i < count; ++i) {
-        int received;
-        std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
-        fds->Add(received);
-      }
-    }
-    info->size = size_t(n) < buffer.size() ? size_t(n) : buffer.size();
-    info->truncated = (msg.msg_flags & MSG_TRUNC) != 0;
-    info->controlTruncated = (msg.msg_flags & MSG_CTRUNC) != 0;
-    return PacketOrEnd(fd, *info, anyControl);
   }
-}
-
-IoStatus ReceivePlain(int fd, std::span<uint8_t> buffer, Received* info, bool wait) {
-  *info = Received{};
-  for (;;) {
-    // MSG_TRUNC: the packet's whole length, so a cut one is told apart.
-    ssize_t n = ReceiveFrom(fd, buffer.data(), buffer.size(), (wait ? 0 : MSG_DONTWAIT) | MSG_TRUNC);
-    if (n < 0) {
-      if (errno == EINTR && !wait) continue;
-      return ReceiveFailed(wait);
-    }
-    info->truncated = size_t(n) > buffer.size();
-    info->size = info->truncated ? buffer.size() : size_t(n);
-    return PacketOrEnd(fd, *info, false);
-  }
+  info->size = length < room ? length : room;
+  info->truncated = (msg.msg_flags & MSG_TRUNC) != 0;
+  info->controlTruncated = (msg.msg_flags & MSG_CTRUNC) != 0;
+  return PacketOrEnd(fd, *info, anyControl);
 }
 
 }  // namespace quarn::device::detail

@@ -96,16 +96,22 @@ std::array<uint8_t, kReplyHeaderSize> EncodeReplyHeader(const Reply& r) {
 }
 
 std::vector<uint8_t> EncodeRequest(const Request& r) {
-  auto head = EncodeRequestHeader(r);
-  std::vector<uint8_t> out(head.begin(), head.end());
-  out.insert(out.end(), r.input.begin(), r.input.end());
+  const auto head = EncodeRequestHeader(r);
+  // Sized once and copied into: GCC 12 misreads an insert behind the header
+  // as a write past it once the header's encoder is inlined here.
+  std::vector<uint8_t> out(head.size() + r.input.size());
+  std::memcpy(out.data(), head.data(), head.size());
+  if (!r.input.empty()) std::memcpy(out.data() + head.size(), r.input.data(), r.input.size());
   return out;
 }
 
 std::vector<uint8_t> EncodeReply(const Reply& r) {
-  auto head = EncodeReplyHeader(r);
-  std::vector<uint8_t> out(head.begin(), head.end());
-  out.insert(out.end(), r.payload.begin(), r.payload.end());
+  const auto head = EncodeReplyHeader(r);
+  // Sized once and copied into: GCC 12 misreads an insert behind the header
+  // as a write past it once the header's encoder is inlined here.
+  std::vector<uint8_t> out(head.size() + r.payload.size());
+  std::memcpy(out.data(), head.data(), head.size());
+  if (!r.payload.empty()) std::memcpy(out.data() + head.size(), r.payload.data(), r.payload.size());
   return out;
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/automation/dispatch_helpers.h"
+#include "platform/automation/dispatch_rows.h"
 
 using namespace quarn::automation;
 
@@ -57,6 +60,72 @@ TEST(Typelib, FindAndSignatures) {
   EXPECT_EQ(TypeName(0x1234), "unknown");
 }
 
+// Ids looked up where a table numbered in order would have them, and found
+// wherever they are when the table is not: gaps, swaps, ids far off.
+TEST(Typelib, FindInTablesOutOfOrder) {
+  static constexpr MethodInfo kScattered[] = {
+      {10, "Ten", {}, VT_EMPTY, ""},
+      {12, "Twelve", {}, VT_EMPTY, ""},
+      {11, "Eleven", {}, VT_EMPTY, ""},
+      {30, "Thirty", {}, VT_EMPTY, ""},
+  };
+  constexpr InterfaceInfo kTableOf{{}, "_DScattered", "", kScattered};
+  const struct {
+    DISPID id;
+    const char* name;  // null: not found
+  } cases[] = {{10, "Ten"},  {11, "Eleven"},  {12, "Twelve"},       {30, "Thirty"},      {13, nullptr},
+               {9, nullptr}, {-552, nullptr}, {INT32_MIN, nullptr}, {INT32_MAX, nullptr}};
+  for (const auto& c : cases) {
+    const MethodInfo* m = kTableOf.Find(c.id);
+    if (!c.name) {
+      EXPECT_EQ(m, nullptr) << c.id;
+      continue;
+    }
+    ASSERT_NE(m, nullptr) << c.id;
+    EXPECT_EQ(m->name, c.name) << c.id;
+  }
+  EXPECT_EQ(InterfaceInfo{}.Find(1), nullptr) << "an empty table";
+}
+
+namespace {
+
+struct Counter {
+  int last = 0;
+  void One() { last = 1; }
+  void Two() { last = 2; }
+  int32_t Three() { return last = 3; }
+};
+
+}  // namespace
+
+// A row is called by its id, whatever its place in the table.
+TEST(DispatchRows, CallRowFindsTheRowOfTheId) {
+  static constexpr std::array kRows{
+      Row<&Counter::Two>(2, "Two"),
+      Row<&Counter::One>(1, "One"),
+      Row<&Counter::Three>(3, "Three"),
+  };
+  static constexpr auto kListed = DispatchMethods(kRows);
+  constexpr InterfaceInfo kIface{{}, "_DCounter", "", kListed};
+  for (const DISPID id : {1, 2, 3}) {
+    Counter c;
+    DispParams none;
+    Variant result;
+    ASSERT_EQ(
+        InvokeWith(kIface, id, none, &result, nullptr,
+                   [&](const MethodInfo& m, std::span<Variant> a, Variant& r) { return CallRow(kRows, c, m, a, r); }),
+        S_OK)
+        << id;
+    EXPECT_EQ(c.last, id);
+    EXPECT_TRUE(id != 3 || result == Variant::I4(3));
+  }
+  Counter c;
+  const MethodInfo stranger{7, "Seven", {}, VT_EMPTY, ""};
+  Variant r;
+  EXPECT_EQ(CallRow(kRows, c, stranger, {}, r), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(c.last, 0);
+}
+
 TEST(DispatchHelpers, NamesToIds) {
   const std::string names[] = {"move", "Nothing", "ABOUTBOX"};
   DISPID ids[3] = {7, 7, 7};
@@ -91,6 +160,7 @@ TEST(DispatchHelpers, RefusalsNeverReachTheBody) {
   } rows[] = {
       {"unknown id", 42, {}, DISP_E_MEMBERNOTFOUND, 0},
       {"too few", 1, {Variant::I2(1), Variant::I2(2)}, DISP_E_BADPARAMCOUNT, 0},
+      {"none for three", 1, {}, DISP_E_BADPARAMCOUNT, 0},
       {"too many", DISPID_ABOUTBOX, {Variant::I2(1)}, DISP_E_BADPARAMCOUNT, 0},
       {"text for a short", 4, {Variant::I2(0), Variant::Str("red")}, DISP_E_TYPEMISMATCH, 1},
       {"short out of range", 4, {Variant::I4(70000), Variant::I4(0)}, DISP_E_OVERFLOW, 0},

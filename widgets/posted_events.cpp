@@ -7,7 +7,10 @@ namespace quarn::widgets {
 
 namespace {
 
-thread_local ShowRepaintBatch* currentBatch = nullptr;
+// Widgets live on the user-interface thread alone. No thread_local: the
+// module is loaded with dlopen, and its dynamic TLS is what LeakSanitizer's
+// exit-time walk crashes on (GCC 12).
+ShowRepaintBatch* currentBatch = nullptr;
 
 void DropShowEvents(QWidget& widget) {
   widget.ensurePolished();

@@ -21,7 +21,10 @@ namespace quarn::device {
 namespace {
 
 std::atomic<int> g_timeoutMs{IoOptions{}.timeoutMs};
-thread_local IoError t_lastError = IoError::None;
+// Initial-exec: the module that links this library is loaded with dlopen,
+// and LeakSanitizer's walk of dlopen'd modules' dynamic TLS crashes at exit
+// (GCC 12). These few bytes fit the static TLS that glibc keeps spare.
+[[gnu::tls_model("initial-exec")]] thread_local IoError t_lastError = IoError::None;
 
 // Request record status words, as the platform leaves them.
 constexpr uint32_t kStatusSuccess = 0;
@@ -36,7 +39,7 @@ constexpr size_t kStackPayload = 1024;
 std::vector<uint8_t>& ReplyBuffer() {
   // On the heap: a 64 KiB thread_local array would eat the static TLS that
   // modules loaded later need.
-  thread_local std::vector<uint8_t> buffer(wire::kMaxReplySize);
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<uint8_t> buffer(wire::kMaxReplySize);
   return buffer;
 }
 

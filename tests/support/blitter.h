@@ -1,31 +1,23 @@
 #pragma once
-// The repaint baseline of the allocation test and benchmark: a child that
-// blits a kept image and is asked to repaint with a kept region, so what its
-// repaint allocates is Qt's paint event machinery and nothing else.
-#include <QImage>
-#include <QPainter>
+// The repaint baseline of the allocation test and benchmark: the bare child
+// that blits a kept image, opaque and asked to repaint with a kept region, so
+// what its repaint allocates is Qt's paint event machinery and nothing else.
 #include <QRegion>
 #include <QWidget>
 
+#include "bench/support/bare_widgets.h"
+
 namespace quarn::test {
 
-class Blitter : public QWidget {
+class Blitter : public bench::ImageChild {
  public:
-  explicit Blitter(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  explicit Blitter(QWidget* parent) : ImageChild(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
   void Ask() {
     if (whole_.boundingRect() != rect()) whole_ = QRegion(rect());
     update(whole_);
   }
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
-  }
-
  private:
-  QImage image_;
   QRegion whole_;
 };
 

@@ -149,5 +149,11 @@ int main(int argc, char** argv) {
                            quarn::bench::Figure(Median(g_perSection["Parse"][100000]), "ns"),
                            quarn::bench::Figure(Median(g_perSection["Parse"][10000]), "ns"), growth,
                            "at most 1.5 (linear)", growth <= 1.5);
+  // How much of that growth the parse adds to what a bare reserved map of
+  // the same names shows on this machine's caches.
+  const double mapGrowth = Median(g_perSection["MapInsert"][100000]) / Median(g_perSection["MapInsert"][10000]);
+  quarn::bench::ReportGoal("registry parse growth 100,000 vs 10,000 sections vs a bare hash map's",
+                           quarn::bench::Figure(growth, "x"), quarn::bench::Figure(mapGrowth, "x for a bare hash map"),
+                           mapGrowth > 0 ? growth / mapGrowth : 0, "(figure)", true);
   return 0;
 }

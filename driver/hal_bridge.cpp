@@ -24,10 +24,12 @@ void AddI32(uint8_t* base, size_t offset, int32_t delta) {
 constexpr double kStepMoveBraking = 0.8;
 constexpr double kStepMoveCrawl = 10.0;
 // What stepgen still makes after a pass that sees its count: the count is a
-// pass old, and the command reaches the pulses a servo period later. Close
-// to an end the command never covers more than what is left in that time,
-// so a steep ramp cannot carry a short move past its last step.
-constexpr double kServoLagSeconds = 0.003;
+// pass old, the command reaches the pulses a servo period later, and on a
+// loaded machine the next pass itself comes late (3 ms gave a one-step move
+// a second step in one run of seven). Close to an end the command never
+// covers more than what is left in that time, so neither a steep ramp nor a
+// late pass carries a short move past its last step.
+constexpr double kServoLagSeconds = 0.010;
 double LagCap(double left) { return std::max(left / kServoLagSeconds, kStepMoveCrawl); }
 
 // The change of a wrapping 32-bit counter.
